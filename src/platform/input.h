@@ -1,0 +1,49 @@
+// Keyboard and mouse of the platform, in the shape of the BIOS keyboard service and the
+// interrupt 33h mouse driver: the system polls them in its own loops.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Keyboard. Extended keys come as 0 and then the scan code on the next read.
+inline constexpr int kScanF1 = 59;   // F1 59 ... F10 68
+inline constexpr int kScanF11 = 133;
+inline constexpr int kScanF12 = 134;
+inline constexpr int kScanUp = 72;
+inline constexpr int kScanDown = 80;
+inline constexpr int kScanLeft = 75;
+inline constexpr int kScanRight = 77;
+inline constexpr int kScanHome = 71;
+inline constexpr int kScanEnd = 79;
+inline constexpr int kScanInsert = 82;
+inline constexpr int kScanShiftTab = 15;
+
+bool key_waiting();
+int read_key();  // waits for a key; no echo
+
+// Mouse. Buttons: 0 left, 1 right. Positions are screen pixels of the 640 x 350 page.
+struct MouseState {
+  int buttons;  // bit 0 left down, bit 1 right down
+  int x;
+  int y;
+};
+struct ButtonEvents {
+  int count;  // presses (or releases) since the last call for this button; reading clears it
+  int x;      // position of the last one
+  int y;
+};
+
+int mouse_reset();  // hides the pointer, centres it, full range; returns the button count
+void mouse_show();
+void mouse_hide();
+MouseState mouse_state();
+ButtonEvents mouse_presses(int button);
+ButtonEvents mouse_releases(int button);
+void mouse_set_position(int x, int y);
+void mouse_set_range(int x1, int y1, int x2, int y2);
+// A 16 x 16 graphic pointer: screen mask ANDed, then pointer mask XORed, top row first.
+void mouse_set_pointer_shape(int hot_x, int hot_y, const std::uint16_t screen_mask[16],
+                             const std::uint16_t pointer_mask[16]);
+
+}  // namespace platform
