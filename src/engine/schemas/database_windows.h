@@ -1,0 +1,12 @@
+// The two windows through which every database failure is shown to the user: the numbered
+// database error window and the "Database Doesn't Exist" window. Both wait for any key and
+// give back the screen area they covered.
+#pragma once
+
+// The "Status Window" naming the failed operation and the database by code (7 .. 73 by
+// operation and database, 100 a failed key search, 250 a pop-up that cannot save the screen).
+void show_database_error(int code);
+
+// "Error Opening / NAME Database / Database Doesn't Exist": code 10 the help database,
+// code 11 the months database.
+void show_database_missing(int code);
