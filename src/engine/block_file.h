@@ -1,0 +1,102 @@
+// The block file: the lowest layer of the record database engine. A file is a header of H bytes
+// followed by blocks 1, 2, 3 ... of B bytes each, with a free-block stack and an optional
+// write-back cache of block buffers replaced least recently used first. Neither H nor B is kept
+// in the file; the layer above supplies them.
+//
+// File layout (every integer little-endian):
+//   0 .. H-1                      the header; bytes 0..3 hold the first free block (0 = none)
+//   H + (k-1)*B .. H + k*B - 1    block k (k >= 1; block 0 does not exist, 0 means "no block")
+// A free block holds the next free block in its first four bytes and zeros elsewhere.
+#pragma once
+
+#include <cstdint>
+
+constexpr int engine_slot_count = 20;  // each handle type has a fixed table of this many slots
+
+// Flags of a block-file slot.
+constexpr std::uint16_t block_file_readable = 1;
+constexpr std::uint16_t block_file_writable = 2;
+constexpr std::uint16_t block_file_caller_storage = 4;
+
+// One entry of the buffer table. Entry 0 is the header buffer and never joins the recency list.
+struct BlockBuffer {
+  std::uint32_t block = 0;     // block held (0 for none)
+  std::uint16_t state = 0;     // bit 0 holds valid data, bit 1 modified
+  std::uint16_t next = 0;      // the next more recently used buffer, 0 = none
+  std::uint16_t previous = 0;  // the next less recently used buffer, 0 = none
+};
+
+struct BlockFile {
+  int handle = -1;                 // the system's file handle
+  std::uint16_t flags = 0;         // readable, writable, caller storage; 0 = free slot
+  std::uint16_t header_size = 0;   // H
+  std::uint16_t block_size = 0;    // B
+  std::uint16_t buffer_count = 0;  // 0 = unbuffered
+  std::uint32_t end_block = 0;     // one past the last block; 0 while there is no header
+  std::uint16_t mru = 0;           // most recently used buffer
+  std::uint16_t lru = 0;           // least recently used buffer
+  BlockBuffer* buffer_table = nullptr;     // buffer_count + 1 entries
+  std::uint8_t* buffer_storage = nullptr;  // H + buffer_count * B bytes: header, buffer 1, 2 ...
+  int os_lock = 0;                         // advisory lock held: 0 none, 1 shared, 2 exclusive
+
+  // Opens a file. Modes: "r" read only, "r+" read and write (must exist), "c" create (fails
+  // when it exists), "w+" create or truncate. Returns a handle into the fixed table, or null.
+  static BlockFile* open(const char* path, const char* mode, std::uint16_t header_size,
+                         std::uint16_t block_size, std::uint16_t buffer_count);
+  // Writes back the cache, closes the file (releasing any lock) and frees the slot.
+  static int close(BlockFile* file);
+
+  static int read_header(BlockFile* file, void* buffer);
+  static int read_header_part(BlockFile* file, std::uint16_t offset, void* buffer,
+                              std::uint16_t length);
+  static int write_header(BlockFile* file, const void* buffer);
+  static int write_header_part(BlockFile* file, std::uint16_t offset, const void* buffer,
+                               std::uint16_t length);
+
+  // A read needs block < end_block. A whole-block write may append block end_block.
+  static int read_block(BlockFile* file, std::uint32_t block, void* buffer);
+  static int read_block_part(BlockFile* file, std::uint32_t block, std::uint16_t offset,
+                             void* buffer, std::uint16_t length);
+  static int write_block(BlockFile* file, std::uint32_t block, const void* buffer);
+  static int write_block_part(BlockFile* file, std::uint32_t block, std::uint16_t offset,
+                              const void* buffer, std::uint16_t length);
+
+  // Gives the top of the free stack, or end_block when the stack is empty (the file grows when
+  // that block is first written).
+  static int allocate_block(BlockFile* file, std::uint32_t* block);
+  // Zeroes the block and pushes it on the free stack. Freeing end_block itself does nothing.
+  static int free_block(BlockFile* file, std::uint32_t block);
+
+  // Writes back the cache, then changes block size and buffering; storage, when not null, is
+  // the caller's H + buffer_count * B bytes and stays the caller's.
+  static int set_buffering(BlockFile* file, std::uint8_t* storage, std::uint16_t block_size,
+                           std::uint16_t buffer_count);
+  // Writes every modified buffer (blocks in buffer order, then the header) and makes the file
+  // durable on disk; buffers stay valid.
+  static int sync(BlockFile* file);
+  // sync, then empties the cache.
+  static int flush(BlockFile* file);
+  // Type 0 writes back and empties the cache and releases the advisory lock; 1 or 3 take a
+  // shared lock (file open for reading), 2 or 4 an exclusive one (open for writing), without
+  // waiting: a lock held by another process fails with 11. Types 1-4 re-read the file length.
+  static int lock(BlockFile* file, int type);
+};
+
+// Little-endian helpers shared by the engine's layers and its checker.
+inline std::uint16_t get_u16(const std::uint8_t* bytes) {
+  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+inline std::uint32_t get_u32(const std::uint8_t* bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+         (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+inline void put_u16(std::uint8_t* bytes, std::uint16_t value) {
+  bytes[0] = static_cast<std::uint8_t>(value);
+  bytes[1] = static_cast<std::uint8_t>(value >> 8);
+}
+inline void put_u32(std::uint8_t* bytes, std::uint32_t value) {
+  bytes[0] = static_cast<std::uint8_t>(value);
+  bytes[1] = static_cast<std::uint8_t>(value >> 8);
+  bytes[2] = static_cast<std::uint8_t>(value >> 16);
+  bytes[3] = static_cast<std::uint8_t>(value >> 24);
+}
