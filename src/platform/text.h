@@ -12,6 +12,14 @@ struct Font;  // a loaded .GFT font; its layout is private to text.cpp
 Font* load_font(const std::string& path, int* error = nullptr);
 void free_font(Font* font);
 
+// Why load_font refused a file.
+inline constexpr int kFontCannotOpen = 1;      // missing or unreadable
+inline constexpr int kFontBadMagic = 2;        // not a .GFT file
+inline constexpr int kFontBadVersion = 3;      // a .GFT version this program does not know
+inline constexpr int kFontBadHeader = 4;       // header numbers out of their ranges
+inline constexpr int kFontTruncated = 5;       // shorter than its header says
+inline constexpr int kFontTrailingBytes = 6;   // longer than its header says
+
 // Face bits: kFaceTransparent draws only glyph pixels, kFaceFixed advances by `space` per
 // character, kFaceBold emboldens.
 inline constexpr int kFaceBold = 1;
@@ -37,7 +45,9 @@ void draw_text(int x, int y, const char* text);
 // character, otherwise each glyph's width plus the gap, no gap after the last character;
 // characters the font does not have add nothing.
 int text_width(const char* text);
+// The width of the one-character string (0 when the font does not have it).
 int char_width(unsigned char c);
+// The cell height of the current font (0 when no font is set).
 int char_height();
 
 }  // namespace platform
