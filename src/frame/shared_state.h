@@ -116,5 +116,9 @@ extern SharedState shared_state;
 // The four keycon flip flags are the first four toggle words.
 inline std::int16_t* keycon_shows_key() { return shared_state.toggle_states; }
 
+// An event transfer keeps the texts it moves in the list table: entry n holds the event with
+// selection number n.
+inline char (*transfer_texts())[105] { return shared_state.customer_names; }
+
 // Gives the record back its zero state (tests start every case from here).
 void reset_shared_state();

@@ -1,0 +1,291 @@
+// The module's way in and out: the launch vector read into the shared record, the planner's run
+// sequence, the six fonts, the refusal page, and the ways back to the shell or to DOS.
+#include "frame/start.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "frame/screen_store.h"
+#include "frame/shared_state.h"
+#include "menus/main_menu.h"
+#include "planner/plan_printing.h"
+#include "planner/plan_records.h"
+#include "planner/plan_screens.h"
+#include "platform/platform.h"
+#include "ui/drawing.h"
+#include "ui/font_load_error.h"
+#include "ui/windows.h"
+
+namespace {
+
+// An entry of customer_names holds 104 characters and its NUL.
+constexpr int kEntryCharacters = sizeof(shared_state.customer_names[0]) - 1;
+// The customer key field at the start of plan_record: 73 characters and its NUL.
+constexpr int kPlanKeyCharacters = 73;
+
+// Copies at most `limit` characters of the text and a NUL; the bytes after the NUL stay.
+void copy_text(char* target, const char* text, int limit) {
+  int length = 0;
+  while (length < limit && text[length] != '\0') ++length;
+  std::memcpy(target, text, length);
+  target[length] = '\0';
+}
+
+// The current customer's text goes into the key field of the plan record.
+void take_customer_into_plan() {
+  copy_text(shared_state.plan_record, shared_state.customer_names[shared_state.customer_slot],
+            kPlanKeyCharacters);
+}
+
+// The phase screen of the phase digit; false when the digit names no phase.
+bool run_phase_screen(unsigned char digit) {
+  if (digit == '1') {
+    RunProspectScreen();
+    return true;
+  }
+  if (digit < '2' || digit > '5') return false;
+  RunPhaseScreen(digit - '1');
+  return true;
+}
+
+void delete_planner_scratch_files() {
+  if (platform::file_exists("PLANTMP.KDB")) platform::delete_file("plantmp.kdb");
+  if (platform::file_exists("PLANTMP.KDX")) platform::delete_file("plantmp.kdx");
+}
+
+// The font slots in load order with their file names.
+struct FontSlot {
+  platform::Font** font;
+  const char* file_name;
+};
+FontSlot font_slot(int slot) {
+  switch (slot) {
+    case 1: return {&shared_state.font_hlv13, "HLV13.GFT"};
+    case 2: return {&shared_state.font_hlv16, "HLV16.GFT"};
+    case 3: return {&shared_state.font_hlv20, "HLV20.GFT"};
+    case 4: return {&shared_state.font_ssm15, "SSM15.GFT"};
+    case 5: return {&shared_state.font_bit5x8, "BIT5X8.GFT"};
+    default: return {&shared_state.font_bit5x7, "BIT5X7.GFT"};
+  }
+}
+
+std::string directory_of_this_program() {
+  char path[4096];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (length <= 0) return ".";
+  path[length] = '\0';
+  char* last_slash = std::strrchr(path, '/');
+  if (last_slash == nullptr) return ".";
+  if (last_slash == path) return "/";
+  *last_slash = '\0';
+  return path;
+}
+
+// What a headless run names when its input script is used up.
+std::string describe_wait() {
+  char text[160];
+  std::snprintf(text, sizeof(text),
+                "screen_code %d, program_code %d, help_topic \"%.3s\", keycon_bar_layout %d",
+                shared_state.screen_code, shared_state.program_code, shared_state.help_topic,
+                shared_state.keycon_bar_layout);
+  return text;
+}
+
+// Closing the window ends the module as leaving it for good does: nothing is left behind.
+void end_on_window_close() {
+  remove_keyboard_traps();
+  free_fonts();
+  clean_videobuf();
+  platform::exit_program(0);
+}
+
+}  // namespace
+
+int decimal_conversion(const char* text) {
+  const char* at = text;
+  while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r' || *at == '\v' || *at == '\f') {
+    ++at;
+  }
+  bool negative = false;
+  if (*at == '+' || *at == '-') {
+    negative = *at == '-';
+    ++at;
+  }
+  long long value = 0;
+  for (; *at >= '0' && *at <= '9'; ++at) {
+    if (value <= INT_MAX) value = value * 10 + (*at - '0');
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+const char* launch_argument(int argc, char** argv, int position) {
+  if (position < 0 || position >= argc || argv[position] == nullptr) return "";
+  return argv[position];
+}
+
+bool started_by_shell(int argc, char** argv) {
+  return std::strcmp(launch_argument(argc, argv, 1), kModuleFileName) == 0;
+}
+
+bool straight_back_to_shell(int argc, char** argv) {
+  return std::strcmp(launch_argument(argc, argv, 2), "49") == 0;
+}
+
+void read_launch_arguments(int argc, char** argv) {
+  shared_state.action_code = static_cast<std::int16_t>(decimal_conversion(launch_argument(argc, argv, 3)));
+  shared_state.hover_help_on = static_cast<std::int16_t>(decimal_conversion(launch_argument(argc, argv, 4)));
+  shared_state.printer_state = static_cast<std::int16_t>(decimal_conversion(launch_argument(argc, argv, 5)));
+  shared_state.pointer_style = static_cast<std::int16_t>(decimal_conversion(launch_argument(argc, argv, 8)));
+
+  if (shared_state.action_code == 15) shared_state.planner_phase_set = 1;
+  if (shared_state.action_code == 5) shared_state.planner_phase_set = 2;
+
+  if (shared_state.action_code == 15) {
+    int number = decimal_conversion(launch_argument(argc, argv, 7));
+    if (number < 1 || number > 16) number = 1;
+    shared_state.customer_slot = static_cast<std::int8_t>(number - 1);
+    char* entry = shared_state.customer_names[shared_state.customer_slot];
+    copy_text(entry, launch_argument(argc, argv, 6), kEntryCharacters);
+    // The shell writes spaces as 0x1F so that a name stays one argument.
+    for (int i = 0; i <= 78; ++i) {
+      if (entry[i] == 0x1F) entry[i] = ' ';
+    }
+  }
+}
+
+void install_keyboard_traps() {
+  platform::trap_break(1);
+  platform::trap_print_echo(1);
+  platform::trap_pause(1);
+  platform::trap_print_screen(1);
+  platform::trap_sysreq(1);
+}
+
+void remove_keyboard_traps() {
+  platform::trap_break(2);
+  platform::trap_print_echo(2);
+  platform::trap_pause(2);
+  platform::trap_print_screen(2);
+  platform::trap_sysreq(2);
+}
+
+void load_fonts() {
+  for (int slot = 1; slot <= 6; ++slot) {
+    FontSlot target = font_slot(slot);
+    int error = 0;
+    *target.font = platform::load_font(target.file_name, &error);
+    if (*target.font == nullptr) ShowFontLoadError(slot);
+  }
+}
+
+void free_fonts() {
+  for (int slot : {1, 2, 3, 5, 6}) {
+    FontSlot target = font_slot(slot);
+    if (*target.font == nullptr) continue;
+    platform::free_font(*target.font);
+    *target.font = nullptr;
+  }
+}
+
+void restore_text_mode() { platform::set_video_mode(shared_state.text_video_mode); }
+
+void show_direct_start_screen(int module_number) {
+  platform::console_clear();
+  std::string page = "\n\n\n" + std::string(34, ' ') + "You Can't Run";
+  page += "\n\n" + std::string(34, ' ');
+  if (module_number <= 9) page += " ";
+  page += "\"KAVRO" + std::to_string(module_number) + ".EXE\"";
+  page += "\n\n" + std::string(37, ' ') + "Directly";
+  page += "\n\n\n\n\n" + std::string(39, ' ') + "Run";
+  page += "\n\n" + std::string(35, ' ') + "\"KAVRO.EXE\"";
+  page += "\n\n" + std::string(24, ' ') + "To Start the " + "Sales " + "KAVRO Organizer";
+  page += "\n\n\n\n\n" + std::string(29, ' ') + "Type Any Key to Continue";
+  platform::console_print(page);
+  platform::console_read_key();
+  platform::console_clear();
+  platform::exit_program(0);
+}
+
+void run_planner_sequence() {
+  if (shared_state.action_code == 15) take_customer_into_plan();
+
+  if (shared_state.action_code != 15 && shared_state.action_code != 20) {
+    if (platform::file_exists("SALESPLN.KDB")) ShowMessage(96);
+    RunPlanList();
+    if (shared_state.action_code == 99) return;
+    take_customer_into_plan();
+  }
+
+  RunMainMenu();
+  shared_state.last_key = shared_state.menu_choice;
+  if (shared_state.last_key == 255) return;
+
+  if (shared_state.action_code == 10) {
+    PrintPlan();
+    delete_planner_scratch_files();
+    return;
+  }
+
+  if (shared_state.action_code != 15) LoadPlan();
+
+  // The phase screens hand over to one another (F8, F9) until one ends the planner.
+  while (shared_state.action_code != 10) {
+    if (!run_phase_screen(shared_state.last_key)) return;
+    if (shared_state.screen_result != 199 && shared_state.screen_result != 499) return;
+    if (shared_state.last_key == '6') shared_state.last_key = '1';
+  }
+}
+
+std::vector<std::string> return_vector() {
+  return {"0",
+          "KAVRO.EXE",
+          "10",
+          "9",
+          shared_state.hover_help_on == 1 ? "1" : "0",
+          "0",
+          "0",
+          shared_state.pointer_style == 2 ? "2" : "1"};
+}
+
+std::string shell_program() {
+  const char* shell = std::getenv("KAVRO_SHELL");
+  if (shell != nullptr && shell[0] != '\0') return shell;
+  return directory_of_this_program() + "/kavro";
+}
+
+void return_to_shell(int style) {
+  std::vector<std::string> arguments = return_vector();
+  ClearWorkArea(style == 1 ? 10 : 3);
+  ShowMessage(97);
+  remove_keyboard_traps();
+  free_fonts();
+  if (style == 0 && disk_store_installed()) uninstall_disk_store();
+  platform::exec_overlay(shell_program(), arguments);
+  abort_to_dos();
+}
+
+void abort_to_dos() {
+  load_fonts();
+  ShowStartNotice(0);
+  free_fonts();
+  remove_keyboard_traps();
+  restore_text_mode();
+  clean_videobuf();
+  platform::remove_directory("VIDEOBUF");
+  platform::run_command("cls");
+  platform::exit_program(0);
+}
+
+void start_module_graphics() {
+  platform::start_graphics();
+  platform::set_wait_description(describe_wait);
+  platform::set_quit_handler(end_on_window_close);
+}
