@@ -4,6 +4,8 @@
 // the area it covers on the off-screen page and gives it back when it closes.
 #pragma once
 
+#include <initializer_list>
+
 // Fill kinds of a window's client area.
 inline constexpr int kWindowWhite = 0;  // colour 15
 inline constexpr int kWindowGrey = 1;   // colour 7
@@ -25,6 +27,18 @@ void DrawWindowFrame(int x, int y, int w, int h, int fill);
 // A window title ("Action Window", "Status Window") centred at (x, y) in the window-title
 // style; windows at (200, 115) put it at (321, 118).
 void DrawWindowTitle(const char* title, int x, int y);
+
+// One piece of a line of text made of pieces in different colours: it starts `space_before`
+// pixels after the end of the piece before it.
+struct TextPiece {
+  const char* text;
+  int color;
+  int space_before = 0;
+};
+
+// Draws the pieces one after another in the current font and face, the whole line centred
+// on cx with its top at y. Leaves text left aligned.
+void DrawCentredPieces(int cx, int y, std::initializer_list<TextPiece> pieces);
 
 // Numbered notices and questions. Returns 0. The "Please Wait" codes leave their window
 // open until ShowMessage(100); codes 5 and 650 set screen_result from the answer.

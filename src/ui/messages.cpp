@@ -1,0 +1,215 @@
+// The numbered messages of ShowMessage, the question whether to edit an existing schedule or
+// events list, and the start notices. They all cover the central window (200, 115) ..
+// (440, 225), kept on the off-screen page at the same place (the area-code panel at (0, 0)).
+#include "ui/windows.h"
+
+#include "frame/screen_store.h"
+#include "frame/shared_state.h"
+#include "platform/text.h"
+#include "ui/drawing.h"
+
+namespace {
+
+constexpr int kWindowX = 200;
+constexpr int kWindowY = 115;
+
+// True while a "Please Wait" message holds the area it saved.
+bool please_wait_open = false;
+
+void SaveCentralArea() { copy_screen_area(200, 115, 440, 225, 0, 200, 115, 1); }
+void RestoreCentralArea() { copy_screen_area(200, 115, 440, 225, 1, 200, 115, 0); }
+
+// A window opening at the central place while a "Please Wait" message is still up takes its
+// place: the message's saved area is put back first, so closing the new window leaves the
+// screen as it was before either.
+void OpenCentralWindow() {
+  if (please_wait_open) RestoreCentralArea();
+  please_wait_open = false;
+  SaveCentralArea();
+}
+
+bool IsPleaseWaitCode(int code) {
+  switch (code) {
+    case 6: case 36: case 37: case 21: case 22: case 97: case 82: case 86: case 87: case 96:
+    case 403: case 404:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Three lines at y + 16, y + 32 and y + 48, the middle one (a name) in colour 4.
+void DrawNameLines(int y, const char* first, const char* name, const char* last) {
+  SetHeadingStyle(5);
+  DrawCentredPieces(320, y + 16, {{first, 5}});
+  DrawCentredPieces(320, y + 32, {{name, 4}});
+  DrawCentredPieces(320, y + 48, {{last, 5}});
+}
+
+void DrawErrorHeading(int y) {
+  SetLargeHeadingStyle(4, 3);
+  DrawCentredPieces(320, y + 13, {{"Error", 4}});
+}
+
+void DrawMessageTexts(int code, int y) {
+  switch (code) {
+    case 1:
+      SetLargeHeadingStyle(4, 3);
+      DrawCentredPieces(320, y + 31, {{"Illegal Input", 4}});
+      break;
+    case 5:
+      if (shared_state.screen_result == 83) {
+        SetBodyStyle(5, 3);
+        DrawCentredPieces(320, y + 16, {{"Are You Sure", 5}});
+        DrawCentredPieces(320, y + 33, {{"That You Want to", 5}});
+        DrawCentredPieces(320, y + 50, {{"Delete ", 4}, {"This Entry ?", 5}});
+      }
+      break;
+    case 650:
+      if (shared_state.screen_result == 83) {
+        SetBodyStyle(5, 3);
+        DrawCentredPieces(320, y + 16, {{"Schedule ", 4}, {"for this Date", 5}});
+        DrawCentredPieces(320, y + 33, {{"Already in Database", 5}});
+        DrawCentredPieces(320, y + 50, {{"Replace This ", 4}, {"Schedule ", 4}, {"?", 4}});
+      }
+      break;
+    case 6: DrawNameLines(y, "Creating", "Sales Cycle Planner", "Database"); break;
+    case 36: DrawNameLines(y, "Creating", "Calendar", "Database"); break;
+    case 37: DrawNameLines(y, "Creating", "Activity Tickler", "Database"); break;
+    case 21: DrawNameLines(y, "Returning To", "Calendar", "Main Menu"); break;
+    case 22: DrawNameLines(y, "Returning To", "Activity Tickler", "Main Menu"); break;
+    case 97: DrawNameLines(y, "Returning To", "Sales Cycle Planner", "Main Menu"); break;
+    case 82: DrawNameLines(y, "Loading the", "Phone List", "Database"); break;
+    case 86: DrawNameLines(y, "Loading the", "Activity Tickler", "Database"); break;
+    case 87: DrawNameLines(y, "Loading the", "Calendar", "Database"); break;
+    case 96:
+      SetHeadingStyle(5);
+      DrawCentredPieces(320, y + 16, {{"Loading ", 5}, {"Sales Cycle", 4}});
+      DrawCentredPieces(320, y + 32, {{"Planner ", 4}, {"Customer", 5}});
+      DrawCentredPieces(320, y + 48, {{"Selection Menu", 5}});
+      break;
+    case 403: DrawNameLines(y, "Loading the", "Calendar", "Select Date Menu"); break;
+    case 404: DrawNameLines(y, "Loading the", "Activity Tickler", "Select Date Menu"); break;
+    case 309:
+    case 310:
+      DrawErrorHeading(y);
+      SetHeadingStyle(5);
+      DrawCentredPieces(320, y + 33, {{"Select an Entry with", 5}});
+      DrawCentredPieces(320, y + 50,
+                        {{"a ", 5}, {code == 309 ? "Name " : "Date ", 4}, {"Displayed", 5}});
+      break;
+    case 365:
+    case 366:
+      SetHeadingStyle(5);
+      DrawCentredPieces(320, y + 22,
+                        {{"No ", 5}, {code == 365 ? "Calendar Dates" : "Tickler Dates", 4}});
+      DrawCentredPieces(320, y + 44, {{"on File", 5}});
+      break;
+    case 371:
+      SetHeadingStyle(5);
+      DrawCentredPieces(320, y + 22, {{"No ", 5}, {"Sales Cycle Plans", 4}});
+      DrawCentredPieces(320, y + 44, {{"on File", 5}});
+      break;
+    case 398:
+    case 399: {
+      const char* activity = shared_state.action_code == 10   ? "Printing"
+                             : shared_state.action_code == 20 ? "Dialing"
+                                                              : "Editing";
+      DrawErrorHeading(y);
+      SetHeadingStyle(5);
+      DrawCentredPieces(320, y + 33, {{"No ", 5}, {code == 398 ? "Number" : "Names", 4},
+                                      {" on ", 5}, {"File", 4}});
+      DrawCentredPieces(320, y + 50, {{"for ", 5}, {activity, 4}});
+      break;
+    }
+    default:
+      break;  // the title alone (571 and any code without texts)
+  }
+}
+
+}  // namespace
+
+int ShowMessage(int code) {
+  const int y = kWindowY;
+  if (code == 100) {
+    if (please_wait_open) RestoreCentralArea();
+    please_wait_open = false;
+    return 0;
+  }
+  OpenCentralWindow();
+  if ((code >= 0 && code <= 2) || (code >= 301 && code <= 399)) RingBells();
+  DrawWindowFrame(kWindowX, y, 40, 30, kWindowWhite);
+  DrawWindowTitle(code == 7 || code == 8 ? "Status Window" : "Action Window", 321, y + 3);
+  DrawMessageTexts(code, y);
+
+  if (IsPleaseWaitCode(code)) {
+    ShowPleaseWait(y);
+    ShowHourglass(4);
+    please_wait_open = true;
+    return 0;
+  }
+  if (code == 5 || code == 650) {
+    const int kind = code == 5 && shared_state.screen_result == 81 ? kAnswerSaveExit : kAnswerYesNo;
+    const int answer = AskAnswer(kind, 30);
+    if (shared_state.screen_result == 83 || shared_state.screen_result == 81) {
+      shared_state.screen_result = answer == 1 ? 97 : 99;
+    }
+  } else {
+    AskAnswer(kAnswerAnyKey, 30);
+  }
+  RestoreCentralArea();
+  return 0;
+}
+
+void AskEditExisting(int item_kind) {
+  OpenCentralWindow();
+  RingBells();
+  DrawWindowFrame(200, 115, 40, 30, kWindowWhite);
+  DrawWindowTitle("Action Window", 321, 118);
+  SetHeadingStyle(5);
+  DrawCentredPieces(320, 137, {{"Edit", 5}});
+  DrawCentredPieces(320, 159, {{"Existing ", 4}, {item_kind == 5 ? "Events" : "Schedule", 4},
+                               {"?", 5, 3}});
+  const int answer = AskAnswer(kAnswerEditOther, 30);
+  shared_state.action_code = 99;
+  if (answer == 1) {
+    shared_state.screen_result = 1000;
+    shared_state.action_code = 5;
+  }
+  RestoreCentralArea();
+}
+
+void ShowStartNotice(int code) {
+  switch (code) {
+    case 0:
+      OpenCentralWindow();
+      RingBells();
+      DrawWindowFrame(200, 115, 40, 30, kWindowWhite);
+      FilledBox(15, 204, 128, 436, 221);
+      OutlineBox(5, 204, 128, 436, 221);
+      OutlineBox(5, 205, 129, 435, 220);
+      DrawWindowTitle("Status Window", 321, 118);
+      SetBodyStyle(5, 3);
+      DrawCentredPieces(320, 131, {{"Error ", 4}, {"Starting the", 5, 2}});
+      DrawCentredPieces(320, 148, {{"Sales KAVRO Organizer", 4}});
+      DrawCentredPieces(320, 165, {{"Main Menu", 5}});
+      AskAnswer(kAnswerAnyKey, 30);
+      RestoreCentralArea();
+      break;
+    case 196:
+      copy_screen_area(200, 115, 440, 225, 0, 0, 0, 1);
+      RingBells();
+      DrawWindowFrame(200, 115, 40, 30, kWindowGrey);
+      DrawWindowTitle("Action Window", 321, 118);
+      RingBells();
+      SetBodyStyle(5, 3, platform::kAlignCentre);
+      EngravedText(319, 137, "Please Enter Your");
+      EngravedText(319, 159, "Local Area Code");
+      break;
+    case 201:
+      copy_screen_area(0, 0, 240, 110, 1, 200, 115, 0);
+      break;
+    default:
+      break;
+  }
+}
