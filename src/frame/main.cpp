@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "frame/parameters.h"
 #include "frame/shared_state.h"
 #include "frame/start.h"
 
@@ -22,9 +23,10 @@ int main(int argc, char** argv) {
   shared_state.help_box_x = 0;
   shared_state.program_code = 9;
 
+  read_parameters();
   // The launch vector comes after the parameters: its printer state replaces theirs.
   read_launch_arguments(argc, argv);
-  // Hands the heap's free memory back to the system, as the start did for the graphics kit.
+  // Gives the heap's free blocks back to the system.
   malloc_trim(0);
 
   if (!straight_back_to_shell(argc, argv)) run_planner_sequence();
