@@ -16,7 +16,6 @@ struct Font {
   int first_char = 0;
   int last_char = 0;
   int cell_height = 0;
-  int baseline = 0;
   int row_bytes = 0;
   std::vector<std::uint8_t> widths;  // one per character first_char..last_char
   std::vector<std::uint8_t> masks;   // cell_height * row_bytes bytes per character
@@ -153,7 +152,6 @@ Font* load_font(const std::string& path, int* error) {
   font->first_char = header.first_char;
   font->last_char = header.last_char;
   font->cell_height = header.cell_height;
-  font->baseline = header.baseline;
   font->row_bytes = header.row_bytes;
   std::size_t count = static_cast<std::size_t>(gft_char_count(header));
   auto widths = bytes.begin() + sizeof(GftHeader);

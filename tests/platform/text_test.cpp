@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -48,7 +49,9 @@ std::vector<std::uint8_t> tiny_font_bytes() {
 }
 
 std::string write_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  std::string path = std::string(KAVRO_BUILD_DIR) + "/text_test_" + name + ".GFT";
+  std::string folder = std::string(KAVRO_BUILD_DIR) + "/text_test";
+  std::filesystem::create_directories(folder);
+  std::string path = folder + "/" + name + ".GFT";
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return path;
@@ -146,6 +149,11 @@ TEST(FontLoad, MissingFileIsReported) {
   EXPECT_EQ(platform::load_font(kFontDir + "NOSUCH.GFT", &error), nullptr);
   EXPECT_EQ(error, platform::kFontCannotOpen);
   EXPECT_EQ(platform::load_font(kFontDir + "NOSUCH.GFT"), nullptr);  // no error pointer
+  std::string folder = std::string(KAVRO_BUILD_DIR) + "/text_test/FOLDER.GFT";
+  std::filesystem::create_directories(folder);
+  error = 0;
+  EXPECT_EQ(platform::load_font(folder, &error), nullptr);
+  EXPECT_EQ(error, platform::kFontCannotOpen);
 }
 
 struct BuiltFont {
