@@ -41,13 +41,13 @@ struct TextState {
 
 TextState text_state;
 
-// Refuses a file early when its size cannot belong to any valid font.
+// No valid font file is larger; reading stops one byte beyond it, enough to see trailing bytes.
 constexpr std::size_t kLargestFontFile =
     sizeof(GftHeader) + 256 + 256 * kGftMaxCellHeight * kGftMaxRowBytes;
 
-int fail(int* error, int code) {
+Font* refuse(int* error, int code) {
   if (error != nullptr) *error = code;
-  return code;
+  return nullptr;
 }
 
 // The glyph width of c, or 0 when the font does not have it.
@@ -100,52 +100,42 @@ void draw_glyph(Page& target, const Font& font, unsigned char c, int left, int t
 Font* load_font(const std::string& path, int* error) {
   std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) {
-    fail(error, kFontCannotOpen);
-    return nullptr;
+    return refuse(error, kFontCannotOpen);
   }
   std::streamoff size = file.tellg();
   if (size < 0) {
-    fail(error, kFontCannotOpen);
-    return nullptr;
+    return refuse(error, kFontCannotOpen);
   }
-  // Read no more than the largest valid font plus one byte, enough to tell trailing bytes.
   std::size_t wanted = std::min(static_cast<std::size_t>(size), kLargestFontFile + 1);
   std::vector<std::uint8_t> bytes(wanted);
   file.seekg(0);
   if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(wanted))) {
-    fail(error, kFontCannotOpen);
-    return nullptr;
+    return refuse(error, kFontCannotOpen);
   }
 
   if (bytes.size() < sizeof(GftHeader)) {
     // Too short for a header: a file that does not even start right is not a font at all.
     std::size_t known = std::min<std::size_t>(bytes.size(), 4);
     bool magic_so_far = std::equal(bytes.begin(), bytes.begin() + known, kGftMagic);
-    fail(error, magic_so_far ? kFontTruncated : kFontBadMagic);
-    return nullptr;
+    return refuse(error, magic_so_far ? kFontTruncated : kFontBadMagic);
   }
   GftHeader header = gft_decode_header(bytes.data());
   switch (gft_check_header(header)) {
     case GftHeaderCheck::kGood:
       break;
     case GftHeaderCheck::kBadMagic:
-      fail(error, kFontBadMagic);
-      return nullptr;
+      return refuse(error, kFontBadMagic);
     case GftHeaderCheck::kBadVersion:
-      fail(error, kFontBadVersion);
-      return nullptr;
+      return refuse(error, kFontBadVersion);
     case GftHeaderCheck::kBadHeader:
-      fail(error, kFontBadHeader);
-      return nullptr;
+      return refuse(error, kFontBadHeader);
   }
   std::size_t expected = gft_file_size(header);
   if (static_cast<std::size_t>(size) < expected) {
-    fail(error, kFontTruncated);
-    return nullptr;
+    return refuse(error, kFontTruncated);
   }
   if (static_cast<std::size_t>(size) > expected) {
-    fail(error, kFontTrailingBytes);
-    return nullptr;
+    return refuse(error, kFontTrailingBytes);
   }
 
   Font* font = new Font;
