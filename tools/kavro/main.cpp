@@ -93,23 +93,27 @@ int run_and_wait(const std::string& program, const std::vector<std::string>& arg
   return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
 }
 
-// A data directory the module can work in: the six fonts and VIDEOBUF, and through the data
-// tool the databases other programs of the suite would have made.
+// A data directory the module can work in: the databases other programs of the suite would
+// have made, through the data tool, and in any case the six fonts and VIDEOBUF.
 void prepare_data_directory() {
   if (fs::exists("HLV13.GFT")) return;
   fs::path data_tool = directory_of_this_program() / "kavro-db";
   if (access(data_tool.c_str(), X_OK) == 0) {
-    std::cout << "Preparing this directory with " << data_tool.string() << " init .\n";
-    if (run_and_wait(data_tool.string(), {data_tool.string(), "init", "."}) == 0) return;
-    std::cerr << "kavro: the data tool could not prepare this directory\n";
+    std::cout << "Preparing this directory: " << data_tool.string() << " init .\n";
+    if (run_and_wait(data_tool.string(), {data_tool.string(), "init", "."}) != 0) {
+      std::cerr << "kavro: the data tool could not prepare this directory\n";
+    }
   }
   fs::path fonts = directory_of_this_program() / "fonts";
-  std::cout << "Copying the fonts from " << fonts.string() << "\n";
   for (const char* name : {"HLV13.GFT", "HLV16.GFT", "HLV20.GFT", "SSM15.GFT", "BIT5X8.GFT",
                            "BIT5X7.GFT"}) {
+    if (fs::exists(name)) continue;
     std::error_code error;
-    if (!fs::exists(name)) fs::copy_file(fonts / name, name, error);
-    if (error) std::cerr << "kavro: cannot copy " << (fonts / name).string() << ": " << error.message() << "\n";
+    fs::copy_file(fonts / name, name, error);
+    if (error) {
+      std::cerr << "kavro: cannot copy " << (fonts / name).string() << ": " << error.message()
+                << "\n";
+    }
   }
   std::error_code error;
   fs::create_directory("VIDEOBUF", error);

@@ -1,0 +1,133 @@
+// Whole runs of the shell's stand-in kavro: the launch vectors it starts the module with, how
+// it takes the module's return vector back, the data directory it prepares, the names it
+// refuses, and one round trip through the real module and back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/whole_run.h"
+
+namespace {
+
+using whole_run::fs::path;
+
+const path kShell = whole_run::built_program("kavro");
+
+// A prepared data directory and a recorder standing in for the module.
+class ShellStandInTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_.copy_fonts();
+    record_ = directory_.root() / "module-arguments.txt";
+    module_ = whole_run::write_argument_recorder(directory_.root() / "module", record_);
+  }
+
+  whole_run::Result run_shell(const std::vector<std::string>& argv, const std::string& input = "",
+                              std::vector<whole_run::Setting> more = {}) {
+    more.push_back({"KAVRO_MODULE", module_.string()});
+    more.push_back({"KAVRO_SHELL_SETTINGS", std::nullopt});
+    return whole_run::run(kShell, argv, directory_.data(), whole_run::headless(more), input);
+  }
+
+  std::vector<std::string> module_arguments() const { return whole_run::recorded_arguments(record_); }
+
+  whole_run::TemporaryDirectory directory_;
+  path record_;
+  path module_;
+};
+
+struct StartCase {
+  const char* name;
+  std::vector<std::string> argv;  // of kavro
+  std::string input;              // typed at its menu
+  std::vector<std::string> launch;  // positions 1..8 the module receives
+};
+
+class ShellStartTest : public ShellStandInTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(ShellStartTest, StartsModuleWithLaunchVector) {
+  whole_run::Result result = run_shell(GetParam().argv, GetParam().input);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(module_arguments(), GetParam().launch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vectors, ShellStartTest,
+    ::testing::Values(
+        StartCase{"EditAtOnce", {"kavro", "--edit"}, "",
+                  {"KAVRO11.EXE", "0", "5", "0", "2", "0", "1", "1"}},
+        StartCase{"PrintAtOnce", {"kavro", "--print"}, "",
+                  {"KAVRO11.EXE", "0", "10", "0", "2", "0", "1", "1"}},
+        StartCase{"NewPlanBlanksAsSeparator", {"kavro", "--new", "ACME Tool Works"}, "",
+                  {"KAVRO11.EXE", "0", "15", "0", "2", "ACME\x1FTool\x1FWorks", "1", "1"}},
+        StartCase{"MenuEdit", {"kavro"}, "1\n", {"KAVRO11.EXE", "0", "5", "0", "2", "0", "1", "1"}},
+        StartCase{"MenuNewPlan", {"kavro"}, "2\n  Smith & Sons \n",
+                  {"KAVRO11.EXE", "0", "15", "0", "2", "Smith\x1F&\x1FSons", "1", "1"}},
+        StartCase{"MenuPrinterReadyThenPrint", {"kavro"}, "4\n3\n",
+                  {"KAVRO11.EXE", "0", "10", "0", "1", "0", "1", "1"}},
+        StartCase{"MenuUnknownChoiceThenEdit", {"kavro"}, "9\n\n1\n",
+                  {"KAVRO11.EXE", "0", "5", "0", "2", "0", "1", "1"}},
+        // The module hands back hover help and pointer; the menu shows again and uses them.
+        StartCase{"ReturnVectorTakenBack", {"0", "KAVRO.EXE", "10", "9", "1", "0", "0", "2"}, "1\n",
+                  {"KAVRO11.EXE", "0", "5", "1", "2", "0", "1", "2"}},
+        StartCase{"ReturnVectorPointerOne", {"0", "KAVRO.EXE", "10", "9", "0", "0", "0", "1"}, "3\n",
+                  {"KAVRO11.EXE", "0", "10", "0", "2", "0", "1", "1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShellStandInTest, RefusesNamesThePlanKeyCannotHold) {
+  for (const std::string& name : {std::string(""), std::string("   "), std::string(68, 'N'),
+                                  std::string("ACME\x7F" "1"), std::string("Tab\there")}) {
+    whole_run::Result result = run_shell({"kavro", "--new", name});
+    EXPECT_EQ(result.exit_code, 1) << "name \"" << name << "\"";
+    EXPECT_FALSE(result.err.empty());
+  }
+  // The menu refuses too, and stays.
+  whole_run::Result result = run_shell({"kavro"}, "2\n" + std::string(68, 'N') + "\n");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_NE(result.out.find("Not started"), std::string::npos) << result.out;
+  EXPECT_TRUE(module_arguments().empty());
+
+  // 67 characters still fit.
+  result = run_shell({"kavro", "--new", std::string(67, 'N')});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  ASSERT_EQ(module_arguments().size(), 8u);
+  EXPECT_EQ(module_arguments()[5], std::string(67, 'N'));
+}
+
+TEST_F(ShellStandInTest, QuitAndEndOfInputLeaveWithoutStartingModule) {
+  for (const std::string& input : {std::string("5\n"), std::string("q\n"), std::string("")}) {
+    whole_run::Result result = run_shell({"kavro"}, input);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+  }
+  EXPECT_TRUE(module_arguments().empty());
+}
+
+TEST_F(ShellStandInTest, PreparesDirectoryWithoutFonts) {
+  for (const char* font : whole_run::kFontFiles) whole_run::fs::remove(directory_.data() / font);
+  whole_run::Result result = run_shell({"kavro", "--edit"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  for (const char* font : whole_run::kFontFiles) {
+    EXPECT_EQ(whole_run::read_file(directory_.data() / font),
+              whole_run::read_file(path(KAVRO_BUILD_DIR) / "fonts" / font))
+        << font;
+  }
+  EXPECT_TRUE(whole_run::fs::is_directory(directory_.data() / "VIDEOBUF"));
+  EXPECT_EQ(module_arguments().size(), 8u);
+}
+
+TEST(ShellRoundTripTest, ModuleComesBackToMenu) {
+  // The real module beside the stand-in, left with Esc on its first screen; it starts the
+  // stand-in again, whose menu ends at the end of the input.
+  whole_run::TemporaryDirectory directory;
+  directory.copy_fonts();
+  path script = directory.root() / "keys.txt";
+  whole_run::write_file(script, "key ESC\n");
+  whole_run::Result result = whole_run::run(
+      kShell, {"kavro", "--new", "ACME"}, directory.data(),
+      whole_run::headless({{"KAVRO_SCRIPT", script.string()}, {"KAVRO_SHELL_SETTINGS", std::nullopt}}));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.out.find("Back from the Sales Cycle Planner."), std::string::npos) << result.out;
+}
+
+}  // namespace
