@@ -1,0 +1,64 @@
+// The way back to the shell, run in a child process that the shell replaces: the colour the
+// work area is cleared to for each style, and the shell named by KAVRO_SHELL receiving the
+// return vector.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frame/shared_state.h"
+#include "frame/start.h"
+#include "platform/graphics.h"
+#include "platform/platform.h"
+#include "support/whole_run.h"
+
+namespace {
+
+struct StyleCase {
+  int style;
+  int work_area_colour;
+};
+
+class ReturnToShellTest : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(ReturnToShellTest, ClearsWorkAreaAndStartsShell) {
+  whole_run::TemporaryDirectory directory;
+  directory.copy_fonts();
+  whole_run::fs::path record = directory.root() / "shell-arguments.txt";
+  whole_run::fs::path shell = whole_run::write_argument_recorder(directory.root() / "shell", record);
+  whole_run::fs::path shot = directory.root() / "screen.png";
+
+  EXPECT_EXIT(
+      {
+        if (chdir(directory.data().c_str()) != 0) std::exit(2);
+        setenv("KAVRO_VIDEO", "headless", 1);
+        unsetenv("KAVRO_SCRIPT");
+        setenv("KAVRO_SHELL", shell.c_str(), 1);
+        setenv("KAVRO_SHOT_AT_EXIT", shot.c_str(), 1);
+        reset_shared_state();
+        start_module_graphics();
+        load_fonts();
+        shared_state.hover_help_on = 1;
+        shared_state.pointer_style = 2;
+        return_to_shell(GetParam().style);
+      },
+      ::testing::ExitedWithCode(0), "");
+
+  EXPECT_EQ(whole_run::recorded_arguments(record),
+            (std::vector<std::string>{"KAVRO.EXE", "10", "9", "1", "0", "0", "2"}));
+  platform::Page screen;
+  ASSERT_TRUE(platform::read_png(shot.string(), screen));
+  // Corners of the work area, outside the message window.
+  EXPECT_EQ(screen.pixel[42][10], GetParam().work_area_colour);
+  EXPECT_EQ(screen.pixel[340][629], GetParam().work_area_colour);
+  EXPECT_EQ(screen.pixel[41][10], 0);
+  EXPECT_EQ(screen.pixel[341][629], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, ReturnToShellTest,
+                         ::testing::Values(StyleCase{0, 3}, StyleCase{1, 10}),
+                         [](const auto& info) { return "Style" + std::to_string(info.param.style); });
+
+}  // namespace
