@@ -2,12 +2,17 @@
 // overlaying the process with another program, and leaving.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace platform {
 
+// File names are DOS names: the case of the letters does not matter ("plantmp.kdb" finds
+// PLANTMP.KDB) and a backslash separates directories.
 bool file_exists(const std::string& path);
+// Opens a file in binary mode (no text translation); the mode is that of fopen without "b".
+std::FILE* open_file(const std::string& path, const char* mode);
 int delete_file(const std::string& path);       // 0 or -1
 int remove_directory(const std::string& path);  // 0 or -1
 

@@ -18,6 +18,9 @@ inline constexpr int kScanHome = 71;
 inline constexpr int kScanEnd = 79;
 inline constexpr int kScanInsert = 82;
 inline constexpr int kScanShiftTab = 15;
+inline constexpr int kScanDelete = 83;
+inline constexpr int kScanPageUp = 73;
+inline constexpr int kScanPageDown = 81;
 
 bool key_waiting();
 int read_key();  // waits for a key; no echo

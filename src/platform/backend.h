@@ -1,0 +1,80 @@
+// The one backend interface under the platform layer: what a window (sdl) or a scripted run
+// without a window (headless) must give. A backend shows page 0 with the mouse pointer drawn
+// over it, feeds input into the keyboard buffer and the mouse driver, owns time and finishes
+// on the way out. Only the platform layer includes this header.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/graphics.h"
+
+namespace platform {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Enters graphics mode (opens the window); called again after finish when an overlay failed.
+  virtual void start() = 0;
+  // Leaves graphics mode for good or for an overlay (closes the window).
+  virtual void finish() = 0;
+
+  // One keyboard or mouse poll of the program: take new input (deliver_* below), show the page
+  // when it is due, and let a little time pass. The window's close box is acted on only here.
+  virtual void poll_input() = 0;
+  // Waits until the BIOS tick count has grown by ticks; no input is handed to the program.
+  virtual void pause(int ticks) = 0;
+  // Time since the program started, in milliseconds.
+  virtual std::uint64_t milliseconds() = 0;
+
+  // The mouse driver moved the pointer itself (set position, range): the backend may follow.
+  virtual void move_pointer(int x, int y) = 0;
+};
+
+std::unique_ptr<Backend> make_sdl_backend();
+std::unique_ptr<Backend> make_headless_backend();
+
+// The backend chosen by start_graphics, or nullptr before it.
+Backend* current_backend();
+// Ends the backend for good, so that the next start_graphics reads the KAVRO_* settings afresh
+// and starts with an empty keyboard buffer and a reset mouse (tests run many scripts in one
+// process).
+void stop_backend();
+
+// Called by a backend from inside poll_input when the user closed the window.
+void call_quit_handler();
+// What the program says it is waiting on (set_wait_description), for failure messages.
+std::string wait_description();
+
+// Wall-clock milliseconds since the program started (the sdl backend's time, and the clock
+// before any backend is started).
+std::uint64_t real_milliseconds();
+// BIOS ticks (18.2 a second) for a time in milliseconds, and the first millisecond of a tick.
+std::uint32_t ticks_for_milliseconds(std::uint64_t milliseconds);
+std::uint64_t milliseconds_for_tick(std::uint32_t tick);
+
+// Input handed over by a backend. Keys are BIOS keys: an ASCII code, or ascii 0 with the scan
+// code of an extended key. Positions are screen pixels; the driver confines them to its range.
+void deliver_key(int ascii, int scan);
+void deliver_mouse_position(int x, int y);
+void deliver_mouse_button(int button, bool down);  // 0 left, 1 right
+// True when no key is waiting (including the second half of an extended key).
+bool keyboard_empty();
+// Counts the program's reads of the mouse (state, presses, releases), so that a backend can
+// tell whether the program has looked at the mouse since it pressed a button.
+std::uint64_t mouse_read_count();
+// Empties the keyboard buffer and resets the mouse driver.
+void reset_input();
+
+// What the screen shows: page 0 with the pointer drawn over it when it is shown.
+struct ShownScreen {
+  std::uint8_t pixel[kScreenHeight][kScreenWidth];
+};
+void compose_shown_screen(ShownScreen& screen);
+
+// True while the program has left graphics for a text mode (set_video_mode).
+bool in_text_mode();
+
+}  // namespace platform

@@ -1,0 +1,235 @@
+// The sdl backend: one SDL2 window showing page 0. The EGA monitor showed 640 x 350 pixels on
+// a 4:3 tube, each pixel about 1.37 times taller than wide, so the window is 640 x 480 times
+// KAVRO_SCALE by default (KAVRO_ASPECT=1 for square pixels), scaled with nearest neighbours.
+// Keys become BIOS keys, the pointer position is mapped back into 640 x 350, and every poll
+// or pause pumps the events, shows the page when it is due and sleeps a little.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/input.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint64_t kPresentInterval = 16;  // milliseconds: about 60 pictures a second
+
+int setting_number(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return fallback;
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  return *end == '\0' ? static_cast<int>(value) : fallback;
+}
+
+// The BIOS key of an SDL key press that gives no text: ascii 0 and the scan code, or a control
+// character. False for keys the program never sees.
+bool bios_key_of(const SDL_Keysym& key, int& ascii, int& scan) {
+  ascii = 0;
+  scan = 0;
+  switch (key.sym) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: ascii = 13; return true;
+    case SDLK_ESCAPE: ascii = 27; return true;
+    case SDLK_BACKSPACE: ascii = 8; return true;
+    case SDLK_TAB:
+      if (key.mod & KMOD_SHIFT) scan = kScanShiftTab;
+      else ascii = 9;
+      return true;
+    case SDLK_UP: scan = kScanUp; return true;
+    case SDLK_DOWN: scan = kScanDown; return true;
+    case SDLK_LEFT: scan = kScanLeft; return true;
+    case SDLK_RIGHT: scan = kScanRight; return true;
+    case SDLK_HOME: scan = kScanHome; return true;
+    case SDLK_END: scan = kScanEnd; return true;
+    case SDLK_INSERT: scan = kScanInsert; return true;
+    case SDLK_DELETE: scan = kScanDelete; return true;
+    case SDLK_PAGEUP: scan = kScanPageUp; return true;
+    case SDLK_PAGEDOWN: scan = kScanPageDown; return true;
+    case SDLK_F11: scan = kScanF11; return true;
+    case SDLK_F12: scan = kScanF12; return true;
+    default: break;
+  }
+  if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) {
+    scan = kScanF1 + (key.sym - SDLK_F1);
+    return true;
+  }
+  return false;
+}
+
+class SdlBackend : public Backend {
+ public:
+  void start() override {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "cannot start the window: %s\n", SDL_GetError());
+      std::exit(2);
+    }
+    bool square = setting_number("KAVRO_ASPECT", 0) == 1;
+    int height = square ? kScreenHeight : 480;
+    int scale = setting_number("KAVRO_SCALE", 0);
+    if (scale < 1 || scale > 8) {
+      // Twice the size only when that window and a title bar fit on the desktop.
+      SDL_DisplayMode desktop{};
+      bool roomy = SDL_GetDesktopDisplayMode(0, &desktop) == 0 &&
+                   desktop.w >= 2 * kScreenWidth && desktop.h >= 2 * height + 64;
+      scale = roomy ? 2 : 1;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    window_ = SDL_CreateWindow("Sales Cycle Planner", SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, kScreenWidth * scale, height * scale, 0);
+    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr && window_ != nullptr) {
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_ != nullptr) {
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    }
+    if (texture_ == nullptr) {
+      std::fprintf(stderr, "cannot open the window: %s\n", SDL_GetError());
+      std::exit(2);
+    }
+    SDL_ShowCursor(SDL_DISABLE);  // the driver's own pointer is drawn over the page
+    SDL_StartTextInput();
+    present();
+  }
+
+  void finish() override {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void poll_input() override {
+    pump_events();
+    if (quit_requested_) {
+      quit_requested_ = false;
+      call_quit_handler();
+    }
+    present_when_due();
+    SDL_Delay(1);
+  }
+
+  void pause(int ticks) override {
+    std::uint32_t target = ticks_for_milliseconds(milliseconds()) + static_cast<std::uint32_t>(ticks);
+    while (ticks_for_milliseconds(milliseconds()) < target) {
+      pump_events();  // a close request waits for the next input poll
+      present_when_due();
+      SDL_Delay(5);
+    }
+  }
+
+  std::uint64_t milliseconds() override { return real_milliseconds(); }
+
+  void move_pointer(int x, int y) override {
+    if (window_ == nullptr) return;
+    // Into the middle of the window pixels that show the screen pixel.
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    SDL_WarpMouseInWindow(window_, (2 * x + 1) * width / (2 * kScreenWidth),
+                          (2 * y + 1) * height / (2 * kScreenHeight));
+    // The warp's own motion event would say the same; it is dropped so that it cannot undo a
+    // later set position.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+  }
+
+ private:
+  void deliver_pointer(int window_x, int window_y) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (width <= 0 || height <= 0) return;
+    deliver_mouse_position(window_x * kScreenWidth / width, window_y * kScreenHeight / height);
+  }
+
+  void pump_events() {
+    if (window_ == nullptr) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      switch (event.type) {
+        case SDL_QUIT:
+          quit_requested_ = true;
+          break;
+        case SDL_KEYDOWN: {
+          // Ctrl and Alt combinations are no keys of the program (the break keys are trapped).
+          if (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) break;
+          int ascii = 0, scan = 0;
+          if (bios_key_of(event.key.keysym, ascii, scan)) deliver_key(ascii, scan);
+          break;
+        }
+        case SDL_TEXTINPUT:
+          for (const char* c = event.text.text; *c != '\0'; ++c) {
+            unsigned char byte = static_cast<unsigned char>(*c);
+            if (byte >= 32 && byte < 127) deliver_key(byte, 0);
+          }
+          break;
+        case SDL_MOUSEMOTION:
+          deliver_pointer(event.motion.x, event.motion.y);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          deliver_pointer(event.button.x, event.button.y);
+          if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT) {
+            deliver_mouse_button(event.button.button == SDL_BUTTON_LEFT ? 0 : 1,
+                                 event.type == SDL_MOUSEBUTTONDOWN);
+          }
+          break;
+        case SDL_WINDOWEVENT:
+          if (event.window.event == SDL_WINDOWEVENT_EXPOSED) last_present_ = 0;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  void present_when_due() {
+    std::uint64_t now = milliseconds();
+    if (last_present_ != 0 && now - last_present_ < kPresentInterval) return;
+    present();
+  }
+
+  void present() {
+    if (texture_ == nullptr) return;
+    last_present_ = milliseconds() | 1;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    if (in_text_mode()) {
+      // The program is on its text-mode console: the window goes dark meanwhile.
+      for (int y = 0; y < kScreenHeight; ++y) {
+        std::uint32_t* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < kScreenWidth; ++x) row[x] = 0xFF000000u;
+      }
+    } else {
+      compose_shown_screen(shown_);
+      for (int y = 0; y < kScreenHeight; ++y) {
+        std::uint32_t* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < kScreenWidth; ++x) row[x] = 0xFF000000u | kPalette[shown_.pixel[y][x] & 15];
+      }
+    }
+    SDL_UnlockTexture(texture_);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool quit_requested_ = false;
+  std::uint64_t last_present_ = 0;  // 0: show at the next chance
+  ShownScreen shown_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_sdl_backend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace platform

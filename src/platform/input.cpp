@@ -1,0 +1,217 @@
+// The keyboard buffer and the mouse driver of the platform. Backends hand input over with the
+// deliver_* calls; the program reads it in the BIOS and interrupt 33h shapes of input.h. Every
+// read is one input poll of the backend, so a waiting loop keeps the window alive.
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "platform/backend.h"
+#include "platform/input.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+// The BIOS keyboard buffer holds 15 keys; a key typed into a full buffer is lost.
+constexpr std::size_t kKeyboardBufferSize = 15;
+
+struct BiosKey {
+  int ascii;
+  int scan;
+};
+
+std::deque<BiosKey> keyboard_buffer;
+int pending_scan = -1;  // the scan code still to be read after the 0 of an extended key
+
+// The default pointer: an arrow with its hot spot at the tip. '#' black, 'o' white, '.' the
+// screen shows through.
+const char* const kArrow[16] = {
+    "#...............", "##..............", "#o#.............", "#oo#............",
+    "#ooo#...........", "#oooo#..........", "#ooooo#.........", "#oooooo#........",
+    "#ooooooo#.......", "#oooo#####......", "#oo#o#..........", "#o#.#o#.........",
+    "##..#o#.........", "#....#o#........", ".....#o#........", "......##........",
+};
+
+struct MouseDriver {
+  int x = kScreenWidth / 2;
+  int y = kScreenHeight / 2;
+  int buttons = 0;
+  int x_min = 0, x_max = kScreenWidth - 1;
+  int y_min = 0, y_max = kScreenHeight - 1;
+  int shown = -1;  // the driver's show counter: the pointer is drawn while it is 0
+  ButtonEvents presses[2]{};
+  ButtonEvents releases[2]{};
+  int hot_x = 0, hot_y = 0;
+  std::uint16_t screen_mask[16]{};
+  std::uint16_t pointer_mask[16]{};
+  std::uint64_t reads = 0;
+};
+
+MouseDriver mouse;
+
+void set_arrow_pointer() {
+  mouse.hot_x = 0;
+  mouse.hot_y = 0;
+  for (int row = 0; row < 16; ++row) {
+    std::uint16_t screen = 0, pointer = 0;
+    for (int column = 0; column < 16; ++column) {
+      std::uint16_t bit = static_cast<std::uint16_t>(0x8000 >> column);
+      char c = kArrow[row][column];
+      if (c == '.') screen |= bit;
+      if (c == 'o') pointer |= bit;
+    }
+    mouse.screen_mask[row] = screen;
+    mouse.pointer_mask[row] = pointer;
+  }
+}
+
+void confine_pointer() {
+  mouse.x = std::clamp(mouse.x, mouse.x_min, mouse.x_max);
+  mouse.y = std::clamp(mouse.y, mouse.y_min, mouse.y_max);
+}
+
+// One input poll; the first poll of a program that never entered graphics enters it.
+void poll() {
+  if (!graphics_started()) start_graphics();
+  current_backend()->poll_input();
+}
+
+ButtonEvents take_events(ButtonEvents* table, int button) {
+  poll();
+  ++mouse.reads;
+  if (button < 0 || button > 1) return {0, mouse.x, mouse.y};
+  ButtonEvents events = table[button];
+  table[button].count = 0;
+  return events;
+}
+
+}  // namespace
+
+// --- What backends use ---------------------------------------------------------------------
+
+void deliver_key(int ascii, int scan) {
+  if (keyboard_buffer.size() >= kKeyboardBufferSize) return;
+  keyboard_buffer.push_back({ascii, scan});
+}
+
+void deliver_mouse_position(int x, int y) {
+  mouse.x = x;
+  mouse.y = y;
+  confine_pointer();
+}
+
+void deliver_mouse_button(int button, bool down) {
+  if (button < 0 || button > 1) return;
+  int bit = 1 << button;
+  if (down == ((mouse.buttons & bit) != 0)) return;
+  ButtonEvents& events = down ? mouse.presses[button] : mouse.releases[button];
+  ++events.count;
+  events.x = mouse.x;
+  events.y = mouse.y;
+  mouse.buttons ^= bit;
+}
+
+bool keyboard_empty() { return pending_scan < 0 && keyboard_buffer.empty(); }
+
+std::uint64_t mouse_read_count() { return mouse.reads; }
+
+void reset_input() {
+  keyboard_buffer.clear();
+  pending_scan = -1;
+  mouse = MouseDriver{};
+  set_arrow_pointer();
+}
+
+void compose_shown_screen(ShownScreen& screen) {
+  std::memcpy(screen.pixel, page(0).pixel, sizeof screen.pixel);
+  if (mouse.shown < 0) return;
+  // The driver's graphic pointer: each pixel is ANDed with the screen mask and XORed with the
+  // pointer mask, as in all 16 colour modes (white is all four planes set).
+  for (int row = 0; row < 16; ++row) {
+    int y = mouse.y - mouse.hot_y + row;
+    if (y < 0 || y >= kScreenHeight) continue;
+    for (int column = 0; column < 16; ++column) {
+      int x = mouse.x - mouse.hot_x + column;
+      if (x < 0 || x >= kScreenWidth) continue;
+      std::uint16_t bit = static_cast<std::uint16_t>(0x8000 >> column);
+      std::uint8_t value = (mouse.screen_mask[row] & bit) ? screen.pixel[y][x] : 0;
+      if (mouse.pointer_mask[row] & bit) value ^= 0x0F;
+      screen.pixel[y][x] = value;
+    }
+  }
+}
+
+// --- Keyboard ------------------------------------------------------------------------------
+
+bool key_waiting() {
+  poll();
+  return !keyboard_empty();
+}
+
+int read_key() {
+  while (keyboard_empty()) poll();
+  if (pending_scan >= 0) {
+    int scan = pending_scan;
+    pending_scan = -1;
+    return scan;
+  }
+  BiosKey key = keyboard_buffer.front();
+  keyboard_buffer.pop_front();
+  if (key.ascii == 0) {
+    pending_scan = key.scan;
+    return 0;
+  }
+  return key.ascii;
+}
+
+// --- Mouse ---------------------------------------------------------------------------------
+
+int mouse_reset() {
+  if (!graphics_started()) start_graphics();
+  mouse = MouseDriver{};
+  set_arrow_pointer();
+  current_backend()->move_pointer(mouse.x, mouse.y);
+  return 2;
+}
+
+void mouse_show() {
+  if (mouse.shown < 0) ++mouse.shown;
+}
+
+void mouse_hide() { --mouse.shown; }
+
+MouseState mouse_state() {
+  poll();
+  ++mouse.reads;
+  return {mouse.buttons, mouse.x, mouse.y};
+}
+
+ButtonEvents mouse_presses(int button) { return take_events(mouse.presses, button); }
+
+ButtonEvents mouse_releases(int button) { return take_events(mouse.releases, button); }
+
+void mouse_set_position(int x, int y) {
+  mouse.x = x;
+  mouse.y = y;
+  confine_pointer();
+  if (Backend* backend = current_backend()) backend->move_pointer(mouse.x, mouse.y);
+}
+
+void mouse_set_range(int x1, int y1, int x2, int y2) {
+  mouse.x_min = std::clamp(std::min(x1, x2), 0, kScreenWidth - 1);
+  mouse.x_max = std::clamp(std::max(x1, x2), 0, kScreenWidth - 1);
+  mouse.y_min = std::clamp(std::min(y1, y2), 0, kScreenHeight - 1);
+  mouse.y_max = std::clamp(std::max(y1, y2), 0, kScreenHeight - 1);
+  confine_pointer();
+  if (Backend* backend = current_backend()) backend->move_pointer(mouse.x, mouse.y);
+}
+
+void mouse_set_pointer_shape(int hot_x, int hot_y, const std::uint16_t screen_mask[16],
+                             const std::uint16_t pointer_mask[16]) {
+  mouse.hot_x = hot_x;
+  mouse.hot_y = hot_y;
+  std::copy(screen_mask, screen_mask + 16, mouse.screen_mask);
+  std::copy(pointer_mask, pointer_mask + 16, mouse.pointer_mask);
+}
+
+}  // namespace platform

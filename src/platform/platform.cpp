@@ -1,0 +1,80 @@
+// Choosing, starting and finishing the backend (KAVRO_VIDEO), and the hooks the system gives
+// the platform: what it waits on, and what closing the window does.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+std::unique_ptr<Backend> the_backend;
+bool started = false;
+std::function<std::string()> describe_wait;
+std::function<void()> quit_handler;
+
+std::unique_ptr<Backend> make_backend_of_setting() {
+  const char* setting = std::getenv("KAVRO_VIDEO");
+  std::string video = setting != nullptr && *setting != '\0' ? setting : "sdl";
+  if (video == "headless") return make_headless_backend();
+  if (video != "sdl") {
+    std::fprintf(stderr, "KAVRO_VIDEO must be sdl or headless, not \"%s\"\n", video.c_str());
+    std::exit(2);
+  }
+  return make_sdl_backend();
+}
+
+}  // namespace
+
+void start_graphics() {
+  if (started) return;
+  if (!the_backend) {
+    reset_input();
+    the_backend = make_backend_of_setting();
+  }
+  started = true;
+  the_backend->start();
+}
+
+bool graphics_started() { return started; }
+
+void set_wait_description(std::function<std::string()> describe) {
+  describe_wait = std::move(describe);
+}
+
+void set_quit_handler(std::function<void()> quit) { quit_handler = std::move(quit); }
+
+void finish_backend() {
+  if (!started) return;
+  started = false;
+  const char* shot = std::getenv("KAVRO_SHOT_AT_EXIT");
+  if (shot != nullptr && *shot != '\0' && !write_png(page(0), shot)) {
+    std::fprintf(stderr, "KAVRO_SHOT_AT_EXIT: cannot write %s\n", shot);
+  }
+  the_backend->finish();
+}
+
+Backend* current_backend() { return the_backend.get(); }
+
+void stop_backend() {
+  finish_backend();
+  the_backend.reset();
+  reset_input();
+}
+
+void call_quit_handler() {
+  if (quit_handler) {
+    quit_handler();
+    return;
+  }
+  exit_program(0);
+}
+
+std::string wait_description() {
+  if (!describe_wait) return "(the program did not say)";
+  return describe_wait();
+}
+
+}  // namespace platform

@@ -1,0 +1,314 @@
+// The headless backend as the program sees it: scripted keys and clicks through the BIOS and
+// mouse driver calls, virtual time, screenshots, the mouse pointer over page 0, and the run
+// failing loudly (exit code 3) when the script is used up or bad.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+// Each test gets a fresh headless backend on its own script in a scratch directory.
+class Headless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kavro-headless-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    setenv("KAVRO_VIDEO", "headless", 1);
+    unsetenv("KAVRO_SCRIPT");
+    unsetenv("KAVRO_SHOT_AT_EXIT");
+    stop_backend();
+  }
+  void TearDown() override {
+    stop_backend();
+    set_wait_description(nullptr);
+    std::string command = "rm -rf " + directory_;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  std::string path(const std::string& name) const { return directory_ + "/" + name; }
+
+  // Writes the script and starts the backend on it.
+  void start(const std::string& script) {
+    std::ofstream(path("script.txt")) << script;
+    setenv("KAVRO_SCRIPT", path("script.txt").c_str(), 1);
+    start_graphics();
+  }
+
+  std::string directory_;
+};
+
+struct ChildResult {
+  int exit_code;
+  std::string error_output;
+};
+
+// Runs body in a forked child (which must end the process itself) and collects its stderr.
+ChildResult run_in_child(const std::function<void()>& body) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return {-1, ""};
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(pipe_ends[1], STDERR_FILENO);
+    close(pipe_ends[0]);
+    body();
+    _exit(99);  // the body was expected never to come back
+  }
+  close(pipe_ends[1]);
+  std::string output;
+  char buffer[256];
+  ssize_t got = 0;
+  while ((got = read(pipe_ends[0], buffer, sizeof buffer)) > 0) output.append(buffer, got);
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+void fill_page(int color) {
+  for (auto& row : page(0).pixel) std::memset(row, color, sizeof row);
+}
+
+TEST_F(Headless, KeysComeAsBiosKeys) {
+  start("key F1\nkey a\nkey F12\nkey SHIFT-TAB\ntype x Y\nkey ENTER\n");
+  const int expected[] = {0, 59, 'a', 0, 134, 0, 15, 'x', ' ', 'Y', 13};
+  for (int code : expected) EXPECT_EQ(read_key(), code);
+}
+
+TEST_F(Headless, NextKeyWaitsUntilTheLastOneWasRead) {
+  start("key a\nkey b\n");
+  EXPECT_TRUE(key_waiting());
+  EXPECT_TRUE(key_waiting());
+  EXPECT_EQ(read_key(), 'a');
+  EXPECT_TRUE(key_waiting());  // only now is "b" handed over
+  EXPECT_EQ(read_key(), 'b');
+}
+
+TEST_F(Headless, ClickIsSeenByStatePolling) {
+  start("click 100 200\nrclick 300 50\n");
+  // The loop of a menu: test for a key, then read the buttons.
+  bool saw_left = false;
+  MouseState state{};
+  while (!key_waiting()) {
+    state = mouse_state();
+    if (state.buttons & 1) {
+      saw_left = true;
+      EXPECT_EQ(state.x, 100);
+      EXPECT_EQ(state.y, 200);
+    }
+    if (saw_left && !(state.buttons & 1)) break;
+  }
+  EXPECT_TRUE(saw_left);
+  // The loop of a scroll bar: read the buttons until the right one is down, then until up.
+  while (!(state.buttons & 2)) state = mouse_state();
+  EXPECT_EQ(state.x, 300);
+  EXPECT_EQ(state.y, 50);
+  while (mouse_state().buttons != 0) {
+  }
+}
+
+TEST_F(Headless, ClickIsSeenByPressAndReleaseCounts) {
+  start("click 120 140\n");
+  ButtonEvents presses{};
+  do {
+    presses = mouse_presses(0);
+  } while (presses.count == 0);
+  EXPECT_EQ(presses.count, 1);
+  EXPECT_EQ(presses.x, 120);
+  EXPECT_EQ(presses.y, 140);
+  EXPECT_EQ(mouse_presses(0).count, 0);  // reading cleared it
+  ButtonEvents releases{};
+  do {
+    releases = mouse_releases(0);
+  } while (releases.count == 0);
+  EXPECT_EQ(releases.count, 1);
+  EXPECT_EQ(releases.x, 120);
+  EXPECT_EQ(mouse_presses(1).count, 0);
+}
+
+TEST_F(Headless, PauseCostsNothingAndWaitHoldsInputBack) {
+  start("wait 50\nkey x\n");
+  std::uint32_t before = bios_ticks();
+  pause_ticks(100);
+  EXPECT_EQ(bios_ticks() - before, 100u);
+
+  std::uint32_t wait_start = bios_ticks();
+  while (!key_waiting()) {
+  }
+  std::uint32_t waited = bios_ticks() - wait_start;
+  EXPECT_GE(waited, 50u);
+  EXPECT_LE(waited, 51u);
+  EXPECT_EQ(read_key(), 'x');
+}
+
+TEST_F(Headless, ShotTakesThePageAtTheNextPoll) {
+  start("key a\nshot " + path("after.png") + "\nkey b\n");
+  fill_page(1);
+  EXPECT_EQ(read_key(), 'a');
+  fill_page(4);  // drawn in answer to the key, before the next poll
+  mouse_reset();
+  mouse_show();  // the pointer is never part of a shot
+  EXPECT_EQ(read_key(), 'b');
+  Page shot{};
+  ASSERT_TRUE(read_png(path("after.png"), shot));
+  EXPECT_EQ(shot.pixel[0][0], 4);
+  EXPECT_EQ(shot.pixel[175][320], 4);
+  EXPECT_EQ(shot.pixel[349][639], 4);
+}
+
+TEST_F(Headless, MouseRangeConfinesThePointer) {
+  start("move 5 345\nmove 600 100\n");
+  mouse_reset();
+  mouse_set_range(630, 340, 10, 40);  // corners in any order
+  MouseState state = mouse_state();
+  EXPECT_EQ(state.x, 10);
+  EXPECT_EQ(state.y, 340);
+  state = mouse_state();
+  EXPECT_EQ(state.x, 600);
+  EXPECT_EQ(state.y, 100);
+  mouse_set_position(700, 0);
+  state = mouse_state();
+  EXPECT_EQ(state.x, 630);
+  EXPECT_EQ(state.y, 40);
+}
+
+TEST_F(Headless, PointerIsDrawnOverThePageNeverIntoIt) {
+  start("");
+  fill_page(3);
+  mouse_reset();
+  mouse_set_position(100, 100);
+  ShownScreen shown{};
+  compose_shown_screen(shown);
+  EXPECT_EQ(shown.pixel[100][100], 3) << "hidden after a reset";
+
+  mouse_show();
+  compose_shown_screen(shown);
+  EXPECT_EQ(shown.pixel[100][100], 0);   // the arrow's tip is black
+  EXPECT_EQ(shown.pixel[103][101], 15);  // its inside is white
+  EXPECT_EQ(shown.pixel[100][101], 3);   // beside the tip the page shows through
+  EXPECT_EQ(page(0).pixel[100][100], 3);
+
+  // The show counter: two hides need two shows.
+  mouse_hide();
+  mouse_hide();
+  mouse_show();
+  compose_shown_screen(shown);
+  EXPECT_EQ(shown.pixel[100][100], 3);
+  mouse_show();
+  mouse_show();  // showing more often than hidden does not bank shows
+  mouse_hide();
+  compose_shown_screen(shown);
+  EXPECT_EQ(shown.pixel[100][100], 3);
+}
+
+TEST_F(Headless, PointerShapeAndsThenXors) {
+  start("");
+  fill_page(3);
+  // Row 0: screen mask bits for columns 0..3, pointer mask bits for columns 2..5, so the four
+  // combinations lie side by side: keep (1,0), invert (1,1), white (0,1), black (0,0).
+  std::uint16_t screen_mask[16], pointer_mask[16];
+  for (int row = 0; row < 16; ++row) {
+    screen_mask[row] = 0xFFFF;
+    pointer_mask[row] = 0;
+  }
+  screen_mask[0] = 0xF0FF;
+  pointer_mask[0] = 0x3C00;
+  mouse_reset();
+  mouse_set_pointer_shape(2, 0, screen_mask, pointer_mask);
+  mouse_set_position(202, 50);
+  mouse_show();
+  ShownScreen shown{};
+  compose_shown_screen(shown);
+  EXPECT_EQ(shown.pixel[50][200], 3);
+  EXPECT_EQ(shown.pixel[50][202], 3 ^ 15);
+  EXPECT_EQ(shown.pixel[50][204], 15);
+  EXPECT_EQ(shown.pixel[50][206], 0);
+  EXPECT_EQ(shown.pixel[50][208], 3);
+  EXPECT_EQ(shown.pixel[51][202], 3);
+}
+
+TEST_F(Headless, FailedOverlayLeavesTheBackendRunning) {
+  start("key q\n");
+  EXPECT_EQ(exec_overlay(path("no-such-shell"), {"0", "KAVRO.EXE"}), -1);
+  EXPECT_TRUE(graphics_started());
+  EXPECT_EQ(read_key(), 'q');
+}
+
+// The run that waits on input it will never get ends with code 3, the description of the
+// screen on stderr and the last screen in KAVRO_SHOT_AT_EXIT.
+TEST_F(Headless, UsedUpScriptEndsTheRun) {
+  struct Case {
+    const char* name;
+    const char* script;  // nullptr: no KAVRO_SCRIPT at all
+    const char* message;
+  };
+  const Case cases[] = {
+      {"used up", "key a\n", "input script used up while waiting: screen_code 901\n"},
+      {"empty", "# nothing\n", "input script used up while waiting: screen_code 901\n"},
+      {"no script", nullptr, "input script used up while waiting: screen_code 901\n"},
+      {"key never read", "key a\nkey b\nkey c\n",
+       "input script not read while waiting: screen_code 901\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string shot = path(std::string(c.name) + ".png");
+    ChildResult result = run_in_child([&] {
+      setenv("KAVRO_SHOT_AT_EXIT", shot.c_str(), 1);
+      if (c.script == nullptr) {
+        unsetenv("KAVRO_SCRIPT");
+        start_graphics();
+      } else {
+        start(c.script);
+      }
+      set_wait_description([] { return std::string("screen_code 901"); });
+      fill_page(6);
+      if (std::string(c.name) == "key never read") {
+        for (;;) mouse_state();  // a loop that only reads the mouse
+      }
+      for (;;) {
+        if (key_waiting()) read_key();
+      }
+    });
+    EXPECT_EQ(result.exit_code, 3);
+    EXPECT_EQ(result.error_output, c.message);
+    Page last{};
+    ASSERT_TRUE(read_png(shot, last));
+    EXPECT_EQ(last.pixel[10][10], 6);
+  }
+}
+
+TEST_F(Headless, BadScriptFailsAtStart) {
+  ChildResult result = run_in_child([&] { start("key ENTER\n# fine\nclick 700 1\n"); });
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.error_output.find("line 3: click needs"), std::string::npos)
+      << result.error_output;
+}
+
+TEST_F(Headless, CloseRequestGoesToTheQuitHandler) {
+  start("");
+  int calls = 0;
+  set_quit_handler([&] { ++calls; });
+  call_quit_handler();
+  EXPECT_EQ(calls, 1);
+  set_quit_handler(nullptr);
+  // Without a handler of the program's own the process ends with code 0.
+  ChildResult result = run_in_child([] { call_quit_handler(); });
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+}  // namespace
+}  // namespace platform
