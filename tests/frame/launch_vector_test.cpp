@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct DecimalCase {
   const char* text;
   int value;
 };
+void PrintTo(const DecimalCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
 
 class DecimalConversionTest : public ::testing::TestWithParam<DecimalCase> {};
 
@@ -49,6 +51,7 @@ struct LaunchCase {
   const char* hover_back;    // return vector position 4
   const char* pointer_back;  // return vector position 7
 };
+void PrintTo(const LaunchCase& c, std::ostream* out) { *out << c.name; }
 
 std::string joined(std::initializer_list<std::string> parts) {
   std::string text;

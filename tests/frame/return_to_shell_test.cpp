@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct StyleCase {
   int style;
   int work_area_colour;
 };
+void PrintTo(const StyleCase& c, std::ostream* out) { *out << "style " << c.style; }
 
 class ReturnToShellTest : public ::testing::TestWithParam<StyleCase> {};
 

@@ -3,6 +3,7 @@
 // cannot be started.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ struct FontCase {
   std::vector<std::string> damaged;  // font files cut short
   const char* named;                 // the font the page names
 };
+void PrintTo(const FontCase& c, std::ostream* out) { *out << c.name; }
 
 class FontErrorTest : public ::testing::TestWithParam<FontCase> {};
 
@@ -114,6 +116,7 @@ struct StraightBackCase {
   const char* pointer;
   std::vector<std::string> handed_back;  // positions 1..7 of the return vector
 };
+void PrintTo(const StraightBackCase& c, std::ostream* out) { *out << c.name; }
 
 class StraightBackTest : public ::testing::TestWithParam<StraightBackCase> {};
 

@@ -3,6 +3,7 @@
 // refuses, and one round trip through the real module and back.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct StartCase {
   std::string input;              // typed at its menu
   std::vector<std::string> launch;  // positions 1..8 the module receives
 };
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
 
 class ShellStartTest : public ShellStandInTest, public ::testing::WithParamInterface<StartCase> {};
 
