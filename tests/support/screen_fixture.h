@@ -46,6 +46,8 @@ class ScreenTest : public ::testing::Test {
     for (int row = 0; row < 8; ++row) shared_state.fill_pattern[row] = row % 2 == 0 ? 0xAA : 0x55;
   }
 
+  // The checks are static and public, so that a test's own helper functions can use them.
+ public:
   // The colour of a pixel of page 0 (or of another page).
   static int pixel(int x, int y, int page_number = 0) {
     if (x < 0 || y < 0 || x >= platform::kScreenWidth || y >= platform::kScreenHeight) return -1;
