@@ -1,0 +1,24 @@
+// Repair of a database of the module whose update was interrupted or whose files no longer
+// agree: the records that can still be read from the data file are written into a new data
+// file with fresh indexes, which takes the place of the old pair only when it checks clean.
+// The old files are kept as a backup copy.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/schemas/databases.h"
+
+struct RepairReport {
+  bool clean = false;     // the database checked clean and was left as it was
+  bool needed = false;    // the update flag was set or the check found faults
+  bool repaired = false;  // the rebuilt files checked clean and replaced the old ones
+  std::vector<std::string> lines;  // what was found and what was done, one line each
+  std::string data_backup;         // the copies of the old files ("" when none was made)
+  std::string index_backup;
+};
+
+// Repairs the database of data_path (a .KDB file in any directory) with the schema's field
+// table. A database that checks clean is left as it is. Takes the files' write locks, so a
+// database in use by another process is not touched.
+RepairReport repair_database(const std::string& data_path, const DatabaseSchema& schema);

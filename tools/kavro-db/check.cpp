@@ -1,0 +1,79 @@
+// kavro-db check and kavro-db repair: what the engine's checker finds in a database, and the
+// rebuild of a database whose update was interrupted or whose files disagree.
+#include <filesystem>
+#include <iostream>
+
+#include "engine/check.h"
+#include "engine/schemas/repair.h"
+#include "tool.h"
+
+namespace {
+
+const char* const check_help =
+    "usage: kavro-db check FILE.KDB\n"
+    "\n"
+    "Checks FILE.KDB and its index by their layouts: the header counts, the record chain both\n"
+    "ways, the free list, the shape of the index tree, and that every record's key is in the\n"
+    "index and every key names a record. Prints each fault found and exits with status 1 when\n"
+    "there is any, 0 when the database is sound. The files are only read.\n";
+
+const char* const repair_help =
+    "usage: kavro-db repair FILE.KDB\n"
+    "\n"
+    "Mends FILE.KDB when an update was interrupted (its update flag is set) or when kavro-db\n"
+    "check finds a fault: keeps a backup copy of the old files (FILE.KDB.bak and the index's\n"
+    ".bak beside them), reads every record that can still be read from the data file, and\n"
+    "writes them into new files with a fresh index. The new files take the old names only\n"
+    "when they check clean. A sound database is left as it is. Exits with status 1 when the\n"
+    "database could not be mended.\n";
+
+const DatabaseSchema* schema_of(const std::string& command, const std::string& path) {
+  const DatabaseSchema* schema =
+      find_database_schema(std::filesystem::path(path).filename().string().c_str());
+  if (schema == nullptr) fail(command, path + " is none of the module's databases (see --help)");
+  return schema;
+}
+
+}  // namespace
+
+int run_check(int argc, char** argv) {
+  Arguments arguments;
+  if (!parse_arguments("check", argc, argv, 2, {}, arguments)) return 1;
+  if (arguments.help) {
+    std::cout << check_help;
+    return 0;
+  }
+  if (arguments.words.size() != 1) return fail("check", "give one .KDB file (see --help)");
+  const std::string path = arguments.words[0];
+  const DatabaseSchema* schema = schema_of("check", path);
+  if (schema == nullptr) return 1;
+  if (!std::filesystem::exists(path)) return fail("check", path + " does not exist");
+  CheckReport report = check_database(path.c_str(), schema->field_count, schema->fields);
+  if (report.update_flag_set) std::cout << path << ": an update was interrupted (update flag set)\n";
+  for (const std::string& fault : report.faults) std::cout << path << ": " << fault << "\n";
+  if (report.faults.empty() && !report.update_flag_set) {
+    std::cout << path << ": sound\n";
+    return 0;
+  }
+  return 1;
+}
+
+int run_repair(int argc, char** argv) {
+  Arguments arguments;
+  if (!parse_arguments("repair", argc, argv, 2, {}, arguments)) return 1;
+  if (arguments.help) {
+    std::cout << repair_help;
+    return 0;
+  }
+  if (arguments.words.size() != 1) return fail("repair", "give one .KDB file (see --help)");
+  const std::string path = arguments.words[0];
+  const DatabaseSchema* schema = schema_of("repair", path);
+  if (schema == nullptr) return 1;
+  RepairReport report = repair_database(path, *schema);
+  bool good = report.repaired || report.clean;
+  for (const std::string& line : report.lines) {
+    (good ? std::cout : std::cerr) << path << ": " << line << "\n";
+  }
+  if (!good) std::cerr << path << ": not repaired\n";
+  return good ? 0 : 1;
+}

@@ -1,0 +1,61 @@
+// kavro-db dump: every record of one of the module's databases in key order, as CSV or JSON.
+#include <filesystem>
+#include <iostream>
+
+#include "csv.h"
+#include "layouts.h"
+#include "tool.h"
+
+namespace {
+
+const char* const dump_help =
+    "usage: kavro-db dump FILE.KDB [--format csv|json]\n"
+    "\n"
+    "Prints every record of FILE.KDB in the order of its key, each field as text. FILE.KDB is\n"
+    "one of SALESPLN, PHONE, CALENDAR, TICKLER, MONTHS, KAVHELP or KAVPARAM.KDB; its index\n"
+    "lies beside it. A field of several slots (the phases of a plan, the hours of a day, the\n"
+    "lines of a help text) gives one CSV column per slot, NAME_1, NAME_2 ..., or one JSON\n"
+    "array. Texts end at their first NUL; numbers are 16-bit. CSV (the default) keeps the\n"
+    "bytes as they are; JSON shows each byte as one character, 127 and above as \\u escapes.\n";
+
+}  // namespace
+
+int run_dump(int argc, char** argv) {
+  Arguments arguments;
+  if (!parse_arguments("dump", argc, argv, 2, {"--format"}, arguments)) return 1;
+  if (arguments.help) {
+    std::cout << dump_help;
+    return 0;
+  }
+  if (arguments.words.size() != 1) return fail("dump", "give one .KDB file (see --help)");
+  const std::string format = arguments.format.empty() ? "csv" : arguments.format;
+  if (format != "csv" && format != "json") {
+    return fail("dump", "the format is csv or json, not " + format);
+  }
+  const std::string path = arguments.words[0];
+  const DatabaseLayout* layout =
+      find_layout(std::filesystem::path(path).filename().string());
+  if (layout == nullptr) {
+    return fail("dump", path + " is none of the module's databases (see --help)");
+  }
+  std::vector<std::string> records;
+  std::string problem;
+  if (!read_all_records(path, *layout->schema, records, problem)) return fail("dump", problem);
+
+  std::string text;
+  if (format == "csv") {
+    text = csv_line(csv_columns(*layout));
+    for (const std::string& record : records) {
+      text += csv_line(csv_fields(*layout, reinterpret_cast<const unsigned char*>(record.data())));
+    }
+  } else {
+    text = "[";
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      text += i == 0 ? "\n  " : ",\n  ";
+      text += json_object(*layout, reinterpret_cast<const unsigned char*>(records[i].data()));
+    }
+    text += records.empty() ? "]\n" : "\n]\n";
+  }
+  std::cout << text;
+  return std::cout.flush() ? 0 : 1;
+}

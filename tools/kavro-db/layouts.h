@@ -1,0 +1,46 @@
+// How the data tool shows the records of the module's seven databases: each field of a record
+// as a text, a list of fixed slots of text, a 16-bit number or a list of them, with the names
+// used for CSV columns and JSON keys.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/schemas/databases.h"
+
+enum class FieldShape {
+  text,     // one text, up to its first NUL
+  slots,    // count slots of size bytes, each a text up to its first NUL
+  number,   // one signed 16-bit little-endian number
+  numbers,  // count of them
+};
+
+struct FieldLayout {
+  const char* name;
+  FieldShape shape;
+  int count;  // slots or numbers in the field (1 for text and number)
+  int size;   // bytes of one slot or number
+};
+
+struct DatabaseLayout {
+  const DatabaseSchema* schema;
+  std::vector<FieldLayout> fields;  // one per field of the schema, in order
+};
+
+// The layout of one of the seven databases by its data file name, or null.
+const DatabaseLayout* find_layout(const std::string& data_file_name);
+
+// The value of one field of a record: one text for text and number fields, one per slot or
+// number for the list shapes.
+struct FieldValue {
+  const FieldLayout* layout;
+  std::vector<std::string> values;
+};
+std::vector<FieldValue> record_values(const DatabaseLayout& layout, const unsigned char* record);
+
+// The CSV column names: a list field gives NAME_1 .. NAME_count.
+std::vector<std::string> csv_columns(const DatabaseLayout& layout);
+// A record as CSV fields, in the order of csv_columns.
+std::vector<std::string> csv_fields(const DatabaseLayout& layout, const unsigned char* record);
+// A record as one JSON object; text bytes are characters 0..255 (\u escapes where needed).
+std::string json_object(const DatabaseLayout& layout, const unsigned char* record);

@@ -1,0 +1,43 @@
+// kavro-db: the data tool of the organizer. It does with the module's database files what the
+// suite's other programs would do (make a ready data directory, fill the phone list) and what
+// their users need besides (export, dump, check and repair).
+#include <iostream>
+#include <string>
+
+#include "tool.h"
+
+namespace {
+
+const char* const usage =
+    "usage: kavro-db COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Commands (kavro-db COMMAND --help tells more):\n"
+    "  init DIR                     make a ready data directory\n"
+    "  import-phones FILE.csv       add people to the phone list PHONE.KDB\n"
+    "  export-phones FILE.csv       write the phone list as CSV\n"
+    "  dump FILE.KDB                print every record of a database (--format csv|json)\n"
+    "  check FILE.KDB               check a database's files and report every fault\n"
+    "  repair FILE.KDB              mend a database left damaged by an interrupted update\n"
+    "Exit status: 0 on success, 1 on any failure.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << usage;
+    return 1;
+  }
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << usage;
+    return 0;
+  }
+  if (command == "init") return run_init(argc, argv);
+  if (command == "import-phones") return run_import_phones(argc, argv);
+  if (command == "export-phones") return run_export_phones(argc, argv);
+  if (command == "dump") return run_dump(argc, argv);
+  if (command == "check") return run_check(argc, argv);
+  if (command == "repair") return run_repair(argc, argv);
+  std::cerr << "kavro-db: unknown command " << command << "\n\n" << usage;
+  return 1;
+}

@@ -1,0 +1,191 @@
+// kavro-db import-phones and export-phones: the phone list PHONE.KDB as a CSV file with the
+// header row name,title,company,phone,fax.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <cctype>
+#include <cstring>
+#include <map>
+
+#include "csv.h"
+#include "layouts.h"
+#include "tool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const import_help =
+    "usage: kavro-db import-phones FILE.csv [--dir DIR] [--replace]\n"
+    "\n"
+    "Adds the people of FILE.csv to the phone list PHONE.KDB of the current directory (or of\n"
+    "DIR; the file is made when missing). The first row must be the header\n"
+    "  name,title,company,phone,fax\n"
+    "and every other row five fields: name 25 characters at most, title 25, company 70,\n"
+    "phone 25, fax 25; the name must not be empty and must not be on the list already.\n"
+    "Fields may be quoted with \"; a quote inside a quoted field is written twice.\n"
+    "With --replace the phone list becomes exactly the people of the file.\n"
+    "Every problem is reported with its line number, and nothing is written unless the whole\n"
+    "file is good.\n";
+
+const char* const export_help =
+    "usage: kavro-db export-phones FILE.csv [--dir DIR]\n"
+    "\n"
+    "Writes the phone list PHONE.KDB of the current directory (or of DIR) to FILE.csv in name\n"
+    "order, with the header row name,title,company,phone,fax (FILE.csv - writes to the\n"
+    "standard output). kavro-db import-phones reads the file back.\n";
+
+const DatabaseLayout& phone_layout() { return *find_layout("PHONE.KDB"); }
+
+fs::path phone_path(const Arguments& arguments) {
+  return (arguments.dir.empty() ? fs::path(".") : fs::path(arguments.dir)) / "PHONE.KDB";
+}
+
+std::string name_of(const std::string& record) {
+  return std::string(record.c_str(), strnlen(record.c_str(), phone_fields[0].length));
+}
+
+// Checks one row and builds its record; the problems go to the list.
+std::string phone_record(const CsvRow& row, std::vector<CsvProblem>& problems) {
+  const DatabaseLayout& layout = phone_layout();
+  std::string record(phone_record_size, '\0');
+  if (row.fields.size() != layout.fields.size()) {
+    problems.push_back({row.line, "has " + std::to_string(row.fields.size()) +
+                                      " fields; a row has 5 (name,title,company,phone,fax)"});
+    return record;
+  }
+  for (std::size_t f = 0; f < row.fields.size(); ++f) {
+    const std::string& text = row.fields[f];
+    const FieldDef& field = phone_fields[f];
+    const std::string name = layout.fields[f].name;
+    // Each text is stored with its NUL, so one byte of the field is taken by it.
+    const std::size_t room = field.length - 1u;
+    if (text.size() > room) {
+      problems.push_back({row.line, name + " is " + std::to_string(text.size()) +
+                                        " characters long; at most " + std::to_string(room) +
+                                        " fit"});
+      continue;
+    }
+    bool control = false;
+    for (unsigned char c : text) control = control || c < 0x20 || c == 0x7F;
+    if (control) {
+      problems.push_back({row.line, name + " holds a control character (a tab or line break)"});
+      continue;
+    }
+    record.replace(field.offset, text.size(), text);
+  }
+  if (row.fields[0].empty()) problems.push_back({row.line, "name is empty"});
+  return record;
+}
+
+void print_problems(const std::string& file, const std::vector<CsvProblem>& problems) {
+  for (const CsvProblem& problem : problems) {
+    std::cerr << file << ":" << problem.line << ": " << problem.message << "\n";
+  }
+}
+
+}  // namespace
+
+int run_import_phones(int argc, char** argv) {
+  Arguments arguments;
+  if (!parse_arguments("import-phones", argc, argv, 2, {"--dir", "--replace"}, arguments)) {
+    return 1;
+  }
+  if (arguments.help) {
+    std::cout << import_help;
+    return 0;
+  }
+  if (arguments.words.size() != 1) return fail("import-phones", "give one CSV file (see --help)");
+  const std::string file = arguments.words[0];
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail("import-phones", "cannot read " + file);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+  std::vector<CsvRow> rows;
+  std::vector<CsvProblem> problems;
+  read_csv(text, rows, problems);
+  std::vector<std::string> header = {"name", "title", "company", "phone", "fax"};
+  if (rows.empty() || rows.front().line != 1) {
+    problems.insert(problems.begin(), {1, "the first row must be name,title,company,phone,fax"});
+  } else {
+    std::vector<std::string> first = rows.front().fields;
+    for (std::string& word : first) {
+      for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (first != header) {
+      problems.insert(problems.begin(), {1, "the first row must be name,title,company,phone,fax"});
+    }
+    rows.erase(rows.begin());
+  }
+
+  const fs::path path = phone_path(arguments);
+  std::vector<std::string> records;
+  std::map<std::string, int> names;  // name -> the line that brought it, 0 for the phone list
+  if (fs::exists(path) && !arguments.replace) {
+    std::string problem;
+    if (!read_all_records(path.string(), *find_database_schema("PHONE.KDB"), records, problem)) {
+      print_problems(file, problems);
+      return fail("import-phones", problem);
+    }
+    for (const std::string& record : records) names.emplace(name_of(record), 0);
+  }
+  const std::size_t kept = records.size();
+  for (const CsvRow& row : rows) {
+    std::size_t before = problems.size();
+    std::string record = phone_record(row, problems);
+    if (problems.size() != before) continue;
+    auto [place, added] = names.emplace(name_of(record), row.line);
+    if (!added) {
+      problems.push_back({row.line, "name \"" + name_of(record) + "\" is already " +
+                                        (place->second == 0
+                                             ? "on the phone list"
+                                             : "on line " + std::to_string(place->second))});
+      continue;
+    }
+    records.push_back(record);
+  }
+  if (!problems.empty()) {
+    print_problems(file, problems);
+    return fail("import-phones", std::to_string(problems.size()) +
+                                     (problems.size() == 1 ? " problem" : " problems") +
+                                     "; nothing was written");
+  }
+
+  std::string problem;
+  if (!write_database(path.string(), *find_database_schema("PHONE.KDB"), records, problem)) {
+    return fail("import-phones", problem + "; nothing was written");
+  }
+  std::cout << "imported " << records.size() - kept << " people into " << path.string() << " ("
+            << records.size() << " on the list)\n";
+  return 0;
+}
+
+int run_export_phones(int argc, char** argv) {
+  Arguments arguments;
+  if (!parse_arguments("export-phones", argc, argv, 2, {"--dir"}, arguments)) return 1;
+  if (arguments.help) {
+    std::cout << export_help;
+    return 0;
+  }
+  if (arguments.words.size() != 1) return fail("export-phones", "give one CSV file (see --help)");
+  std::vector<std::string> records;
+  std::string problem;
+  const fs::path path = phone_path(arguments);
+  if (!read_all_records(path.string(), *find_database_schema("PHONE.KDB"), records, problem)) {
+    return fail("export-phones", problem);
+  }
+  const DatabaseLayout& layout = phone_layout();
+  std::string text = csv_line(csv_columns(layout));
+  for (const std::string& record : records) {
+    text += csv_line(csv_fields(layout, reinterpret_cast<const unsigned char*>(record.data())));
+  }
+  const std::string& file = arguments.words[0];
+  if (file == "-") {
+    std::cout << text;
+    return std::cout.flush() ? 0 : 1;
+  }
+  if (!write_file(file, text, problem)) return fail("export-phones", problem);
+  std::cout << "exported " << records.size() << " people to " << file << "\n";
+  return 0;
+}

@@ -1,0 +1,187 @@
+// Helpers shared by the data tool's commands.
+#include "tool.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+
+#include "engine/check.h"
+#include "engine/error.h"
+
+namespace fs = std::filesystem;
+
+bool parse_arguments(const std::string& command, int argc, char** argv, int first,
+                     const std::vector<std::string>& options, Arguments& arguments) {
+  auto known = [&options](const std::string& option) {
+    for (const std::string& o : options) {
+      if (o == option) return true;
+    }
+    return false;
+  };
+  for (int i = first; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word == "--help" || word == "-h") {
+      arguments.help = true;
+    } else if (word.size() > 1 && word[0] == '-' && word != "-") {
+      if (!known(word)) {
+        fail(command, "unknown option " + word + " (see kavro-db " + command + " --help)");
+        return false;
+      }
+      if (word == "--replace") {
+        arguments.replace = true;
+        continue;
+      }
+      if (i + 1 >= argc) {
+        fail(command, word + " needs a value");
+        return false;
+      }
+      (word == "--dir" ? arguments.dir : arguments.format) = argv[++i];
+    } else {
+      arguments.words.push_back(word);
+    }
+  }
+  return true;
+}
+
+int fail(const std::string& command, const std::string& message) {
+  std::cerr << "kavro-db " << command << ": " << message << "\n";
+  return 1;
+}
+
+std::string engine_problem() {
+  std::string text = engine_error_text(engine_error);
+  if (engine_error == -62 || engine_error == -22 || engine_error == -42) {
+    text += " (kavro-db repair can mend it)";
+  }
+  return text;
+}
+
+bool read_all_records(const std::string& data_path, const DatabaseSchema& schema,
+                      std::vector<std::string>& records, std::string& problem) {
+  Database* database = Database::open(data_path.c_str(), "r", schema.field_count, schema.fields);
+  if (database == nullptr) {
+    problem = "cannot open " + data_path + ": " + engine_problem();
+    return false;
+  }
+  if (lock_with_retry(database, 3) != 0) {
+    problem = "cannot lock " + data_path + ": " + engine_problem();
+    Database::close(database);
+    return false;
+  }
+  std::uint16_t record_size = RecordFile::record_size(database->records);
+  std::string record(record_size, '\0');
+  int status = Database::key_first(database, 0);
+  bool empty = status != 0 && engine_error == -65;
+  while (status == 0 && !empty && Database::get_record(database, record.data()) == 0) {
+    records.push_back(record);
+    status = Database::key_next(database, 0);
+  }
+  // A walk ends when key_next leaves no current record, which get_record reports as -65.
+  bool walked = empty || (status == 0 && engine_error == -65);
+  if (!walked) problem = "cannot read " + data_path + ": " + engine_problem();
+  if (Database::close(database) != 0 && walked) {
+    problem = "cannot close " + data_path + ": " + engine_problem();
+    walked = false;
+  }
+  return walked;
+}
+
+bool write_database(const std::string& data_path, const DatabaseSchema& schema,
+                    const std::vector<std::string>& records, std::string& problem) {
+  const std::string suffix = ".tmp" + std::to_string(getpid());
+  const std::string temporary = data_path + suffix;
+  std::vector<FieldDef> fields(schema.fields, schema.fields + schema.field_count);
+  std::vector<std::pair<std::string, std::string>> renames;  // from, to
+  for (int f = 0; f < schema.field_count; ++f) {
+    if ((fields[f].flags & field_key) == 0) continue;
+    std::string name = fs::path(fields[f].index_name).filename().string() + suffix;
+    std::strncpy(fields[f].index_name, name.c_str(), sizeof fields[f].index_name - 1);
+    renames.emplace_back(field_index_path(temporary.c_str(), fields[f]),
+                         field_index_path(data_path.c_str(), schema.fields[f]));
+  }
+  renames.emplace_back(temporary, data_path);
+  auto discard = [&renames] {
+    std::error_code ignored;
+    for (const auto& rename : renames) fs::remove(rename.first, ignored);
+  };
+  discard();
+
+  const int count = schema.field_count;
+  std::uint16_t record_size = schema.record_size;
+  if (!records.empty()) record_size = static_cast<std::uint16_t>(records.front().size());
+  if (Database::create(temporary.c_str(), record_size, count, fields.data()) != 0) {
+    problem = "cannot create " + temporary + ": " + engine_problem();
+    discard();
+    return false;
+  }
+  Database* database = Database::open(temporary.c_str(), "r+", count, fields.data());
+  if (database == nullptr || Database::lock(database, 4) != 0) {
+    problem = "cannot open " + temporary + ": " + engine_problem();
+    if (database != nullptr) Database::close(database);
+    discard();
+    return false;
+  }
+  for (const std::string& record : records) {
+    if (Database::insert(database, record.data()) != 0) {
+      problem = "cannot insert into " + temporary + ": " + engine_problem();
+      Database::close(database);
+      discard();
+      return false;
+    }
+  }
+  if (Database::close(database) != 0) {
+    problem = "cannot close " + temporary + ": " + engine_problem();
+    discard();
+    return false;
+  }
+  CheckReport check = check_database(temporary.c_str(), count, fields.data());
+  if (!check.faults.empty() || check.update_flag_set) {
+    problem = "the new files do not check clean: " +
+              (check.faults.empty() ? std::string("update flag set") : check.faults.front());
+    discard();
+    return false;
+  }
+  for (const auto& rename : renames) {
+    std::error_code error;
+    fs::rename(rename.first, rename.second, error);
+    if (error) {
+      problem = "cannot rename " + rename.first + " to " + rename.second + ": " + error.message();
+      discard();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool write_file(const std::string& path, const std::string& bytes, std::string& problem) {
+  const std::string temporary = path + ".tmp" + std::to_string(getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      problem = "cannot write " + temporary;
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code error;
+  fs::rename(temporary, path, error);
+  if (error) {
+    problem = "cannot rename " + temporary + " to " + path + ": " + error.message();
+    fs::remove(temporary, error);
+    return false;
+  }
+  return true;
+}
+
+std::string program_directory() {
+  std::error_code error;
+  fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return error ? std::string(".") : self.parent_path().string();
+}

@@ -1,0 +1,51 @@
+// What the commands of the data tool share: their arguments, their messages, reading a whole
+// database, and writing files so that a failure never leaves a half-written one behind.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/schemas/databases.h"
+
+// A command's arguments after the command word: positional words and the options it knows.
+struct Arguments {
+  std::vector<std::string> words;
+  std::string dir;     // --dir DIR
+  std::string format;  // --format csv|json
+  bool replace = false;
+  bool help = false;
+};
+
+// Splits the arguments; an unknown option or one without its value is reported (false).
+bool parse_arguments(const std::string& command, int argc, char** argv, int first,
+                     const std::vector<std::string>& options, Arguments& arguments);
+
+// Prints "kavro-db COMMAND: MESSAGE" on the error stream and gives the failure status 1.
+int fail(const std::string& command, const std::string& message);
+
+// The text of the engine's current error, with the hint to repair a damaged database.
+std::string engine_problem();
+
+// Every record of a database in key order of field 0. The database is opened for reading and
+// locked with retry; false with a message when that fails.
+bool read_all_records(const std::string& data_path, const DatabaseSchema& schema,
+                      std::vector<std::string>& records, std::string& problem);
+
+// Writes a new database under temporary names beside data_path, holding the records in the
+// given order, checks it, and only then lets it take the names of the data file and its
+// indexes (the indexes first). Nothing of an old database is touched when it fails.
+bool write_database(const std::string& data_path, const DatabaseSchema& schema,
+                    const std::vector<std::string>& records, std::string& problem);
+
+// Writes a file through a temporary file in the same directory and a rename.
+bool write_file(const std::string& path, const std::string& bytes, std::string& problem);
+
+// The directory of the running program.
+std::string program_directory();
+
+int run_init(int argc, char** argv);
+int run_import_phones(int argc, char** argv);
+int run_export_phones(int argc, char** argv);
+int run_dump(int argc, char** argv);
+int run_check(int argc, char** argv);
+int run_repair(int argc, char** argv);
