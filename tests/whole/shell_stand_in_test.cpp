@@ -26,9 +26,10 @@ class ShellStandInTest : public ::testing::Test {
 
   whole_run::Result run_shell(const std::vector<std::string>& argv, const std::string& input = "",
                               std::vector<whole_run::Setting> more = {}) {
-    more.push_back({"KAVRO_MODULE", module_.string()});
-    more.push_back({"KAVRO_SHELL_SETTINGS", std::nullopt});
-    return whole_run::run(kShell, argv, directory_.data(), whole_run::headless(more), input);
+    std::vector<whole_run::Setting> settings = {{"KAVRO_MODULE", module_.string()},
+                                                {"KAVRO_SHELL_SETTINGS", std::nullopt}};
+    settings.insert(settings.end(), more.begin(), more.end());
+    return whole_run::run(kShell, argv, directory_.data(), whole_run::headless(settings), input);
   }
 
   std::vector<std::string> module_arguments() const { return whole_run::recorded_arguments(record_); }
@@ -118,18 +119,37 @@ TEST_F(ShellStandInTest, PreparesDirectoryWithoutFonts) {
   EXPECT_EQ(module_arguments().size(), 8u);
 }
 
-TEST(ShellRoundTripTest, ModuleComesBackToMenu) {
-  // The real module beside the stand-in, left with Esc on its first screen; it starts the
-  // stand-in again, whose menu ends at the end of the input.
+TEST_F(ShellStandInTest, KeptSettingsGoIntoLaunchVector) {
+  whole_run::Result result =
+      run_shell({"kavro", "--print"}, "", {{"KAVRO_SHELL_SETTINGS", "1 0 2"}});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(module_arguments(),
+            (std::vector<std::string>{"KAVRO11.EXE", "0", "10", "1", "0", "0", "1", "2"}));
+}
+
+TEST_F(ShellStandInTest, ModuleThatCannotStartIsReported) {
+  whole_run::Result result =
+      run_shell({"kavro", "--edit"}, "", {{"KAVRO_MODULE", (directory_.root() / "none").string()}});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.err.find("cannot start"), std::string::npos) << result.err;
+}
+
+TEST(ShellRoundTripTest, ModuleComesBackToMenuWithSettingsKept) {
+  // The printer is set to "print to a file", then a new plan is started in the real module
+  // beside the stand-in and left with Esc on its first screen; the module starts the stand-in
+  // again, whose menu still shows the printer setting and ends at the end of the input.
   whole_run::TemporaryDirectory directory;
   directory.copy_fonts();
   path script = directory.root() / "keys.txt";
   whole_run::write_file(script, "key ESC\n");
   whole_run::Result result = whole_run::run(
-      kShell, {"kavro", "--new", "ACME"}, directory.data(),
-      whole_run::headless({{"KAVRO_SCRIPT", script.string()}, {"KAVRO_SHELL_SETTINGS", std::nullopt}}));
+      kShell, {"kavro"}, directory.data(),
+      whole_run::headless({{"KAVRO_SCRIPT", script.string()}, {"KAVRO_SHELL_SETTINGS", std::nullopt}}),
+      "4\n4\n2\nACME\n");
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_NE(result.out.find("Back from the Sales Cycle Planner."), std::string::npos) << result.out;
+  std::size_t back = result.out.find("Back from the Sales Cycle Planner.");
+  ASSERT_NE(back, std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Printer: print to a file", back), std::string::npos) << result.out;
 }
 
 }  // namespace
