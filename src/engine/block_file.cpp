@@ -1,19 +1,519 @@
-// Placeholder bodies until the real code lands.
+// The block file: blocks of one size after a header, a free-block stack, and a write-back
+// cache of block buffers replaced least recently used first.
 #include "engine/block_file.h"
 
-BlockFile* BlockFile::open(const char*, const char*, std::uint16_t, std::uint16_t, std::uint16_t) { return nullptr; }
-int BlockFile::close(BlockFile*) { return -1; }
-int BlockFile::read_header(BlockFile*, void*) { return -1; }
-int BlockFile::read_header_part(BlockFile*, std::uint16_t, void*, std::uint16_t) { return -1; }
-int BlockFile::write_header(BlockFile*, const void*) { return -1; }
-int BlockFile::write_header_part(BlockFile*, std::uint16_t, const void*, std::uint16_t) { return -1; }
-int BlockFile::read_block(BlockFile*, std::uint32_t, void*) { return -1; }
-int BlockFile::read_block_part(BlockFile*, std::uint32_t, std::uint16_t, void*, std::uint16_t) { return -1; }
-int BlockFile::write_block(BlockFile*, std::uint32_t, const void*) { return -1; }
-int BlockFile::write_block_part(BlockFile*, std::uint32_t, std::uint16_t, const void*, std::uint16_t) { return -1; }
-int BlockFile::allocate_block(BlockFile*, std::uint32_t*) { return -1; }
-int BlockFile::free_block(BlockFile*, std::uint32_t) { return -1; }
-int BlockFile::set_buffering(BlockFile*, std::uint8_t*, std::uint16_t, std::uint16_t) { return -1; }
-int BlockFile::sync(BlockFile*) { return -1; }
-int BlockFile::flush(BlockFile*) { return -1; }
-int BlockFile::lock(BlockFile*, int) { return -1; }
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+
+#include "engine/error.h"
+#include "engine/file_io.h"
+
+namespace {
+
+BlockFile block_files[engine_slot_count];
+
+constexpr std::uint16_t buffer_valid = 1;
+constexpr std::uint16_t buffer_modified = 2;
+constexpr std::uint16_t open_flags = block_file_readable | block_file_writable;
+
+int fail(int code) {
+  engine_error = code;
+  return -1;
+}
+
+int succeed() {
+  engine_error = 0;
+  return 0;
+}
+
+// The system's error number of the call that just failed (never 0, so a failure stays one).
+int system_error() { return errno != 0 ? errno : -8; }
+
+bool is_slot(const BlockFile* file) {
+  auto address = reinterpret_cast<std::uintptr_t>(file);
+  auto start = reinterpret_cast<std::uintptr_t>(&block_files[0]);
+  auto end = reinterpret_cast<std::uintptr_t>(&block_files[engine_slot_count]);
+  return file != nullptr && address >= start && address < end &&
+         (address - start) % sizeof(BlockFile) == 0;
+}
+
+bool is_open(const BlockFile* file) { return (file->flags & open_flags) != 0; }
+
+// Checks the handle (22) and that the file is open (-2); 0 when both hold.
+int check_handle(const BlockFile* file) {
+  if (!is_slot(file)) return fail(22);
+  if (!is_open(file)) return fail(-2);
+  return 0;
+}
+
+off_t block_position(const BlockFile* file, std::uint32_t block) {
+  return static_cast<off_t>(file->header_size) +
+         static_cast<off_t>(block - 1) * static_cast<off_t>(file->block_size);
+}
+
+std::uint8_t* buffer_data(BlockFile* file, std::uint16_t index) {
+  if (index == 0) return file->buffer_storage;
+  return file->buffer_storage + file->header_size +
+         static_cast<std::size_t>(index - 1) * file->block_size;
+}
+
+// end_block from the file's length: 0 without a whole header, else one past the last block.
+int recompute_end_block(BlockFile* file) {
+  off_t length = file_length(file->handle);
+  if (length < 0) return fail(system_error());
+  if (length < file->header_size) {
+    file->end_block = 0;
+  } else {
+    file->end_block = static_cast<std::uint32_t>((length - file->header_size) / file->block_size + 1);
+  }
+  return 0;
+}
+
+// Reads exactly `length` bytes at a position; a short read is -6.
+int disk_read(BlockFile* file, off_t position, void* buffer, std::size_t length) {
+  if (file_seek(file->handle, position) < 0) return fail(system_error());
+  errno = 0;
+  ssize_t got = file_read(file->handle, buffer, length);
+  if (got < 0) return fail(system_error());
+  if (static_cast<std::size_t>(got) != length) return fail(-6);
+  return 0;
+}
+
+// Writes exactly `length` bytes at a position. After a short write one more byte is written
+// to learn the system's reason; when that succeeds the reason is unknown (-8).
+int disk_write(BlockFile* file, off_t position, const void* buffer, std::size_t length) {
+  if (file_seek(file->handle, position) < 0) return fail(system_error());
+  errno = 0;
+  ssize_t put = file_write(file->handle, buffer, length);
+  if (put < 0) return fail(system_error());
+  if (static_cast<std::size_t>(put) != length) {
+    errno = 0;
+    ssize_t probe = file_write(file->handle, static_cast<const std::uint8_t*>(buffer) + put, 1);
+    if (probe < 0) return fail(system_error());
+    return fail(-8);
+  }
+  return 0;
+}
+
+void init_buffer_list(BlockFile* file) {
+  for (std::uint16_t i = 0; i <= file->buffer_count; ++i) {
+    BlockBuffer& entry = file->buffer_table[i];
+    entry.block = 0;
+    entry.state = 0;
+    entry.next = (i >= 1 && i < file->buffer_count) ? static_cast<std::uint16_t>(i + 1) : 0;
+    entry.previous = i >= 2 ? static_cast<std::uint16_t>(i - 1) : 0;
+  }
+  file->mru = file->buffer_count;
+  file->lru = 1;
+  std::memset(file->buffer_storage, 0,
+              file->header_size + static_cast<std::size_t>(file->buffer_count) * file->block_size);
+}
+
+void release_buffers(BlockFile* file) {
+  std::free(file->buffer_table);
+  if (!(file->flags & block_file_caller_storage)) std::free(file->buffer_storage);
+  file->buffer_table = nullptr;
+  file->buffer_storage = nullptr;
+  file->flags &= static_cast<std::uint16_t>(~block_file_caller_storage);
+}
+
+// Allocates the buffer table and (unless the caller gives it) the storage, then empties them.
+int allocate_buffers(BlockFile* file, std::uint8_t* storage) {
+  file->buffer_table =
+      static_cast<BlockBuffer*>(std::calloc(file->buffer_count + 1u, sizeof(BlockBuffer)));
+  if (file->buffer_table == nullptr) return fail(12);
+  if (storage != nullptr) {
+    file->buffer_storage = storage;
+    file->flags |= block_file_caller_storage;
+  } else {
+    file->buffer_storage = static_cast<std::uint8_t*>(std::calloc(
+        file->header_size + static_cast<std::size_t>(file->buffer_count) * file->block_size, 1));
+    if (file->buffer_storage == nullptr) {
+      std::free(file->buffer_table);
+      file->buffer_table = nullptr;
+      return fail(12);
+    }
+  }
+  init_buffer_list(file);
+  return 0;
+}
+
+// Moves buffer `index` to the most recently used end of the list.
+int make_most_recent(BlockFile* file, std::uint16_t index) {
+  if (index < 1 || index > file->buffer_count) return fail(-8);
+  if (file->mru == index) return 0;
+  BlockBuffer* table = file->buffer_table;
+  std::uint16_t newer = table[index].next;
+  std::uint16_t older = table[index].previous;
+  if (newer > file->buffer_count || older > file->buffer_count || file->mru < 1 ||
+      file->mru > file->buffer_count)
+    return fail(-8);
+  if (newer != 0) table[newer].previous = older;
+  if (older != 0) {
+    table[older].next = newer;
+  } else {
+    file->lru = newer;
+  }
+  table[file->mru].next = index;
+  table[index].previous = file->mru;
+  table[index].next = 0;
+  file->mru = index;
+  return 0;
+}
+
+// Writes a modified block buffer back to the file; it stays valid.
+int write_back(BlockFile* file, std::uint16_t index) {
+  BlockBuffer& entry = file->buffer_table[index];
+  if (!(entry.state & buffer_modified)) return 0;
+  if (!(entry.state & buffer_valid)) return fail(-8);
+  if (disk_write(file, block_position(file, entry.block), buffer_data(file, index),
+                 file->block_size) != 0)
+    return -1;
+  entry.state &= static_cast<std::uint16_t>(~buffer_modified);
+  return 0;
+}
+
+int write_back_header(BlockFile* file) {
+  BlockBuffer& entry = file->buffer_table[0];
+  if (!(entry.state & buffer_modified)) return 0;
+  if (!(entry.state & buffer_valid)) return fail(-8);
+  if (disk_write(file, 0, file->buffer_storage, file->header_size) != 0) return -1;
+  entry.state &= static_cast<std::uint16_t>(~buffer_modified);
+  return 0;
+}
+
+std::uint16_t find_buffer(const BlockFile* file, std::uint32_t block) {
+  for (std::uint16_t i = 1; i <= file->buffer_count; ++i) {
+    const BlockBuffer& entry = file->buffer_table[i];
+    if (entry.block == block && (entry.state & buffer_valid)) return i;
+  }
+  return 0;
+}
+
+// Gives the buffer holding `block`, taking over the least recently used one when none does;
+// with `load` set the block is read into a buffer that is taken over. 0 on failure.
+std::uint16_t get_buffer(BlockFile* file, std::uint32_t block, bool load) {
+  std::uint16_t index = find_buffer(file, block);
+  if (index != 0) return index;
+  index = file->lru;
+  if (index < 1 || index > file->buffer_count) {
+    fail(-8);
+    return 0;
+  }
+  if (write_back(file, index) != 0) return 0;
+  BlockBuffer& entry = file->buffer_table[index];
+  entry.state = 0;
+  entry.block = block;
+  if (load) {
+    if (disk_read(file, block_position(file, block), buffer_data(file, index), file->block_size) != 0)
+      return 0;
+    entry.state = buffer_valid;
+  }
+  return index;
+}
+
+// Makes the header buffer hold the file's header, reading it on first use.
+int load_header_buffer(BlockFile* file) {
+  BlockBuffer& entry = file->buffer_table[0];
+  if (entry.state & buffer_valid) return 0;
+  if (disk_read(file, 0, file->buffer_storage, file->header_size) != 0) return -1;
+  entry.state = buffer_valid;
+  return 0;
+}
+
+int parse_mode(const char* mode, std::uint16_t* flags, int* open_mode) {
+  if (mode == nullptr) return -1;
+  if (std::strcmp(mode, "r") == 0) {
+    *flags = block_file_readable;
+    *open_mode = O_RDONLY;
+  } else if (std::strcmp(mode, "r+") == 0) {
+    *flags = open_flags;
+    *open_mode = O_RDWR;
+  } else if (std::strcmp(mode, "c") == 0) {
+    *flags = open_flags;
+    *open_mode = O_RDWR | O_CREAT | O_EXCL;
+  } else if (std::strcmp(mode, "w+") == 0) {
+    *flags = open_flags;
+    *open_mode = O_RDWR | O_CREAT | O_TRUNC;
+  } else {
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+BlockFile* BlockFile::open(const char* path, const char* mode, std::uint16_t header_size,
+                           std::uint16_t block_size, std::uint16_t buffer_count) {
+  if (path == nullptr || block_size == 0) {
+    fail(22);
+    return nullptr;
+  }
+  BlockFile* file = nullptr;
+  for (BlockFile& slot : block_files) {
+    if (!is_open(&slot)) {
+      file = &slot;
+      break;
+    }
+  }
+  if (file == nullptr) {
+    fail(-1);
+    return nullptr;
+  }
+  std::uint16_t flags = 0;
+  int open_mode = 0;
+  if (parse_mode(mode, &flags, &open_mode) != 0) {
+    fail(22);
+    return nullptr;
+  }
+  int handle = file_open(path, open_mode);
+  if (handle < 0) {
+    fail(system_error());
+    return nullptr;
+  }
+  *file = BlockFile{};
+  file->handle = handle;
+  file->flags = flags;
+  file->header_size = header_size;
+  file->block_size = block_size;
+  file->buffer_count = buffer_count;
+  if (recompute_end_block(file) != 0 || (buffer_count > 0 && allocate_buffers(file, nullptr) != 0)) {
+    int error = engine_error;
+    release_buffers(file);
+    file_close(handle);
+    *file = BlockFile{};
+    fail(error);
+    return nullptr;
+  }
+  succeed();
+  return file;
+}
+
+int BlockFile::close(BlockFile* file) {
+  if (check_handle(file) != 0) return -1;
+  int result = sync(file);
+  int error = engine_error;
+  if (file_close(file->handle) != 0 && result == 0) {
+    result = -1;
+    error = system_error();
+  }
+  release_buffers(file);
+  *file = BlockFile{};
+  if (result != 0) return fail(error);
+  return succeed();
+}
+
+int BlockFile::read_header(BlockFile* file, void* buffer) {
+  if (!is_slot(file)) return fail(22);
+  return read_header_part(file, 0, buffer, file->header_size);
+}
+
+int BlockFile::read_header_part(BlockFile* file, std::uint16_t offset, void* buffer,
+                                std::uint16_t length) {
+  if (!is_slot(file) || buffer == nullptr || length == 0) return fail(22);
+  if (!is_open(file) || !(file->flags & block_file_readable)) return fail(-2);
+  if (offset + length > file->header_size) return fail(22);
+  if (file->end_block == 0) return fail(-6);
+  if (file->buffer_count == 0) {
+    if (disk_read(file, offset, buffer, length) != 0) return -1;
+    return succeed();
+  }
+  if (load_header_buffer(file) != 0) return -1;
+  std::memcpy(buffer, file->buffer_storage + offset, length);
+  return succeed();
+}
+
+int BlockFile::write_header(BlockFile* file, const void* buffer) {
+  if (!is_slot(file)) return fail(22);
+  return write_header_part(file, 0, buffer, file->header_size);
+}
+
+int BlockFile::write_header_part(BlockFile* file, std::uint16_t offset, const void* buffer,
+                                 std::uint16_t length) {
+  if (!is_slot(file) || buffer == nullptr || length == 0) return fail(22);
+  if (!is_open(file) || !(file->flags & block_file_writable)) return fail(-2);
+  if (offset + length > file->header_size) return fail(-5);
+  bool whole = offset == 0 && length == file->header_size;
+  if (!whole && file->end_block == 0) return fail(-6);
+  if (file->buffer_count == 0) {
+    if (disk_write(file, offset, buffer, length) != 0) return -1;
+  } else {
+    if (!whole && load_header_buffer(file) != 0) return -1;
+    std::memcpy(file->buffer_storage + offset, buffer, length);
+    file->buffer_table[0].state = buffer_valid | buffer_modified;
+  }
+  if (file->end_block == 0) file->end_block = 1;
+  return succeed();
+}
+
+int BlockFile::read_block(BlockFile* file, std::uint32_t block, void* buffer) {
+  if (!is_slot(file)) return fail(22);
+  return read_block_part(file, block, 0, buffer, file->block_size);
+}
+
+int BlockFile::read_block_part(BlockFile* file, std::uint32_t block, std::uint16_t offset,
+                               void* buffer, std::uint16_t length) {
+  if (!is_slot(file) || block == 0 || buffer == nullptr || length == 0) return fail(22);
+  if (!is_open(file) || !(file->flags & block_file_readable)) return fail(-2);
+  if (offset + length > file->block_size) return fail(-5);
+  if (block >= file->end_block) return fail(-6);
+  if (file->buffer_count == 0) {
+    if (disk_read(file, block_position(file, block) + offset, buffer, length) != 0) return -1;
+    return succeed();
+  }
+  std::uint16_t index = get_buffer(file, block, true);
+  if (index == 0) return -1;
+  std::memcpy(buffer, buffer_data(file, index) + offset, length);
+  if (make_most_recent(file, index) != 0) return -1;
+  return succeed();
+}
+
+int BlockFile::write_block(BlockFile* file, std::uint32_t block, const void* buffer) {
+  if (!is_slot(file)) return fail(22);
+  return write_block_part(file, block, 0, buffer, file->block_size);
+}
+
+int BlockFile::write_block_part(BlockFile* file, std::uint32_t block, std::uint16_t offset,
+                                const void* buffer, std::uint16_t length) {
+  if (!is_slot(file) || block == 0 || buffer == nullptr || length == 0) return fail(22);
+  if (!is_open(file) || !(file->flags & block_file_writable)) return fail(-2);
+  if (offset + length > file->block_size) return fail(-5);
+  bool whole = offset == 0 && length == file->block_size;
+  if (whole ? block > file->end_block : block >= file->end_block) return fail(-6);
+  if (file->buffer_count == 0) {
+    if (disk_write(file, block_position(file, block) + offset, buffer, length) != 0) return -1;
+  } else {
+    std::uint16_t index = get_buffer(file, block, !whole);
+    if (index == 0) return -1;
+    std::memcpy(buffer_data(file, index) + offset, buffer, length);
+    file->buffer_table[index].state = buffer_valid | buffer_modified;
+    if (make_most_recent(file, index) != 0) return -1;
+  }
+  if (block >= file->end_block) file->end_block = block + 1;
+  return succeed();
+}
+
+int BlockFile::allocate_block(BlockFile* file, std::uint32_t* block) {
+  if (!is_slot(file) || block == nullptr) return fail(22);
+  if (!is_open(file)) return fail(-2);
+  if (file->header_size < 4 || file->block_size < 4) return fail(-7);
+  if (!(file->flags & block_file_writable)) return fail(-2);
+  if (file->end_block == 0) return fail(-6);
+  std::uint8_t bytes[4];
+  if (read_header_part(file, 0, bytes, 4) != 0) return -1;
+  std::uint32_t head = get_u32(bytes);
+  if (head >= file->end_block) return fail(-6);
+  if (head == 0) {
+    *block = file->end_block;
+    return succeed();
+  }
+  std::uint8_t next[4];
+  if (read_block_part(file, head, 0, next, 4) != 0) return -1;
+  if (write_header_part(file, 0, next, 4) != 0) return -1;
+  *block = head;
+  return succeed();
+}
+
+int BlockFile::free_block(BlockFile* file, std::uint32_t block) {
+  if (!is_slot(file) || block == 0) return fail(22);
+  if (!is_open(file)) return fail(-2);
+  if (file->header_size < 4 || file->block_size < 4) return fail(-7);
+  if (!(file->flags & block_file_writable)) return fail(-2);
+  if (block > file->end_block) return fail(-6);
+  if (block == file->end_block) return succeed();
+  std::uint8_t head[4];
+  if (read_header_part(file, 0, head, 4) != 0) return -1;
+  auto* zeroed = static_cast<std::uint8_t*>(std::calloc(file->block_size, 1));
+  if (zeroed == nullptr) return fail(12);
+  std::memcpy(zeroed, head, 4);
+  int result = write_block(file, block, zeroed);
+  std::free(zeroed);
+  if (result != 0) return -1;
+  std::uint8_t number[4];
+  put_u32(number, block);
+  if (write_header_part(file, 0, number, 4) != 0) return -1;
+  return succeed();
+}
+
+int BlockFile::set_buffering(BlockFile* file, std::uint8_t* storage, std::uint16_t block_size,
+                             std::uint16_t buffer_count) {
+  if (!is_slot(file) || block_size == 0) return fail(22);
+  if (!is_open(file)) return fail(-2);
+  if (sync(file) != 0) return -1;
+  release_buffers(file);
+  file->block_size = block_size;
+  file->buffer_count = buffer_count;
+  file->end_block = 0;
+  file->mru = 0;
+  file->lru = 0;
+  if (recompute_end_block(file) != 0) return -1;
+  if (buffer_count > 0 && allocate_buffers(file, storage) != 0) {
+    file->buffer_count = 0;
+    return -1;
+  }
+  return succeed();
+}
+
+int BlockFile::sync(BlockFile* file) {
+  if (check_handle(file) != 0) return -1;
+  if (!(file->flags & block_file_writable)) return succeed();
+  if (file->buffer_count > 0) {
+    for (std::uint16_t i = 1; i <= file->buffer_count; ++i) {
+      if (write_back(file, i) != 0) return -1;
+    }
+    if (write_back_header(file) != 0) return -1;
+  }
+  // The update flags of the layers above are only worth something once they are on disk.
+  if (file_sync(file->handle) != 0) return fail(system_error());
+  return succeed();
+}
+
+int BlockFile::flush(BlockFile* file) {
+  if (check_handle(file) != 0) return -1;
+  if (!(file->flags & block_file_writable) || file->buffer_count == 0) return succeed();
+  if (sync(file) != 0) return -1;
+  init_buffer_list(file);
+  return succeed();
+}
+
+int BlockFile::lock(BlockFile* file, int type) {
+  if (check_handle(file) != 0) return -1;
+  if (type == 0) {
+    if (flush(file) != 0) return -1;
+    // Without the lock another process may change the file, so a read-only cache is stale too.
+    if (!(file->flags & block_file_writable) && file->buffer_count > 0) init_buffer_list(file);
+    if (file->os_lock != 0) {
+      file_lock(file->handle, 0);
+      file->os_lock = 0;
+    }
+    return succeed();
+  }
+  int wanted;
+  if (type == 1 || type == 3) {
+    if (!(file->flags & block_file_readable)) return fail(-2);
+    wanted = 1;
+  } else if (type == 2 || type == 4) {
+    if (!(file->flags & block_file_writable)) return fail(-2);
+    wanted = 2;
+  } else {
+    return fail(22);
+  }
+  if (file->os_lock != wanted) {
+    if (file_lock(file->handle, wanted) != 0) return fail(errno == EAGAIN ? 11 : system_error());
+    file->os_lock = wanted;
+  }
+  if (recompute_end_block(file) != 0) return -1;
+  // Blocks and a header still only in the cache exist too.
+  if (file->buffer_count > 0) {
+    if (file->buffer_table[0].state & buffer_valid && file->end_block == 0) file->end_block = 1;
+    for (std::uint16_t i = 1; i <= file->buffer_count; ++i) {
+      const BlockBuffer& entry = file->buffer_table[i];
+      if ((entry.state & buffer_valid) && entry.block >= file->end_block)
+        file->end_block = entry.block + 1;
+    }
+  }
+  return succeed();
+}

@@ -1,6 +1,483 @@
-// Placeholder bodies until the real code lands.
+// The structural checker: reads record files and indexes by their layouts, byte by byte, and
+// describes every fault it finds. Nothing read from a file is trusted before it is checked, so
+// a damaged file gives fault lines, never a crash or an endless walk.
 #include "engine/check.h"
 
-CheckReport check_database(const char*, int, const FieldDef*) { return {}; }
-CheckReport check_record_file(const char*) { return {}; }
-CheckReport check_index(const char*, int, const KeyDescriptor*) { return {}; }
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/file_io.h"
+#include "engine/record_file.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::string base_name(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+struct Reporter {
+  CheckReport* report;
+  std::string file;
+  void fault(const std::string& text) { report->faults.push_back(file + ": " + text); }
+};
+
+// Reads a whole file; false (with a fault) when it cannot be read.
+bool read_whole_file(const std::string& path, Bytes* bytes, Reporter& out) {
+  int handle = file_open(path.c_str(), O_RDONLY);
+  if (handle < 0) {
+    out.fault(std::string("cannot be opened: ") + std::strerror(errno));
+    return false;
+  }
+  off_t length = file_length(handle);
+  bool good = length >= 0;
+  if (good) {
+    try {
+      bytes->assign(static_cast<std::size_t>(length), 0);
+    } catch (const std::bad_alloc&) {
+      good = false;
+    }
+  }
+  if (good && length > 0) {
+    good = file_seek(handle, 0) == 0 &&
+           file_read(handle, bytes->data(), bytes->size()) == static_cast<ssize_t>(length);
+  }
+  file_close(handle);
+  if (!good) out.fault("cannot be read");
+  return good;
+}
+
+std::string number(std::uint64_t value) { return std::to_string(value); }
+
+// A block file's geometry: how many whole blocks follow the header.
+struct Blocks {
+  const Bytes* file;
+  std::uint32_t header_size;
+  std::uint32_t block_size;
+  std::uint32_t count;  // blocks 1..count exist
+  const std::uint8_t* block(std::uint32_t k) const {
+    return file->data() + header_size + static_cast<std::size_t>(k - 1) * block_size;
+  }
+  bool exists(std::uint32_t k) const { return k >= 1 && k <= count; }
+};
+
+Blocks measure(const Bytes& file, std::uint32_t header_size, std::uint32_t block_size,
+               Reporter& out) {
+  std::size_t body = file.size() - header_size;
+  if (body % block_size != 0)
+    out.fault("length " + number(file.size()) + " ends inside a block of " + number(block_size) +
+              " bytes");
+  std::size_t count = body / block_size;
+  if (count > 0xFFFFFFFEu) count = 0xFFFFFFFEu;
+  return Blocks{&file, header_size, block_size, static_cast<std::uint32_t>(count)};
+}
+
+// Walks the free stack from the header's first four bytes. Each free block must exist, be
+// used for nothing else and hold zeros after its link. Adds the free blocks to `used`.
+void check_free_list(const Blocks& blocks, std::set<std::uint32_t>* used, Reporter& out) {
+  std::uint32_t block = get_u32(blocks.file->data());
+  std::set<std::uint32_t> seen;
+  while (block != 0) {
+    if (!blocks.exists(block)) {
+      out.fault("free list names block " + number(block) + ", which does not exist");
+      return;
+    }
+    if (seen.count(block)) {
+      out.fault("free list runs in a circle at block " + number(block));
+      return;
+    }
+    if (used->count(block)) out.fault("free block " + number(block) + " is also in use");
+    seen.insert(block);
+    const std::uint8_t* bytes = blocks.block(block);
+    for (std::uint32_t i = 4; i < blocks.block_size; ++i) {
+      if (bytes[i] != 0) {
+        out.fault("free block " + number(block) + " is not zeroed");
+        break;
+      }
+    }
+    block = get_u32(bytes);
+  }
+  used->insert(seen.begin(), seen.end());
+}
+
+void check_every_block_used(const Blocks& blocks, const std::set<std::uint32_t>& used,
+                            Reporter& out) {
+  int reported = 0;
+  for (std::uint32_t k = 1; k <= blocks.count; ++k) {
+    if (used.count(k)) continue;
+    if (++reported <= 20) out.fault("block " + number(k) + " is neither in use nor free");
+  }
+  if (reported > 20) out.fault(number(reported - 20) + " more blocks are neither in use nor free");
+}
+
+// ---- Record files ----
+
+struct RecordContents {
+  bool readable = false;
+  std::uint16_t record_size = 0;
+  std::map<std::uint32_t, const std::uint8_t*> records;  // block -> record bytes
+  Bytes file;
+};
+
+void check_records(const std::string& path, CheckReport* report, RecordContents* contents) {
+  Reporter out{report, base_name(path)};
+  Bytes& file = contents->file;
+  if (!read_whole_file(path, &file, out)) return;
+  if (file.size() < record_header_size) {
+    out.fault("too short for a record-file header (" + number(file.size()) + " bytes)");
+    return;
+  }
+  std::uint16_t record_size = get_u16(file.data() + record_header_size_offset);
+  std::uint16_t flags = get_u16(file.data() + record_header_flags_offset);
+  std::uint32_t first = get_u32(file.data() + record_header_first_offset);
+  std::uint32_t last = get_u32(file.data() + record_header_last_offset);
+  std::uint32_t count = get_u32(file.data() + record_header_count_offset);
+  if (flags & update_in_progress) {
+    out.fault("update flag set: an update was interrupted");
+    report->update_flag_set = true;
+  }
+  if (record_size < 4 || record_size > 0xFFFF - record_link_size) {
+    out.fault("record size " + number(record_size) + " is impossible");
+    return;
+  }
+  Blocks blocks = measure(file, record_header_size, record_size + record_link_size, out);
+  contents->record_size = record_size;
+
+  // Forward along the next links.
+  std::vector<std::uint32_t> chain;
+  std::set<std::uint32_t> used;
+  std::uint32_t previous = 0;
+  for (std::uint32_t block = first; block != 0;) {
+    if (!blocks.exists(block)) {
+      out.fault("record chain names block " + number(block) + ", which does not exist");
+      break;
+    }
+    if (used.count(block)) {
+      out.fault("record chain runs in a circle at block " + number(block));
+      break;
+    }
+    const std::uint8_t* bytes = blocks.block(block);
+    if (get_u32(bytes + 4) != previous)
+      out.fault("record " + number(block) + " links back to " + number(get_u32(bytes + 4)) +
+                " instead of " + number(previous));
+    used.insert(block);
+    chain.push_back(block);
+    contents->records[block] = bytes + record_link_size;
+    previous = block;
+    block = get_u32(bytes);
+  }
+  if (previous != last)
+    out.fault("header names " + number(last) + " as last record, the chain ends at " +
+              number(previous));
+  if (chain.size() != count)
+    out.fault("header counts " + number(count) + " records, the chain holds " +
+              number(chain.size()));
+
+  // Backward along the previous links: the same records in reverse.
+  std::size_t position = chain.size();
+  std::set<std::uint32_t> seen;
+  for (std::uint32_t block = last; block != 0;) {
+    if (!blocks.exists(block) || seen.count(block)) {
+      out.fault("backward chain breaks at block " + number(block));
+      break;
+    }
+    seen.insert(block);
+    if (position == 0 || chain[position - 1] != block) {
+      out.fault("backward chain reaches block " + number(block) +
+                " out of step with the forward chain");
+      break;
+    }
+    --position;
+    block = get_u32(blocks.block(block) + 4);
+  }
+  if (position != 0 && seen.size() == chain.size() - position)
+    out.fault("backward chain stops before the first record");
+
+  check_free_list(blocks, &used, out);
+  check_every_block_used(blocks, used, out);
+  contents->readable = true;
+}
+
+// ---- Indexes ----
+
+struct IndexContents {
+  bool readable = false;
+  std::uint16_t key_size = 0;
+  std::vector<Bytes> keys;  // the leaves' keys in order
+  Bytes file;
+};
+
+struct KeyOrder {
+  std::vector<KeyDescriptor> descriptors;
+  int key_size;
+  int compare(const std::uint8_t* a, const std::uint8_t* b) const {
+    if (descriptors.empty()) {
+      int result = std::memcmp(a, b, key_size);
+      return result < 0 ? -1 : result > 0 ? 1 : 0;
+    }
+    for (const KeyDescriptor& part : descriptors) {
+      int result = part.compare(a + part.offset, b + part.offset, part.length);
+      if (result != 0) {
+        int sign = result < 0 ? -1 : 1;
+        return (part.flags & key_descending) ? -sign : sign;
+      }
+    }
+    return 0;
+  }
+};
+
+// A node waiting to be checked: its block and the key range its parent gives it.
+struct Pending {
+  std::uint32_t block;
+  const std::uint8_t* lower;  // keys must be >= lower (null: no bound)
+  const std::uint8_t* upper;  // keys must be < upper (null: no bound)
+};
+
+void check_tree(const std::string& path, int descriptor_count, const KeyDescriptor* descriptors,
+                CheckReport* report, IndexContents* contents) {
+  Reporter out{report, base_name(path)};
+  Bytes& file = contents->file;
+  if (!read_whole_file(path, &file, out)) return;
+  if (file.size() < index_header_size) {
+    out.fault("too short for an index header (" + number(file.size()) + " bytes)");
+    return;
+  }
+  const std::uint8_t* header = file.data();
+  int m = get_u16(header + index_header_order_offset);
+  int k = get_u16(header + index_header_key_size_offset);
+  std::uint16_t flags = get_u16(header + index_header_flags_offset);
+  std::uint32_t root = get_u32(header + index_header_root_offset);
+  std::uint32_t first_leaf = get_u32(header + index_header_first_offset);
+  std::uint32_t last_leaf = get_u32(header + index_header_last_offset);
+  std::uint32_t key_count = get_u32(header + index_header_count_offset);
+  std::uint32_t height = get_u32(header + index_header_height_offset);
+  if (flags & update_in_progress) {
+    out.fault("update flag set: an update was interrupted");
+    report->update_flag_set = true;
+  }
+  if (m <= 2 || k == 0 || index_block_size(m, k) > 0xFFFF) {
+    out.fault("order " + number(m) + " and key size " + number(k) + " are impossible");
+    return;
+  }
+  KeyOrder order{{}, k};
+  if (descriptor_count > 0 && descriptors != nullptr) {
+    for (int i = 0; i < descriptor_count; ++i) {
+      const KeyDescriptor& part = descriptors[i];
+      if (part.offset < 0 || part.length < 1 || part.offset + part.length > k ||
+          part.compare == nullptr) {
+        out.fault("key descriptors do not fit the key size " + number(k));
+        return;
+      }
+      order.descriptors.push_back(part);
+    }
+  }
+  contents->key_size = static_cast<std::uint16_t>(k);
+  Blocks blocks = measure(file, index_header_size, index_block_size(m, k), out);
+  int minimum = (m + 1) / 2 - 1;
+  auto key_of = [&](const std::uint8_t* node, int i) { return node + node_keys_offset + (i - 1) * k; };
+  auto child_of = [&](const std::uint8_t* node, int i) {
+    return get_u32(node + node_keys_offset + (m - 1) * k + 4 * i);
+  };
+
+  std::set<std::uint32_t> used;
+  std::uint32_t levels = 0;
+  if (root == 0) {
+    if (height != 0) out.fault("empty tree with height " + number(height));
+    if (first_leaf != 0 || last_leaf != 0) out.fault("empty tree with first or last leaf set");
+  } else {
+    std::vector<Pending> level{{root, nullptr, nullptr}};
+    while (!level.empty()) {
+      ++levels;
+      if (levels > blocks.count + 1) {
+        out.fault("tree deeper than the file has blocks");
+        break;
+      }
+      std::vector<Pending> below;
+      std::vector<std::uint32_t> row;
+      int leaves = 0;
+      for (const Pending& pending : level) {
+        std::uint32_t block = pending.block;
+        std::string name = "node " + number(block);
+        if (!blocks.exists(block)) {
+          out.fault(name + " does not exist");
+          continue;
+        }
+        if (used.count(block)) {
+          out.fault(name + " is reached twice");
+          continue;
+        }
+        used.insert(block);
+        row.push_back(block);
+        const std::uint8_t* node = blocks.block(block);
+        int n = get_u16(node + 8);
+        if (n > m - 1) {
+          out.fault(name + " holds " + number(n) + " keys, more than " + number(m - 1));
+          continue;
+        }
+        bool is_root = block == root;
+        if (n == 0 || (!is_root && n < minimum))
+          out.fault(name + " holds " + number(n) + " keys, fewer than " +
+                    number(is_root ? 1 : minimum));
+        bool leaf = child_of(node, 0) == 0;
+        if (leaf) ++leaves;
+        for (int i = 1; i <= n; ++i) {
+          const std::uint8_t* key = key_of(node, i);
+          if (i > 1 && order.compare(key_of(node, i - 1), key) >= 0)
+            out.fault(name + ": key " + number(i) + " is not above key " + number(i - 1));
+          if ((pending.lower && order.compare(key, pending.lower) < 0) ||
+              (pending.upper && order.compare(key, pending.upper) >= 0))
+            out.fault(name + ": key " + number(i) + " lies outside the range of its parent's keys");
+          if (leaf) contents->keys.emplace_back(key, key + k);
+        }
+        for (int i = n + 1; i <= m - 1; ++i) {
+          const std::uint8_t* key = key_of(node, i);
+          for (int j = 0; j < k; ++j) {
+            if (key[j] != 0) {
+              out.fault(name + ": unused key slot " + number(i) + " is not zeroed");
+              j = k;
+              i = m;
+            }
+          }
+        }
+        for (int i = 0; i < m; ++i) {
+          std::uint32_t child = child_of(node, i);
+          if (leaf || i > n) {
+            if (child != 0) {
+              out.fault(name + ": child slot " + number(i) + " should be 0");
+              break;
+            }
+            continue;
+          }
+          if (child == 0) {
+            out.fault(name + ": child " + number(i) + " is missing");
+            continue;
+          }
+          below.push_back(Pending{child, i == 0 ? pending.lower : key_of(node, i),
+                                  i == n ? pending.upper : key_of(node, i + 1)});
+        }
+      }
+      if (leaves != 0 && (leaves != static_cast<int>(row.size()) || !below.empty()))
+        out.fault("level " + number(levels) + " from the root mixes leaves and inner nodes");
+      // Sibling links: the row in key order, chained both ways, open at both ends.
+      for (std::size_t i = 0; i < row.size(); ++i) {
+        const std::uint8_t* node = blocks.block(row[i]);
+        std::uint32_t left = get_u32(node);
+        std::uint32_t right = get_u32(node + 4);
+        std::uint32_t want_left = i == 0 ? 0 : row[i - 1];
+        std::uint32_t want_right = i + 1 == row.size() ? 0 : row[i + 1];
+        if (left != want_left)
+          out.fault("node " + number(row[i]) + " has left neighbour " + number(left) +
+                    " instead of " + number(want_left));
+        if (right != want_right)
+          out.fault("node " + number(row[i]) + " has right neighbour " + number(right) +
+                    " instead of " + number(want_right));
+      }
+      if (leaves != 0 && !row.empty()) {
+        if (first_leaf != row.front())
+          out.fault("header names " + number(first_leaf) + " as first leaf, not " + number(row.front()));
+        if (last_leaf != row.back())
+          out.fault("header names " + number(last_leaf) + " as last leaf, not " + number(row.back()));
+      }
+      level = std::move(below);
+    }
+    if (levels != height)
+      out.fault("header gives height " + number(height) + ", the tree has " + number(levels) +
+                " levels");
+  }
+  if (contents->keys.size() != key_count)
+    out.fault("header counts " + number(key_count) + " keys, the leaves hold " +
+              number(contents->keys.size()));
+  for (std::size_t i = 1; i < contents->keys.size(); ++i) {
+    if (order.compare(contents->keys[i - 1].data(), contents->keys[i].data()) >= 0) {
+      out.fault("leaf keys " + number(i) + " and " + number(i + 1) + " are out of order");
+      break;
+    }
+  }
+  check_free_list(blocks, &used, out);
+  check_every_block_used(blocks, used, out);
+  contents->readable = true;
+}
+
+}  // namespace
+
+CheckReport check_record_file(const char* path) {
+  CheckReport report;
+  RecordContents contents;
+  check_records(path ? path : "", &report, &contents);
+  return report;
+}
+
+CheckReport check_index(const char* path, int descriptor_count, const KeyDescriptor* descriptors) {
+  CheckReport report;
+  IndexContents contents;
+  check_tree(path ? path : "", descriptor_count, descriptors, &report, &contents);
+  return report;
+}
+
+CheckReport check_database(const char* data_path, int field_count, const FieldDef* fields) {
+  CheckReport report;
+  std::string path = data_path ? data_path : "";
+  Reporter out{&report, base_name(path)};
+  RecordContents records;
+  check_records(path, &report, &records);
+  if (records.readable && !field_table_valid(records.record_size, field_count, fields)) {
+    out.fault("the field table does not fit records of " + number(records.record_size) + " bytes");
+    return report;
+  }
+  if (fields == nullptr) return report;
+  for (int f = 0; f < field_count; ++f) {
+    const FieldDef& field = fields[f];
+    if (!(field.flags & field_key)) continue;
+    std::string index_path = field_index_path(path.c_str(), field);
+    Reporter index_out{&report, base_name(index_path)};
+    KeyDescriptor descriptors[2];
+    field_key_descriptors(field, descriptors);
+    IndexContents index;
+    check_tree(index_path, 2, descriptors, &report, &index);
+    if (!index.readable || !records.readable) continue;
+    if (index.key_size != field.length + 4) {
+      index_out.fault("key size " + number(index.key_size) + " does not match field " + number(f) +
+                      " of " + number(field.length) + " bytes");
+      continue;
+    }
+    std::set<Bytes> keys(index.keys.begin(), index.keys.end());
+    int reported = 0;
+    for (const auto& [block, record] : records.records) {
+      Bytes key(record + field.offset, record + field.offset + field.length);
+      key.resize(field.length + 4u);
+      put_u32(key.data() + field.length, block);
+      if (!keys.count(key) && ++reported <= 20)
+        index_out.fault("record " + number(block) + " has no key in the index");
+    }
+    for (const Bytes& key : index.keys) {
+      std::uint32_t block = get_u32(key.data() + field.length);
+      auto record = records.records.find(block);
+      if (record == records.records.end()) {
+        if (++reported <= 20)
+          index_out.fault("a key names record " + number(block) + ", which is not in the data file");
+      } else if (std::memcmp(record->second + field.offset, key.data(), field.length) != 0) {
+        if (++reported <= 20)
+          index_out.fault("the key of record " + number(block) + " differs from its field");
+      }
+    }
+    if (reported > 20) index_out.fault(number(reported - 20) + " more keys out of step");
+    if ((field.flags & field_unique) && !index.keys.empty()) {
+      KeyCompare compare = field_compare(field.type);
+      for (std::size_t i = 1; i < index.keys.size(); ++i) {
+        if (compare(index.keys[i - 1].data(), index.keys[i].data(), field.length) == 0) {
+          index_out.fault("unique field " + number(f) + " holds one value twice");
+          break;
+        }
+      }
+    }
+  }
+  return report;
+}

@@ -1,18 +1,453 @@
-// Placeholder bodies until the real code lands.
+// The database: a record file and one B-tree index per key field, kept in step on insert and
+// delete, with unique-key checks and walks in the order of any key field.
 #include "engine/database.h"
 
-int Database::create(const char*, std::uint16_t, int, const FieldDef*) { return -1; }
-Database* Database::open(const char*, const char*, int, const FieldDef*) { return nullptr; }
-int Database::close(Database*) { return -1; }
-int Database::lock(Database*, int) { return -1; }
-int Database::insert(Database*, const void*) { return -1; }
-int Database::remove(Database*) { return -1; }
-int Database::get_record(Database*, void*) { return -1; }
-int Database::get_field(Database*, int, void*) { return -1; }
-int Database::key_search(Database*, int, const void*) { return -1; }
-int Database::key_first(Database*, int) { return -1; }
-int Database::key_next(Database*, int) { return -1; }
-int Database::key_align(Database*, int) { return -1; }
-bool field_table_valid(std::uint16_t, int, const FieldDef*) { return false; }
-void field_key_descriptors(const FieldDef&, KeyDescriptor[2]) {}
-std::string field_index_path(const char* data_path, const FieldDef&) { return data_path; }
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/error.h"
+
+namespace {
+
+Database databases[engine_slot_count];
+
+int fail(int code) {
+  engine_error = code;
+  return -1;
+}
+
+int succeed() {
+  engine_error = 0;
+  return 0;
+}
+
+bool is_slot(const Database* database) {
+  auto address = reinterpret_cast<std::uintptr_t>(database);
+  auto start = reinterpret_cast<std::uintptr_t>(&databases[0]);
+  auto end = reinterpret_cast<std::uintptr_t>(&databases[engine_slot_count]);
+  return database != nullptr && address >= start && address < end &&
+         (address - start) % sizeof(Database) == 0;
+}
+
+bool is_open(const Database* database) {
+  return (database->flags & (slot_readable | slot_writable)) != 0;
+}
+
+int check_handle(const Database* database) {
+  if (!is_slot(database)) return fail(22);
+  if (!is_open(database)) return fail(-63);
+  return 0;
+}
+
+// The failures that mean a file was left in the middle of an update: the database is damaged.
+int damaged_or(int code) { return (code == -22 || code == -42) ? -62 : code; }
+
+bool is_key(const FieldDef& field) { return (field.flags & field_key) != 0; }
+
+// Checks that field i exists (22), is a key (-66) and that its index has K = L + 4 (-69).
+int check_key_field(const Database* database, int field) {
+  if (field < 0 || field >= database->field_count) return fail(22);
+  if (!is_key(database->fields[field])) return fail(-66);
+  if (BTreeIndex::key_size(database->indexes[field]) != database->fields[field].length + 4)
+    return fail(-69);
+  return 0;
+}
+
+std::vector<std::uint8_t> make_key(const FieldDef& field, const std::uint8_t* value,
+                                   std::uint32_t block) {
+  std::vector<std::uint8_t> key(field.length + 4u);
+  std::memcpy(key.data(), value, field.length);
+  put_u32(key.data() + field.length, block);
+  return key;
+}
+
+// Makes the record named by the index cursor current, or clears the current record when the
+// cursor is cleared.
+int follow_index_cursor(Database* database, int field) {
+  BTreeIndex* index = database->indexes[field];
+  if (index->cursor_node == 0) return RecordFile::set_cursor(database->records, nullptr);
+  std::vector<std::uint8_t> key(database->fields[field].length + 4u);
+  if (BTreeIndex::current_key(index, key.data()) != 0) return -1;
+  std::uint32_t block = get_u32(key.data() + database->fields[field].length);
+  return RecordFile::set_cursor(database->records, &block);
+}
+
+void close_indexes(Database* database) {
+  for (int i = static_cast<int>(database->indexes.size()) - 1; i >= 0; --i) {
+    if (database->indexes[i] != nullptr) BTreeIndex::close(database->indexes[i]);
+  }
+}
+
+// Takes the keys of a record out of the first `count` key indexes again, after a failed
+// insert. Indexes left in the middle of an update are not touched: they keep their flag.
+void withdraw_keys(Database* database, const std::uint8_t* record, std::uint32_t block, int count) {
+  for (int i = count - 1; i >= 0; --i) {
+    const FieldDef& field = database->fields[i];
+    if (!is_key(field)) continue;
+    std::vector<std::uint8_t> key = make_key(field, record + field.offset, block);
+    BTreeIndex::remove(database->indexes[i], key.data());
+  }
+}
+
+// Puts the keys of a record back into the first `count` key indexes, after a failed remove;
+// a key that is still there is left alone.
+void restore_keys(Database* database, const std::uint8_t* record, std::uint32_t block, int count) {
+  for (int i = 0; i < count; ++i) {
+    const FieldDef& field = database->fields[i];
+    if (!is_key(field)) continue;
+    std::vector<std::uint8_t> key = make_key(field, record + field.offset, block);
+    BTreeIndex::insert(database->indexes[i], key.data());
+  }
+}
+
+}  // namespace
+
+bool field_table_valid(std::uint16_t record_size, int field_count, const FieldDef* fields) {
+  if (record_size < 4 || field_count < 1 || fields == nullptr) return false;
+  int end = 0;
+  for (int i = 0; i < field_count; ++i) {
+    const FieldDef& field = fields[i];
+    if (field.offset < end || field.length < 1 || field.type >= field_type_count ||
+        field.flags > 3)
+      return false;
+    end = field.offset + field.length;
+    if (end > record_size) return false;
+    bool named = std::memchr(field.index_name, 0, sizeof field.index_name) != nullptr &&
+                 field.index_name[0] != 0;
+    if (is_key(field) && !named) return false;
+  }
+  return true;
+}
+
+void field_key_descriptors(const FieldDef& field, KeyDescriptor descriptors[2]) {
+  descriptors[0] = KeyDescriptor{0, static_cast<std::int16_t>(field.length),
+                                 field_compare(field.type), key_ascending};
+  descriptors[1] = KeyDescriptor{static_cast<std::int16_t>(field.length), 4, compare_uint32,
+                                 key_ascending};
+}
+
+std::string field_index_path(const char* data_path, const FieldDef& field) {
+  std::string name(field.index_name, strnlen(field.index_name, sizeof field.index_name));
+  if (data_path == nullptr || name.find('/') != std::string::npos) return name;
+  std::string data(data_path);
+  std::size_t slash = data.rfind('/');
+  if (slash == std::string::npos) return name;
+  return data.substr(0, slash + 1) + name;
+}
+
+int Database::create(const char* path, std::uint16_t record_size, int field_count,
+                     const FieldDef* fields) {
+  if (path == nullptr || !field_table_valid(record_size, field_count, fields)) return fail(22);
+  if (RecordFile::create(path, record_size) != 0) return -1;
+  std::vector<std::string> created;
+  for (int i = 0; i < field_count; ++i) {
+    if (!is_key(fields[i])) continue;
+    KeyDescriptor descriptors[2];
+    field_key_descriptors(fields[i], descriptors);
+    std::string index_path = field_index_path(path, fields[i]);
+    if (BTreeIndex::create(index_path.c_str(), database_index_order,
+                           static_cast<std::uint16_t>(fields[i].length + 4), 2, descriptors) != 0) {
+      int error = engine_error;
+      for (auto name = created.rbegin(); name != created.rend(); ++name) std::remove(name->c_str());
+      std::remove(path);
+      return fail(error);
+    }
+    created.push_back(index_path);
+  }
+  return succeed();
+}
+
+Database* Database::open(const char* path, const char* mode, int field_count,
+                         const FieldDef* fields) {
+  if (path == nullptr || mode == nullptr || fields == nullptr || field_count < 1) {
+    fail(22);
+    return nullptr;
+  }
+  Database* database = nullptr;
+  for (Database& slot : databases) {
+    if (!is_open(&slot)) {
+      database = &slot;
+      break;
+    }
+  }
+  if (database == nullptr) {
+    fail(-61);
+    return nullptr;
+  }
+  std::uint16_t flags;
+  if (std::strcmp(mode, "r") == 0) {
+    flags = slot_readable;
+  } else if (std::strcmp(mode, "r+") == 0) {
+    flags = slot_readable | slot_writable;
+  } else {
+    fail(22);
+    return nullptr;
+  }
+  RecordFile* records = RecordFile::open(path, mode);
+  if (records == nullptr) {
+    fail(damaged_or(engine_error));
+    return nullptr;
+  }
+  if (!field_table_valid(RecordFile::record_size(records), field_count, fields)) {
+    RecordFile::close(records);
+    fail(22);
+    return nullptr;
+  }
+  *database = Database{};
+  try {
+    database->fields.assign(fields, fields + field_count);
+    database->indexes.assign(field_count, nullptr);
+  } catch (const std::bad_alloc&) {
+    *database = Database{};
+    RecordFile::close(records);
+    fail(12);
+    return nullptr;
+  }
+  database->records = records;
+  database->field_count = static_cast<std::int16_t>(field_count);
+  for (int i = 0; i < field_count; ++i) {
+    if (!is_key(fields[i])) continue;
+    KeyDescriptor descriptors[2];
+    field_key_descriptors(fields[i], descriptors);
+    std::string index_path = field_index_path(path, fields[i]);
+    database->indexes[i] = BTreeIndex::open(index_path.c_str(), mode, 2, descriptors);
+    if (database->indexes[i] == nullptr) {
+      int error = damaged_or(engine_error);
+      close_indexes(database);
+      RecordFile::close(records);
+      *database = Database{};
+      fail(error);
+      return nullptr;
+    }
+  }
+  database->flags = flags;
+  succeed();
+  return database;
+}
+
+int Database::close(Database* database) {
+  if (check_handle(database) != 0) return -1;
+  int result = lock(database, 0);
+  int error = engine_error;
+  if (RecordFile::close(database->records) != 0 && result == 0) {
+    result = -1;
+    error = engine_error;
+  }
+  for (BTreeIndex* index : database->indexes) {
+    if (index != nullptr && BTreeIndex::close(index) != 0 && result == 0) {
+      result = -1;
+      error = engine_error;
+    }
+  }
+  *database = Database{};
+  if (result != 0) return fail(error);
+  return succeed();
+}
+
+int Database::lock(Database* database, int type) {
+  if (check_handle(database) != 0) return -1;
+  if (type < 0 || type > 4) return fail(22);
+  if ((type == 1 || type == 3) && !(database->flags & slot_readable)) return fail(-63);
+  if ((type == 2 || type == 4) && !(database->flags & slot_writable)) return fail(-63);
+  if (type == 0) {
+    database->flags &= static_cast<std::uint16_t>(~(slot_locked | slot_write_locked));
+    int result = 0;
+    int error = 0;
+    for (int i = database->field_count - 1; i >= 0; --i) {
+      if (database->indexes[i] != nullptr && BTreeIndex::lock(database->indexes[i], 0) != 0 &&
+          result == 0) {
+        result = -1;
+        error = engine_error;
+      }
+    }
+    if (RecordFile::lock(database->records, 0) != 0 && result == 0) {
+      result = -1;
+      error = engine_error;
+    }
+    if (result != 0) return fail(error);
+    return succeed();
+  }
+  bool was_locked = (database->flags & slot_locked) != 0;
+  // A lock refused half-way is given back where it was taken, so no file stays locked.
+  auto give_back = [&](int taken) {
+    int error = damaged_or(engine_error);
+    if (!was_locked) {
+      for (int i = taken - 1; i >= 0; --i) {
+        if (database->indexes[i] != nullptr) BTreeIndex::lock(database->indexes[i], 0);
+      }
+      RecordFile::lock(database->records, 0);
+    }
+    return fail(error);
+  };
+  if (RecordFile::lock(database->records, type) != 0) {
+    int error = damaged_or(engine_error);
+    if (!was_locked) RecordFile::lock(database->records, 0);
+    return fail(error);
+  }
+  for (int i = 0; i < database->field_count; ++i) {
+    if (database->indexes[i] != nullptr && BTreeIndex::lock(database->indexes[i], type) != 0)
+      return give_back(i);
+  }
+  if (type == 1 || type == 3) {
+    database->flags =
+        static_cast<std::uint16_t>((database->flags | slot_locked) & ~slot_write_locked);
+  } else {
+    database->flags |= slot_locked | slot_write_locked;
+  }
+  return succeed();
+}
+
+int Database::insert(Database* database, const void* record) {
+  if (check_handle(database) != 0) return -1;
+  if (record == nullptr) return fail(22);
+  if (!(database->flags & slot_write_locked)) return fail(-64);
+  const auto* bytes = static_cast<const std::uint8_t*>(record);
+  std::uint32_t remembered = 0;
+  if (RecordFile::get_cursor(database->records, &remembered) != 0) return -1;
+  for (int i = 0; i < database->field_count; ++i) {
+    const FieldDef& field = database->fields[i];
+    if (!is_key(field) || !(field.flags & field_unique)) continue;
+    int found = key_search(database, i, bytes + field.offset);
+    if (found < 0) return -1;
+    if (found == 1) {
+      RecordFile::set_cursor(database->records, &remembered);
+      return fail(-67);
+    }
+  }
+  if (RecordFile::set_cursor(database->records, remembered != 0 ? &remembered : nullptr) != 0)
+    return -1;
+  if (RecordFile::insert(database->records, record) != 0) {
+    // Only a failure to clear the flag leaves the record linked; take it out again.
+    int error = engine_error;
+    std::uint32_t cursor = database->records->cursor;
+    if (cursor != 0 && cursor != remembered) RecordFile::remove(database->records);
+    return fail(error);
+  }
+  std::uint32_t block = database->records->cursor;
+  for (int i = 0; i < database->field_count; ++i) {
+    const FieldDef& field = database->fields[i];
+    if (!is_key(field)) continue;
+    if (check_key_field(database, i) != 0 ||
+        BTreeIndex::insert(database->indexes[i], make_key(field, bytes + field.offset, block).data()) != 0) {
+      // A half-done insert is undone so that data file and indexes stay in step; a file whose
+      // update was cut short keeps its flag and refuses the database until it is repaired.
+      int error = engine_error;
+      withdraw_keys(database, bytes, block, i + 1);
+      RecordFile::set_cursor(database->records, &block);
+      RecordFile::remove(database->records);
+      return fail(error);
+    }
+  }
+  return succeed();
+}
+
+int Database::remove(Database* database) {
+  if (check_handle(database) != 0) return -1;
+  if (!(database->flags & slot_write_locked)) return fail(-64);
+  std::uint32_t block = database->records->cursor;
+  if (block == 0) return fail(-65);
+  std::vector<std::uint8_t> record(RecordFile::record_size(database->records));
+  if (RecordFile::read(database->records, record.data()) != 0) return -1;
+  for (int i = 0; i < database->field_count; ++i) {
+    const FieldDef& field = database->fields[i];
+    if (!is_key(field)) continue;
+    if (check_key_field(database, i) != 0 ||
+        BTreeIndex::remove(database->indexes[i],
+                           make_key(field, record.data() + field.offset, block).data()) != 0) {
+      int error = engine_error;
+      restore_keys(database, record.data(), block, i + 1);
+      RecordFile::set_cursor(database->records, &block);
+      return fail(error == -46 ? -62 : error);
+    }
+  }
+  if (RecordFile::remove(database->records) != 0) {
+    int error = engine_error;
+    // The cursor still on the record means it is still there: its keys go back.
+    if (database->records->cursor == block) restore_keys(database, record.data(), block, database->field_count);
+    return fail(error);
+  }
+  for (BTreeIndex* index : database->indexes) {
+    if (index != nullptr) BTreeIndex::set_cursor(index, nullptr);
+  }
+  return succeed();
+}
+
+int Database::get_record(Database* database, void* buffer) {
+  if (check_handle(database) != 0) return -1;
+  if (buffer == nullptr) return fail(22);
+  if (!(database->flags & slot_locked)) return fail(-64);
+  if (database->records->cursor == 0) return fail(-65);
+  return RecordFile::read(database->records, buffer);
+}
+
+int Database::get_field(Database* database, int field, void* buffer) {
+  if (check_handle(database) != 0) return -1;
+  if (buffer == nullptr || field < 0 || field >= database->field_count) return fail(22);
+  if (!(database->flags & slot_locked)) return fail(-64);
+  if (database->records->cursor == 0) return fail(-65);
+  return RecordFile::read_part(database->records, database->fields[field].offset, buffer,
+                               database->fields[field].length);
+}
+
+int Database::key_search(Database* database, int field, const void* value) {
+  if (check_handle(database) != 0) return -1;
+  if (value == nullptr) return fail(22);
+  if (!(database->flags & slot_locked)) return fail(-64);
+  if (check_key_field(database, field) != 0) return -1;
+  const FieldDef& definition = database->fields[field];
+  std::vector<std::uint8_t> key = make_key(definition, static_cast<const std::uint8_t*>(value), 0);
+  if (BTreeIndex::search(database->indexes[field], key.data()) < 0) return -1;
+  if (database->indexes[field]->cursor_node == 0) {
+    if (RecordFile::set_cursor(database->records, nullptr) != 0) return -1;
+    succeed();
+    return 0;
+  }
+  std::vector<std::uint8_t> found(key.size());
+  if (BTreeIndex::current_key(database->indexes[field], found.data()) != 0) return -1;
+  std::uint32_t block = get_u32(found.data() + definition.length);
+  if (RecordFile::set_cursor(database->records, &block) != 0) return -1;
+  int equal = compare_field(definition.type, found.data(), value, definition.length) == 0;
+  succeed();
+  return equal ? 1 : 0;
+}
+
+int Database::key_first(Database* database, int field) {
+  if (check_handle(database) != 0) return -1;
+  if (!(database->flags & (slot_locked | slot_write_locked))) return fail(-64);
+  if (check_key_field(database, field) != 0) return -1;
+  if (RecordFile::record_count(database->records) == 0) return fail(-65);
+  if (BTreeIndex::first(database->indexes[field]) != 0) {
+    // Records without a single key: the index is out of step with the data file.
+    return fail(engine_error == -46 ? -62 : engine_error);
+  }
+  if (follow_index_cursor(database, field) != 0) return -1;
+  return succeed();
+}
+
+int Database::key_next(Database* database, int field) {
+  if (check_handle(database) != 0) return -1;
+  if (!(database->flags & (slot_locked | slot_write_locked))) return fail(-64);
+  if (check_key_field(database, field) != 0) return -1;
+  if (BTreeIndex::next(database->indexes[field]) != 0) return -1;
+  if (follow_index_cursor(database, field) != 0) return -1;
+  return succeed();
+}
+
+int Database::key_align(Database* database, int field) {
+  if (check_handle(database) != 0) return -1;
+  if (!(database->flags & (slot_locked | slot_write_locked))) return fail(-64);
+  if (check_key_field(database, field) != 0) return -1;
+  BTreeIndex* index = database->indexes[field];
+  std::uint32_t block = database->records->cursor;
+  if (block == 0) return BTreeIndex::set_cursor(index, nullptr);
+  const FieldDef& definition = database->fields[field];
+  std::vector<std::uint8_t> value(definition.length);
+  if (RecordFile::read_part(database->records, definition.offset, value.data(), definition.length) != 0)
+    return -1;
+  int found = BTreeIndex::search(index, make_key(definition, value.data(), block).data());
+  if (found < 0) return -1;
+  if (found == 0) return fail(-62);
+  return succeed();
+}
