@@ -180,8 +180,7 @@ void remove_keyboard_traps() {
 void load_fonts() {
   for (int slot = 1; slot <= 6; ++slot) {
     FontSlot target = font_slot(slot);
-    int error = 0;
-    *target.font = platform::load_font(target.file_name, &error);
+    *target.font = platform::load_font(target.file_name);
     if (*target.font == nullptr) ShowFontLoadError(slot);
   }
 }
