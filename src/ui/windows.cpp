@@ -202,15 +202,16 @@ int AskAnswer(int kind, int height) {
   DrawAnswerButtons(kind, e, v);
   DrawAnswerHint(kind, v);
 
-  // A press made before the question was drawn is not an answer to it.
-  platform::mouse_presses(0);
   platform::mouse_show();
   int answer = 0;
   while (answer == 0) {
-    const platform::ButtonEvents press = platform::mouse_presses(0);
-    if (press.count > 0 && press.y >= v + 37 && press.y <= v + 57) {
-      if (FirstAnswerKey(kind) != 0 && press.x >= e + 30 && press.x <= e + 100) answer = 1;
-      if (press.x >= e + 130 && press.x <= e + 200) answer = 2;
+    // The button state answers; the press count is dropped each time round, so that a click
+    // made here (or before the question) is not seen again by the next screen.
+    const platform::MouseState mouse = platform::mouse_state();
+    platform::mouse_presses(0);
+    if ((mouse.buttons & 1) != 0 && mouse.y >= v + 37 && mouse.y <= v + 57) {
+      if (FirstAnswerKey(kind) != 0 && mouse.x >= e + 30 && mouse.x <= e + 100) answer = 1;
+      if (mouse.x >= e + 130 && mouse.x <= e + 200) answer = 2;
     }
     if (answer == 0 && platform::key_waiting()) {
       int key = platform::read_key();
