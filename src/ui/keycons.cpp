@@ -2,6 +2,8 @@
 // mouse-help switch, the help and printer keycons, the key cap and the keycon holding one.
 #include "ui/keycons.h"
 
+#include <initializer_list>
+
 #include "frame/shared_state.h"
 #include "platform/graphics.h"
 #include "platform/text.h"
@@ -23,10 +25,9 @@ void FilledEllipse(int color, int x1, int y1, int x2, int y2) {
   platform::ellipse(Shape::kFilled, x1, y1, x2, y2);
 }
 
-void Quadrilateral(Shape shape, int color, Point a, Point b, Point c, Point d) {
-  const Point points[4] = {a, b, c, d};
+void Polygon(Shape shape, int color, std::initializer_list<Point> points) {
   platform::set_color(color);
-  platform::polygon(shape, points, 4);
+  platform::polygon(shape, points.begin(), static_cast<int>(points.size()));
 }
 
 // Every keycon starts from solid lines and solid fills, whatever a screen set before.
@@ -104,8 +105,7 @@ void DrawTicklerKeycon(int state, int x, int y) {
   const int vane = lit ? 13 : 6;
   const int shaft = lit ? 6 : 14;
   FilledEllipse(vane, x + 16, y + 3, x + 24, y + 24);
-  Quadrilateral(Shape::kFilled, vane, {x + 21, y + 26}, {x + 19, y + 22}, {x + 21, y + 22},
-                {x + 21, y + 26});
+  Polygon(Shape::kFilled, vane, {{x + 21, y + 26}, {x + 19, y + 22}, {x + 21, y + 22}});
   Line(shaft, x + 20, y + 25, x + 20, y + 3);
   Line(shaft, x + 20, y + 9, x + 17, y + 6);
   Line(shaft, x + 20, y + 9, x + 23, y + 6);
@@ -186,33 +186,33 @@ void DrawPrinterKeycon(int state, int x, int y) {
   const int solid = state == kKeyconHighlighted ? 5 : state == kKeyconDim ? 9 : 15;
   const int dither = state == kKeyconDim ? 3 : 7;
   BeginKeycon();
-  const Point side[4] = {{x + 32, y}, {x + 40, y - 2}, {x + 40, y + 6}, {x + 32, y + 9}};
-  const Point top[4] = {{x, y}, {x + 32, y}, {x + 40, y - 2}, {x + 9, y - 2}};
-  const Point tray_side[4] = {{x + 28, y + 10}, {x + 38, y + 7}, {x + 38, y + 11},
-                              {x + 28, y + 15}};
+  const std::initializer_list<Point> side = {{x + 32, y}, {x + 40, y - 2}, {x + 40, y + 6},
+                                            {x + 32, y + 9}};
+  const std::initializer_list<Point> top = {{x, y}, {x + 32, y}, {x + 40, y - 2}, {x + 9, y - 2}};
+  const std::initializer_list<Point> tray_side = {{x + 28, y + 10}, {x + 38, y + 7},
+                                                 {x + 38, y + 11}, {x + 28, y + 15}};
   // Each shape solid, then dithered over, then outlined in white.
   for (int pass = 0; pass < 2; ++pass) {
     platform::set_fill_mask(pass == 0 ? nullptr : shared_state.fill_pattern);
     const int color = pass == 0 ? solid : dither;
     FilledBox(color, x, y, x + 32, y + 9);
     FilledBox(color, x + 4, y + 10, x + 28, y + 15);
-    platform::set_color(color);
-    platform::polygon(Shape::kFilled, side, 4);
-    platform::polygon(Shape::kFilled, top, 4);
-    platform::polygon(Shape::kFilled, tray_side, 4);
+    Polygon(Shape::kFilled, color, side);
+    Polygon(Shape::kFilled, color, top);
+    Polygon(Shape::kFilled, color, tray_side);
   }
   platform::set_fill_mask(nullptr);
   OutlineBox(15, x, y, x + 32, y + 9);
   OutlineBox(15, x + 4, y + 9, x + 28, y + 15);
-  platform::polygon(Shape::kOutline, side, 4);
-  platform::polygon(Shape::kOutline, top, 4);
-  platform::polygon(Shape::kOutline, tray_side, 4);
+  Polygon(Shape::kOutline, 15, side);
+  Polygon(Shape::kOutline, 15, top);
+  Polygon(Shape::kOutline, 15, tray_side);
   FilledBox(11, x + 24, y + 3, x + 27, y + 4);
   // The sheet standing out of the top, with four lines of print.
-  Quadrilateral(Shape::kFilled, 15, {x + 30, y - 1}, {x + 37, y - 13}, {x + 17, y - 13},
-                {x + 10, y - 1});
-  Quadrilateral(Shape::kOutline, 7, {x + 30, y - 1}, {x + 37, y - 13}, {x + 17, y - 13},
-                {x + 10, y - 1});
+  const std::initializer_list<Point> sheet = {{x + 30, y - 1}, {x + 37, y - 13},
+                                             {x + 17, y - 13}, {x + 10, y - 1}};
+  Polygon(Shape::kFilled, 15, sheet);
+  Polygon(Shape::kOutline, 7, sheet);
   Line(5, x + 18, y - 10, x + 32, y - 10);
   Line(5, x + 17, y - 8, x + 31, y - 8);
   Line(5, x + 16, y - 6, x + 30, y - 6);
