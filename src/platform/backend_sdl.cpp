@@ -62,6 +62,8 @@ bool bios_key_of(const SDL_Keysym& key, int& ascii, int& scan) {
 class SdlBackend : public Backend {
  public:
   void start() override {
+    // Ctrl-C and its kin in the terminal belong to the keyboard traps, not to SDL.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "cannot start the window: %s\n", SDL_GetError());
       std::exit(2);
