@@ -130,7 +130,8 @@ class SdlBackend : public Backend {
   std::uint64_t milliseconds() override { return real_milliseconds(); }
 
   void move_pointer(int x, int y) override {
-    if (window_ == nullptr) return;
+    // The user's pointer is taken along only while it is over the window.
+    if (window_ == nullptr || SDL_GetMouseFocus() != window_) return;
     // Into the middle of the window pixels that show the screen pixel.
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);

@@ -29,6 +29,7 @@ std::unique_ptr<Backend> make_backend_of_setting() {
 }  // namespace
 
 void start_graphics() {
+  set_video_mode(0x10);  // back from a text-mode page, the window shows the page again
   if (started) return;
   if (!the_backend) {
     reset_input();
