@@ -144,7 +144,9 @@ std::int32_t ShowProgressTick(int step) {
   const std::string number = std::to_string(count);
   SetBodyStyle(5);
   const int w = platform::text_width(number.c_str());
-  FilledBox(7, 360, b + 92, 375 + w, b + 104);
+  // From x 359, where the count starts: a digit with ink in its first column ("4") would
+  // otherwise leave that column behind under the next count.
+  FilledBox(7, 359, b + 92, 375 + w, b + 104);
   if (count == 1 || count == 10 || count == 100 || count == 1000 || count == 10000) {
     // The count has just gained a digit: the label moves one digit to the right.
     FilledBox(7, 375, b + 92, 474, b + 120);

@@ -225,10 +225,26 @@ TEST_F(DrawingTest, ProgressCountsBeyond16BitsAreShownInFull) {
     // The lower row's count equals the number drawn engraved at (359, 227) on grey.
     const auto drawn = SavePage();
     const int w = BodyWidth(std::to_string(count));
-    FilledBox(7, 360, 227, 375 + w, 239);
+    FilledBox(7, 359, 227, 375 + w, 239);
     EngravedText(359, 227, std::to_string(count).c_str());
     EXPECT_TRUE(PageUnchanged(drawn));
     EXPECT_GT(CountColor(359, 227, 375 + w, 239, 5), 0);
+  }
+}
+
+TEST_F(DrawingTest, ProgressCountLeavesNothingOfTheCountBefore) {
+  // "4" has ink in its first column, at x 359; the next count must not keep it.
+  for (std::int32_t before : {4, 49, 4999, 44444}) {
+    SCOPED_TRACE(before);
+    std::memset(platform::page(0).pixel, 0, sizeof(platform::Page::pixel));
+    shared_state.progress_count = before - 1;
+    ShowProgressTick(104);
+    ShowProgressTick(104);
+    const auto drawn = SavePage();
+    const std::string after = std::to_string(before + 1);
+    FilledBox(7, 359, 227, 375 + BodyWidth(after), 239);
+    EngravedText(359, 227, after.c_str());
+    EXPECT_TRUE(PageUnchanged(drawn));
   }
 }
 
