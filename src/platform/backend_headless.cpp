@@ -17,9 +17,9 @@
 namespace platform {
 namespace {
 
-constexpr std::uint64_t kPollStep = 5;                // milliseconds an empty poll takes
-constexpr std::uint64_t kUsedUpMargin = 1000;         // idle polling allowed after the script
-constexpr std::uint64_t kStalledMargin = 60 * 1000;   // polling while a key or click is unread
+constexpr std::uint64_t kPollStep = 5;               // milliseconds an empty poll takes
+constexpr std::uint64_t kUsedUpMargin = 1000;        // idle polling allowed after the script
+constexpr std::uint64_t kStalledMargin = 60 * 1000;  // polling while a key or click is unread
 
 class HeadlessBackend : public Backend {
  public:
@@ -75,7 +75,8 @@ class HeadlessBackend : public Backend {
         case ScriptAction::kWait:
           if (!waiting_) {
             waiting_ = true;
-            wait_until_ = ticks_for_milliseconds(clock_) + static_cast<std::uint32_t>(command.ticks);
+            wait_until_ =
+                ticks_for_milliseconds(clock_) + static_cast<std::uint32_t>(command.ticks);
           }
           if (ticks_for_milliseconds(clock_) < wait_until_) return false;
           waiting_ = false;
@@ -131,15 +132,15 @@ class HeadlessBackend : public Backend {
   }
 
   Script script_;
-  std::size_t next_ = 0;        // the command now due
-  std::size_t typed_ = 0;       // characters of a type command already handed over
-  bool waiting_ = false;        // a wait command has begun
+  std::size_t next_ = 0;   // the command now due
+  std::size_t typed_ = 0;  // characters of a type command already handed over
+  bool waiting_ = false;   // a wait command has begun
   std::uint32_t wait_until_ = 0;
-  int release_button_ = -1;     // the button of a click still to be released
+  int release_button_ = -1;  // the button of a click still to be released
   std::uint64_t reads_at_press_ = 0;
-  std::uint64_t clock_ = 0;     // virtual milliseconds since the start
-  std::uint64_t idle_ = 0;      // polling time since the script was used up
-  std::uint64_t stalled_ = 0;   // polling time while a key or click waits to be read
+  std::uint64_t clock_ = 0;    // virtual milliseconds since the start
+  std::uint64_t idle_ = 0;     // polling time since the script was used up
+  std::uint64_t stalled_ = 0;  // polling time while a key or click waits to be read
 };
 
 }  // namespace

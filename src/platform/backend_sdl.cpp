@@ -25,36 +25,55 @@ int setting_number(const char* name, int fallback) {
   return *end == '\0' ? static_cast<int>(value) : fallback;
 }
 
-// The BIOS key of an SDL key press that gives no text: ascii 0 and the scan code, or a control
-// character. False for keys the program never sees.
+// Keys that give no text, as BIOS keys: a control character, or ascii 0 and a scan code.
+struct KeyMapping {
+  SDL_Keycode sym;
+  int ascii;
+  int scan;
+};
+const KeyMapping kKeyMappings[] = {
+    {SDLK_RETURN, 13, 0},
+    {SDLK_KP_ENTER, 13, 0},
+    {SDLK_ESCAPE, 27, 0},
+    {SDLK_BACKSPACE, 8, 0},
+    {SDLK_TAB, 9, 0},
+    {SDLK_UP, 0, kScanUp},
+    {SDLK_DOWN, 0, kScanDown},
+    {SDLK_LEFT, 0, kScanLeft},
+    {SDLK_RIGHT, 0, kScanRight},
+    {SDLK_HOME, 0, kScanHome},
+    {SDLK_END, 0, kScanEnd},
+    {SDLK_INSERT, 0, kScanInsert},
+    {SDLK_DELETE, 0, kScanDelete},
+    {SDLK_PAGEUP, 0, kScanPageUp},
+    {SDLK_PAGEDOWN, 0, kScanPageDown},
+    {SDLK_F1, 0, 59},
+    {SDLK_F2, 0, 60},
+    {SDLK_F3, 0, 61},
+    {SDLK_F4, 0, 62},
+    {SDLK_F5, 0, 63},
+    {SDLK_F6, 0, 64},
+    {SDLK_F7, 0, 65},
+    {SDLK_F8, 0, 66},
+    {SDLK_F9, 0, 67},
+    {SDLK_F10, 0, 68},
+    {SDLK_F11, 0, kScanF11},
+    {SDLK_F12, 0, kScanF12},
+};
+
+// False for keys the program never sees (their text, if any, comes as SDL_TEXTINPUT).
 bool bios_key_of(const SDL_Keysym& key, int& ascii, int& scan) {
-  ascii = 0;
-  scan = 0;
-  switch (key.sym) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: ascii = 13; return true;
-    case SDLK_ESCAPE: ascii = 27; return true;
-    case SDLK_BACKSPACE: ascii = 8; return true;
-    case SDLK_TAB:
-      if (key.mod & KMOD_SHIFT) scan = kScanShiftTab;
-      else ascii = 9;
-      return true;
-    case SDLK_UP: scan = kScanUp; return true;
-    case SDLK_DOWN: scan = kScanDown; return true;
-    case SDLK_LEFT: scan = kScanLeft; return true;
-    case SDLK_RIGHT: scan = kScanRight; return true;
-    case SDLK_HOME: scan = kScanHome; return true;
-    case SDLK_END: scan = kScanEnd; return true;
-    case SDLK_INSERT: scan = kScanInsert; return true;
-    case SDLK_DELETE: scan = kScanDelete; return true;
-    case SDLK_PAGEUP: scan = kScanPageUp; return true;
-    case SDLK_PAGEDOWN: scan = kScanPageDown; return true;
-    case SDLK_F11: scan = kScanF11; return true;
-    case SDLK_F12: scan = kScanF12; return true;
-    default: break;
-  }
-  if (key.sym >= SDLK_F1 && key.sym <= SDLK_F10) {
-    scan = kScanF1 + (key.sym - SDLK_F1);
+  if (key.sym == SDLK_TAB && (key.mod & KMOD_SHIFT)) {
+    ascii = 0;
+    scan = kScanShiftTab;
     return true;
+  }
+  for (const KeyMapping& mapping : kKeyMappings) {
+    if (mapping.sym == key.sym) {
+      ascii = mapping.ascii;
+      scan = mapping.scan;
+      return true;
+    }
   }
   return false;
 }
@@ -74,8 +93,8 @@ class SdlBackend : public Backend {
     if (scale < 1 || scale > 8) {
       // Twice the size only when that window and a title bar fit on the desktop.
       SDL_DisplayMode desktop{};
-      bool roomy = SDL_GetDesktopDisplayMode(0, &desktop) == 0 &&
-                   desktop.w >= 2 * kScreenWidth && desktop.h >= 2 * height + 64;
+      bool roomy = SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w >= 2 * kScreenWidth &&
+                   desktop.h >= 2 * height + 64;
       scale = roomy ? 2 : 1;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -86,8 +105,8 @@ class SdlBackend : public Backend {
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (renderer_ != nullptr) {
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   kScreenWidth, kScreenHeight);
     }
     if (texture_ == nullptr) {
       std::fprintf(stderr, "cannot open the window: %s\n", SDL_GetError());
@@ -119,7 +138,8 @@ class SdlBackend : public Backend {
   }
 
   void pause(int ticks) override {
-    std::uint32_t target = ticks_for_milliseconds(milliseconds()) + static_cast<std::uint32_t>(ticks);
+    std::uint32_t target =
+        ticks_for_milliseconds(milliseconds()) + static_cast<std::uint32_t>(ticks);
     while (ticks_for_milliseconds(milliseconds()) < target) {
       pump_events();  // a close request waits for the next input poll
       present_when_due();
@@ -207,14 +227,17 @@ class SdlBackend : public Backend {
     if (in_text_mode()) {
       // The program is on its text-mode console: the window goes dark meanwhile.
       for (int y = 0; y < kScreenHeight; ++y) {
-        std::uint32_t* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+        std::uint32_t* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
         for (int x = 0; x < kScreenWidth; ++x) row[x] = 0xFF000000u;
       }
     } else {
       compose_shown_screen(shown_);
       for (int y = 0; y < kScreenHeight; ++y) {
-        std::uint32_t* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-        for (int x = 0; x < kScreenWidth; ++x) row[x] = 0xFF000000u | kPalette[shown_.pixel[y][x] & 15];
+        std::uint32_t* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < kScreenWidth; ++x)
+          row[x] = 0xFF000000u | kPalette[shown_.pixel[y][x] & 15];
       }
     }
     SDL_UnlockTexture(texture_);

@@ -1,5 +1,7 @@
 // The platform clock: BIOS ticks and pauses from the backend's time (real on a window, virtual
 // when headless), and the DOS date and time, which KAVRO_DATE can fix for repeatable runs.
+#include "platform/clock.h"
+
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <thread>
 
 #include "platform/backend.h"
-#include "platform/clock.h"
 
 namespace platform {
 namespace {
@@ -38,7 +39,8 @@ bool fixed_date(DateTime& date) {
   bool shape = (text.size() == 10 || (text.size() == 16 && text[10] == 'T' && text[13] == ':')) &&
                text[4] == '-' && text[7] == '-';
   for (std::size_t i = 0; shape && i < text.size(); ++i) {
-    if (i != 4 && i != 7 && i != 10 && i != 13) shape = std::isdigit(static_cast<unsigned char>(text[i]));
+    if (i != 4 && i != 7 && i != 10 && i != 13)
+      shape = std::isdigit(static_cast<unsigned char>(text[i]));
   }
   auto number = [&](std::size_t at, std::size_t length) {
     return shape && text.size() >= at + length ? std::stoi(text.substr(at, length)) : 0;

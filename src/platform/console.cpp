@@ -1,12 +1,14 @@
 // The text-mode console: the terminal the program was started from. Output goes to stdout as
 // it is; one key is read from stdin without echo (raw mode on a terminal, one byte otherwise).
-#include <cerrno>
-#include <cstdio>
+#include "platform/console.h"
+
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+
 #include "platform/backend.h"
-#include "platform/console.h"
 
 namespace platform {
 namespace {

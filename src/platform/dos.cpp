@@ -1,18 +1,20 @@
 // The DOS services, done natively on Linux: files under DOS names, the module's few command
 // lines (run here without a shell: the text of a command can never start another program),
 // overlaying the process with the shell, and leaving.
-#include <algorithm>
-#include <cstdlib>
+#include "platform/dos.h"
+
 #include <dirent.h>
-#include <string>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/console.h"
-#include "platform/dos.h"
 #include "platform/platform.h"
 #include "platform/printer.h"
 
@@ -146,8 +148,7 @@ int run_command(const std::string& command_line) {
 int exec_overlay(const std::string& program, const std::vector<std::string>& argv) {
   std::string path = dos_path(program);
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      access(path.c_str(), X_OK) != 0) {
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(path.c_str(), X_OK) != 0) {
     return -1;
   }
   std::vector<char*> arguments;

@@ -1,12 +1,13 @@
 // The keyboard buffer and the mouse driver of the platform. Backends hand input over with the
 // deliver_* calls; the program reads it in the BIOS and interrupt 33h shapes of input.h. Every
 // read is one input poll of the backend, so a waiting loop keeps the window alive.
+#include "platform/input.h"
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
 
 #include "platform/backend.h"
-#include "platform/input.h"
 #include "platform/platform.h"
 
 namespace platform {

@@ -1,11 +1,12 @@
 // Choosing, starting and finishing the backend (KAVRO_VIDEO), and the hooks the system gives
 // the platform: what it waits on, and what closing the window does.
+#include "platform/platform.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/platform.h"
 
 namespace platform {
 namespace {

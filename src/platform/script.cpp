@@ -1,10 +1,11 @@
 // Parsing of the headless backend's input script (the commands are listed in script.h).
 #include "platform/script.h"
 
+#include <strings.h>
+
 #include <charconv>
 #include <fstream>
 #include <sstream>
-#include <strings.h>
 
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -18,15 +19,19 @@ struct NamedKey {
 };
 
 const NamedKey kNamedKeys[] = {
-    {"ENTER", {13, 0}},         {"ESC", {27, 0}},         {"TAB", {9, 0}},
-    {"SHIFT-TAB", {0, kScanShiftTab}},                     {"BACKSPACE", {8, 0}},
-    {"SPACE", {' ', 0}},        {"UP", {0, kScanUp}},     {"DOWN", {0, kScanDown}},
-    {"LEFT", {0, kScanLeft}},   {"RIGHT", {0, kScanRight}}, {"HOME", {0, kScanHome}},
-    {"END", {0, kScanEnd}},     {"INS", {0, kScanInsert}}, {"F1", {0, kScanF1}},
-    {"F2", {0, kScanF1 + 1}},   {"F3", {0, kScanF1 + 2}}, {"F4", {0, kScanF1 + 3}},
-    {"F5", {0, kScanF1 + 4}},   {"F6", {0, kScanF1 + 5}}, {"F7", {0, kScanF1 + 6}},
-    {"F8", {0, kScanF1 + 7}},   {"F9", {0, kScanF1 + 8}}, {"F10", {0, kScanF1 + 9}},
-    {"F11", {0, kScanF11}},     {"F12", {0, kScanF12}},
+    {"ENTER", {13, 0}},        {"ESC", {27, 0}},
+    {"TAB", {9, 0}},           {"SHIFT-TAB", {0, kScanShiftTab}},
+    {"BACKSPACE", {8, 0}},     {"SPACE", {' ', 0}},
+    {"UP", {0, kScanUp}},      {"DOWN", {0, kScanDown}},
+    {"LEFT", {0, kScanLeft}},  {"RIGHT", {0, kScanRight}},
+    {"HOME", {0, kScanHome}},  {"END", {0, kScanEnd}},
+    {"INS", {0, kScanInsert}}, {"F1", {0, kScanF1}},
+    {"F2", {0, kScanF1 + 1}},  {"F3", {0, kScanF1 + 2}},
+    {"F4", {0, kScanF1 + 3}},  {"F5", {0, kScanF1 + 4}},
+    {"F6", {0, kScanF1 + 5}},  {"F7", {0, kScanF1 + 6}},
+    {"F8", {0, kScanF1 + 7}},  {"F9", {0, kScanF1 + 8}},
+    {"F10", {0, kScanF1 + 9}}, {"F11", {0, kScanF11}},
+    {"F12", {0, kScanF12}},
 };
 
 bool printable(unsigned char c) { return c >= 32 && c < 127; }
@@ -51,8 +56,7 @@ bool only_blanks(const std::string& text) {
 bool parse_number(const std::string& word, int low, int high, int& value) {
   if (word.empty()) return false;
   auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-  return error == std::errc() && end == word.data() + word.size() && value >= low &&
-         value <= high;
+  return error == std::errc() && end == word.data() + word.size() && value >= low && value <= high;
 }
 
 // Parses one line that is neither empty nor a comment. Returns "" or the reason it is bad.

@@ -25,12 +25,12 @@ enum class ScriptAction { kKey, kType, kMove, kClick, kRightClick, kWait, kShot 
 
 struct ScriptCommand {
   ScriptAction action;
-  int line;            // 1-based line of the script file
-  ScriptKey key{};     // kKey
-  std::string text;    // kType: the characters; kShot: the file name
-  int x = 0;           // kMove, kClick, kRightClick
+  int line;          // 1-based line of the script file
+  ScriptKey key{};   // kKey
+  std::string text;  // kType: the characters; kShot: the file name
+  int x = 0;         // kMove, kClick, kRightClick
   int y = 0;
-  int ticks = 0;       // kWait
+  int ticks = 0;  // kWait
 };
 
 struct Script {

@@ -3,9 +3,9 @@
 // it off gives back whatever was there before. Print Screen and SysReq have no Linux signal:
 // those two traps only keep their state. In the window the keys are plain key presses that the
 // sdl backend does not hand over.
-#include <csignal>
-
 #include "platform/traps.h"
+
+#include <csignal>
 
 namespace platform {
 namespace {

@@ -1,7 +1,8 @@
 // The DOS services: the command lines the module runs (and every other one refused), files
 // under DOS names, and overlaying the process with another program.
-#include <gtest/gtest.h>
+#include "platform/dos.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/dos.h"
 #include "platform/platform.h"
 
 namespace platform {

@@ -1,9 +1,8 @@
 // The headless backend as the program sees it: scripted keys and clicks through the BIOS and
 // mouse driver calls, virtual time, screenshots, the mouse pointer over page 0, and the run
 // failing loudly (exit code 3) when the script is used up or bad.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

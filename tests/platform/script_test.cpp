@@ -1,9 +1,10 @@
 // The headless input script: what each command line parses into, and bad lines reported with
 // their line numbers.
+#include "platform/script.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/input.h"
-#include "platform/script.h"
 
 namespace platform {
 namespace {
@@ -61,12 +62,12 @@ TEST(ScriptParse, KeyNames) {
     int scan;
   };
   const Case cases[] = {
-      {"ENTER", 13, 0},    {"ESC", 27, 0},        {"TAB", 9, 0},       {"BACKSPACE", 8, 0},
-      {"SHIFT-TAB", 0, 15}, {"UP", 0, 72},         {"DOWN", 0, 80},     {"LEFT", 0, 75},
-      {"RIGHT", 0, 77},    {"HOME", 0, 71},       {"END", 0, 79},      {"INS", 0, 82},
-      {"F1", 0, 59},       {"F2", 0, 60},         {"F5", 0, 63},       {"F9", 0, 67},
-      {"F10", 0, 68},      {"F11", 0, 133},       {"F12", 0, 134},     {"a", 'a', 0},
-      {"Z", 'Z', 0},       {"7", '7', 0},         {"SPACE", ' ', 0},
+      {"ENTER", 13, 0},     {"ESC", 27, 0},  {"TAB", 9, 0},     {"BACKSPACE", 8, 0},
+      {"SHIFT-TAB", 0, 15}, {"UP", 0, 72},   {"DOWN", 0, 80},   {"LEFT", 0, 75},
+      {"RIGHT", 0, 77},     {"HOME", 0, 71}, {"END", 0, 79},    {"INS", 0, 82},
+      {"F1", 0, 59},        {"F2", 0, 60},   {"F5", 0, 63},     {"F9", 0, 67},
+      {"F10", 0, 68},       {"F11", 0, 133}, {"F12", 0, 134},   {"a", 'a', 0},
+      {"Z", 'Z', 0},        {"7", '7', 0},   {"SPACE", ' ', 0},
   };
   for (const Case& c : cases) {
     ScriptKey key{-1, -1};

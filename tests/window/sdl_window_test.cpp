@@ -2,7 +2,6 @@
 // probe (tools/kavro-window-probe) started with KAVRO_VIDEO=sdl, a key and a click sent with
 // xdotool, and the window's pixels read back with xwd at the scaled positions.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,7 +39,8 @@ Child start_child(const std::vector<std::string>& argv, const std::vector<std::s
     close(pipe_ends[1]);
     for (const std::string& setting : env) putenv(const_cast<char*>(setting.c_str()));
     std::vector<char*> arguments;
-    for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : argv)
+      arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
     execvp(arguments[0], arguments.data());
     _exit(127);
@@ -150,9 +150,8 @@ TEST(SdlWindow, ShowsThePageTakesKeysAndClicks) {
   ASSERT_EQ(access(probe.c_str(), X_OK), 0) << "build the target kavro-window-probe first";
 
   // Xvfb picks a free display itself and writes its number once it is ready.
-  Child server = start_child({"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24",
-                              "-nolisten", "tcp"},
-                             {});
+  Child server = start_child(
+      {"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, {});
   // Whatever happens below, neither process outlives the test.
   struct EndBoth {
     Child* server;
@@ -172,8 +171,8 @@ TEST(SdlWindow, ShowsThePageTakesKeysAndClicks) {
   ASSERT_FALSE(number.empty() || number[0] == '(') << "Xvfb did not start";
   std::string display = ":" + number;
 
-  window = start_child({probe}, {"DISPLAY=" + display, "KAVRO_VIDEO=sdl", "KAVRO_SCALE=",
-                                       "KAVRO_ASPECT=", "SDL_AUDIODRIVER=dummy"});
+  window = start_child({probe}, {"DISPLAY=" + display, "KAVRO_VIDEO=sdl",
+                                 "KAVRO_SCALE=", "KAVRO_ASPECT=", "SDL_AUDIODRIVER=dummy"});
   EXPECT_EQ(read_line(window), "ready 1");
   std::string id = run(display, "xdotool search --sync --name 'Sales Cycle Planner'");
   ASSERT_FALSE(id.empty());
@@ -197,11 +196,11 @@ TEST(SdlWindow, ShowsThePageTakesKeysAndClicks) {
       std::uint32_t rgb;
     };
     const Spot spots[] = {
-        {10, 10, kGreen},     {310, 170, kGreen},  {330, 10, kYellow},  {629, 165, kYellow},
-        {10, 180, kWhite},    {319, 349, kWhite},  {320, 175, kMagenta}, {639, 349, kMagenta},
-        {101, 253, kWhite},   // inside the arrow pointer drawn at (100, 250)
-        {100, 250, 0x000000}, // its black tip
-        {130, 280, kGreen},   // the box under it, away from the pointer
+        {10, 10, kGreen},     {310, 170, kGreen}, {330, 10, kYellow},   {629, 165, kYellow},
+        {10, 180, kWhite},    {319, 349, kWhite}, {320, 175, kMagenta}, {639, 349, kMagenta},
+        {101, 253, kWhite},    // inside the arrow pointer drawn at (100, 250)
+        {100, 250, 0x000000},  // its black tip
+        {130, 280, kGreen},    // the box under it, away from the pointer
     };
     for (const Spot& spot : spots) {
       EXPECT_EQ(image.at(window_x(image, spot.x), window_y(image, spot.y)), spot.rgb)

@@ -46,8 +46,10 @@ int main() {
   platform::mouse_set_position(100, 250);
   platform::mouse_show();
   char line[64];
-  if (scan >= 0) std::snprintf(line, sizeof line, "ready 2 %d %d", key, scan);
-  else std::snprintf(line, sizeof line, "ready 2 %d", key);
+  if (scan >= 0)
+    std::snprintf(line, sizeof line, "ready 2 %d %d", key, scan);
+  else
+    std::snprintf(line, sizeof line, "ready 2 %d", key);
   report(line);
 
   for (;;) {
