@@ -211,6 +211,20 @@ void walk_ellipse(Box box, Visit&& visit) {
   }
 }
 
+// Visits the pixels of the closed path through the points once each, in order from the first
+// point: one point is a pixel, two points a line; otherwise each edge leaves out its last pixel,
+// which the next edge starts with, so every vertex is visited once.
+template <typename Visit>
+void walk_polygon(const Point* points, int count, Visit&& visit) {
+  if (count == 1) {
+    visit(points[0].x, points[0].y);
+  } else if (count == 2) {
+    walk_line(points[0], points[1], true, visit);
+  } else {
+    for (int i = 0; i < count; ++i) walk_line(points[i], points[(i + 1) % count], false, visit);
+  }
+}
+
 }  // namespace
 
 Page& page(int number) {
@@ -291,21 +305,13 @@ void ellipse(Shape shape, int x1, int y1, int x2, int y2) {
   }
 }
 
-// The outline is the closed path through the points; each edge leaves out its last pixel,
-// which the next edge starts with, so every vertex is drawn once. The filled shape is every
-// pixel of that path plus the pixels whose centres lie inside it by the even-odd rule, each
-// painted once through the fill mask; a filled polygon therefore covers its own outline.
+// The outline is the closed path through the points. The filled shape is every pixel of that
+// path plus the pixels whose centres lie inside it by the even-odd rule, each painted once
+// through the fill mask; a filled polygon therefore covers its own outline.
 void polygon(Shape shape, const Point* points, int count) {
   if (points == nullptr || count < 1) return;
   if (shape == Shape::kOutline) {
-    StyledPen pen{state.line_style};
-    if (count == 1) {
-      pen(points[0].x, points[0].y);
-    } else if (count == 2) {
-      walk_line(points[0], points[1], true, pen);
-    } else {
-      for (int i = 0; i < count; ++i) walk_line(points[i], points[(i + 1) % count], false, pen);
-    }
+    walk_polygon(points, count, StyledPen{state.line_style});
     return;
   }
 
@@ -324,7 +330,7 @@ void polygon(Shape shape, const Point* points, int count) {
     if (x < bounds.left || x > bounds.right || y < bounds.top || y > bounds.bottom) return;
     covered[static_cast<std::size_t>(y - bounds.top) * width + (x - bounds.left)] = 1;
   };
-  for (int i = 0; i < count; ++i) walk_line(points[i], points[(i + 1) % count], true, cover);
+  walk_polygon(points, count, cover);
 
   // Each non-horizontal edge crosses row y when y lies in [lower end, upper end), so a vertex
   // between two edges is counted once and a peak or valley twice. A crossing is the exact
