@@ -307,7 +307,7 @@ int BlockFile::close(BlockFile* file) {
 }
 
 int BlockFile::read_header(BlockFile* file, void* buffer) {
-  if (!is_slot(file)) return fail(22);
+  if (check_handle(file) != 0) return -1;
   return read_header_part(file, 0, buffer, file->header_size);
 }
 
@@ -327,7 +327,7 @@ int BlockFile::read_header_part(BlockFile* file, std::uint16_t offset, void* buf
 }
 
 int BlockFile::write_header(BlockFile* file, const void* buffer) {
-  if (!is_slot(file)) return fail(22);
+  if (check_handle(file) != 0) return -1;
   return write_header_part(file, 0, buffer, file->header_size);
 }
 
@@ -350,7 +350,7 @@ int BlockFile::write_header_part(BlockFile* file, std::uint16_t offset, const vo
 }
 
 int BlockFile::read_block(BlockFile* file, std::uint32_t block, void* buffer) {
-  if (!is_slot(file)) return fail(22);
+  if (check_handle(file) != 0) return -1;
   return read_block_part(file, block, 0, buffer, file->block_size);
 }
 
@@ -372,7 +372,7 @@ int BlockFile::read_block_part(BlockFile* file, std::uint32_t block, std::uint16
 }
 
 int BlockFile::write_block(BlockFile* file, std::uint32_t block, const void* buffer) {
-  if (!is_slot(file)) return fail(22);
+  if (check_handle(file) != 0) return -1;
   return write_block_part(file, block, 0, buffer, file->block_size);
 }
 

@@ -1,0 +1,300 @@
+// Block file: header and block ranges, the free stack, the buffer cache and the advisory locks.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/block_file.h"
+#include "engine_test_support.h"
+
+namespace {
+
+class BlockFileTest : public EngineTest {};
+
+TEST_F(BlockFileTest, NewFileHasNoHeaderUntilItIsWritten) {
+  BlockFile* file = BlockFile::open(path("new.dat").c_str(), "c", 8, 16, 0);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->end_block, 0u);
+  std::uint8_t header[8] = {};
+  EXPECT_EQ(BlockFile::read_header(file, header), -1);
+  EXPECT_EQ(engine_error, -6);
+  std::uint32_t block = 99;
+  EXPECT_EQ(BlockFile::allocate_block(file, &block), -1);
+  EXPECT_EQ(engine_error, -6);
+
+  ASSERT_EQ(BlockFile::write_header(file, header), 0);
+  EXPECT_EQ(file->end_block, 1u);
+  ASSERT_EQ(BlockFile::allocate_block(file, &block), 0);
+  EXPECT_EQ(block, 1u);
+  EXPECT_EQ(engine_error, 0);
+  ASSERT_EQ(BlockFile::close(file), 0);
+}
+
+TEST_F(BlockFileTest, CreateRefusesAnExistingFileAndLeavesIt) {
+  write_file(path("old.dat"), Bytes{1, 2, 3});
+  EXPECT_EQ(BlockFile::open(path("old.dat").c_str(), "c", 8, 16, 0), nullptr);
+  EXPECT_EQ(engine_error, 17);
+  EXPECT_EQ(read_file(path("old.dat")), (Bytes{1, 2, 3}));
+}
+
+TEST_F(BlockFileTest, OpenRefusals) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    std::uint16_t block_size;
+    int error;
+  } cases[] = {
+      {"missing.dat", "r", 16, 2},
+      {"missing.dat", "r+", 16, 2},
+      {"any.dat", "a", 16, 22},
+      {"any.dat", "c", 0, 22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.mode);
+    EXPECT_EQ(BlockFile::open(path(c.name).c_str(), c.mode, 8, c.block_size, 0), nullptr);
+    EXPECT_EQ(engine_error, c.error);
+  }
+  EXPECT_EQ(BlockFile::open(nullptr, "r", 8, 16, 0), nullptr);
+  EXPECT_EQ(engine_error, 22);
+}
+
+TEST_F(BlockFileTest, ReadsStopAtTheEndAndAWholeBlockWriteAppends) {
+  BlockFile* file = BlockFile::open(path("f.dat").c_str(), "c", 4, 8, 0);
+  ASSERT_NE(file, nullptr);
+  std::uint8_t header[4] = {};
+  ASSERT_EQ(BlockFile::write_header(file, header), 0);
+  std::uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  std::uint8_t back[8] = {};
+  EXPECT_EQ(BlockFile::read_block(file, 1, back), -1);
+  EXPECT_EQ(engine_error, -6);
+  EXPECT_EQ(BlockFile::write_block_part(file, 1, 2, block, 2), -1);  // a part cannot append
+  EXPECT_EQ(engine_error, -6);
+  EXPECT_EQ(BlockFile::write_block(file, 2, block), -1);  // nor can a block leave a hole
+  EXPECT_EQ(engine_error, -6);
+  ASSERT_EQ(BlockFile::write_block(file, 1, block), 0);
+  EXPECT_EQ(file->end_block, 2u);
+  ASSERT_EQ(BlockFile::read_block(file, 1, back), 0);
+  EXPECT_EQ(std::memcmp(back, block, 8), 0);
+  EXPECT_EQ(BlockFile::read_block_part(file, 1, 6, back, 3), -1);
+  EXPECT_EQ(engine_error, -5);
+  EXPECT_EQ(BlockFile::read_block(file, 0, back), -1);
+  EXPECT_EQ(engine_error, 22);
+  ASSERT_EQ(BlockFile::close(file), 0);
+}
+
+TEST_F(BlockFileTest, HeaderRangePastTheHeaderIsRefusedDifferentlyForReadAndWrite) {
+  BlockFile* file = BlockFile::open(path("h.dat").c_str(), "c", 20, 8, 0);
+  ASSERT_NE(file, nullptr);
+  std::uint8_t bytes[30] = {};
+  ASSERT_EQ(BlockFile::write_header(file, bytes), 0);
+  EXPECT_EQ(BlockFile::read_header_part(file, 0, bytes, 30), -1);
+  EXPECT_EQ(engine_error, 22);
+  EXPECT_EQ(BlockFile::write_header_part(file, 0, bytes, 30), -1);
+  EXPECT_EQ(engine_error, -5);
+  ASSERT_EQ(BlockFile::close(file), 0);
+}
+
+TEST_F(BlockFileTest, BlockSizeOneCountsBytesAfterTheHeader) {
+  write_file(path("bytes.dat"), Bytes(20 + 37, 0));
+  BlockFile* file = BlockFile::open(path("bytes.dat").c_str(), "r", 20, 1, 0);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->end_block, 38u);
+  ASSERT_EQ(BlockFile::set_buffering(file, nullptr, 9, 3), 0);
+  EXPECT_EQ(file->end_block, 5u);  // four whole blocks of 9 bytes, the last byte is no block
+  ASSERT_EQ(BlockFile::close(file), 0);
+}
+
+// The free stack and its image: blocks 1..3 written, 2 freed, then 3 freed.
+TEST_F(BlockFileTest, FreeBlocksFormAStackInTheFile) {
+  BlockFile* file = BlockFile::open(path("free.dat").c_str(), "c", 6, 8, 4);
+  ASSERT_NE(file, nullptr);
+  std::uint8_t header[6] = {0, 0, 0, 0, 0xAB, 0xCD};
+  ASSERT_EQ(BlockFile::write_header(file, header), 0);
+  for (std::uint32_t k = 1; k <= 3; ++k) {
+    std::uint32_t block = 0;
+    ASSERT_EQ(BlockFile::allocate_block(file, &block), 0);
+    ASSERT_EQ(block, k);
+    std::uint8_t data[8];
+    std::memset(data, static_cast<int>(0x10 * k), 8);
+    ASSERT_EQ(BlockFile::write_block(file, block, data), 0);
+  }
+  ASSERT_EQ(BlockFile::free_block(file, 2), 0);
+  ASSERT_EQ(BlockFile::free_block(file, 3), 0);
+  ASSERT_EQ(BlockFile::free_block(file, 4), 0);  // end_block itself: nothing to do
+  ASSERT_EQ(BlockFile::close(file), 0);
+
+  Image image;
+  image.u32(3).u16(0xCDAB);
+  image.text(std::string(8, '\x10'), 8);
+  image.u32(0).zeros(4);  // block 2: the bottom of the stack
+  image.u32(2).zeros(4);  // block 3: on top, linking to 2
+  EXPECT_EQ(read_file(path("free.dat")), image.bytes);
+
+  file = BlockFile::open(path("free.dat").c_str(), "r+", 6, 8, 0);
+  ASSERT_NE(file, nullptr);
+  std::uint32_t first = 0, second = 0, third = 0;
+  ASSERT_EQ(BlockFile::allocate_block(file, &first), 0);
+  std::uint8_t data[8] = {};
+  ASSERT_EQ(BlockFile::write_block(file, first, data), 0);
+  ASSERT_EQ(BlockFile::allocate_block(file, &second), 0);
+  ASSERT_EQ(BlockFile::write_block(file, second, data), 0);
+  ASSERT_EQ(BlockFile::allocate_block(file, &third), 0);
+  EXPECT_EQ(first, 3u);
+  EXPECT_EQ(second, 2u);
+  EXPECT_EQ(third, 4u);  // stack empty: the next new block
+  ASSERT_EQ(BlockFile::close(file), 0);
+}
+
+TEST_F(BlockFileTest, CorruptFreeListHeadIsRefused) {
+  Image image;
+  image.u32(9).zeros(8);  // free head 9 in a file of one block
+  write_file(path("bad.dat"), image.bytes);
+  BlockFile* file = BlockFile::open(path("bad.dat").c_str(), "r+", 4, 8, 0);
+  ASSERT_NE(file, nullptr);
+  std::uint32_t block = 0;
+  EXPECT_EQ(BlockFile::allocate_block(file, &block), -1);
+  EXPECT_EQ(engine_error, -6);
+  ASSERT_EQ(BlockFile::close(file), 0);
+}
+
+TEST_F(BlockFileTest, FreeListNeedsRoomForALink) {
+  BlockFile* file = BlockFile::open(path("tiny.dat").c_str(), "c", 2, 8, 0);
+  ASSERT_NE(file, nullptr);
+  std::uint8_t header[2] = {};
+  ASSERT_EQ(BlockFile::write_header(file, header), 0);
+  std::uint32_t block = 0;
+  EXPECT_EQ(BlockFile::allocate_block(file, &block), -1);
+  EXPECT_EQ(engine_error, -7);
+  ASSERT_EQ(BlockFile::close(file), 0);
+}
+
+TEST_F(BlockFileTest, HandlesAreCheckedAndTheTableHasTwentySlots) {
+  BlockFile outside;
+  std::uint8_t buffer[8];
+  EXPECT_EQ(BlockFile::read_block(&outside, 1, buffer), -1);
+  EXPECT_EQ(engine_error, 22);
+  EXPECT_EQ(BlockFile::close(nullptr), -1);
+  EXPECT_EQ(engine_error, 22);
+
+  std::vector<BlockFile*> open;
+  for (int i = 0; i < engine_slot_count; ++i) {
+    BlockFile* file = BlockFile::open(path("f" + std::to_string(i)).c_str(), "w+", 4, 8, 0);
+    ASSERT_NE(file, nullptr);
+    open.push_back(file);
+  }
+  EXPECT_EQ(BlockFile::open(path("one-more").c_str(), "w+", 4, 8, 0), nullptr);
+  EXPECT_EQ(engine_error, -1);
+  BlockFile* closed = open.back();
+  for (BlockFile* file : open) ASSERT_EQ(BlockFile::close(file), 0);
+  EXPECT_EQ(BlockFile::read_block(closed, 1, buffer), -1);
+  EXPECT_EQ(engine_error, -2);
+}
+
+TEST_F(BlockFileTest, ReadOnlyFileRefusesWrites) {
+  write_file(path("ro.dat"), Bytes(4 + 8, 0));
+  BlockFile* file = BlockFile::open(path("ro.dat").c_str(), "r", 4, 8, 2);
+  ASSERT_NE(file, nullptr);
+  std::uint8_t data[8] = {};
+  EXPECT_EQ(BlockFile::write_block(file, 1, data), -1);
+  EXPECT_EQ(engine_error, -2);
+  EXPECT_EQ(BlockFile::lock(file, 2), -1);
+  EXPECT_EQ(engine_error, -2);
+  EXPECT_EQ(BlockFile::lock(file, 5), -1);
+  EXPECT_EQ(engine_error, 22);
+  ASSERT_EQ(BlockFile::close(file), 0);
+}
+
+// With two buffers: a block read again while cached costs no read, the least recently used
+// buffer is the one given up, and modified data reaches the file only when written back.
+TEST_F(BlockFileTest, CacheReplacesTheLeastRecentlyUsedBufferAndWritesBack) {
+  Image image;
+  image.zeros(4);
+  for (int k = 1; k <= 3; ++k) image.text(std::string(8, static_cast<char>('0' + k)), 8);
+  write_file(path("cache.dat"), image.bytes);
+  BlockFile* file = BlockFile::open(path("cache.dat").c_str(), "r+", 4, 8, 2);
+  ASSERT_NE(file, nullptr);
+  std::uint8_t data[8];
+  clear_file_fault();
+  ASSERT_EQ(BlockFile::read_block(file, 1, data), 0);
+  ASSERT_EQ(BlockFile::read_block(file, 2, data), 0);
+  ASSERT_EQ(BlockFile::read_block(file, 1, data), 0);  // cached
+  EXPECT_EQ(file_call_counts().reads, 2);
+  ASSERT_EQ(BlockFile::read_block(file, 3, data), 0);  // gives up block 2, not 1
+  ASSERT_EQ(BlockFile::read_block(file, 1, data), 0);
+  EXPECT_EQ(file_call_counts().reads, 3);
+  ASSERT_EQ(BlockFile::read_block(file, 2, data), 0);
+  EXPECT_EQ(file_call_counts().reads, 4);
+  EXPECT_EQ(data[0], '2');
+
+  std::uint8_t changed[2] = {'x', 'y'};
+  ASSERT_EQ(BlockFile::write_block_part(file, 2, 3, changed, 2), 0);
+  EXPECT_EQ(read_file(path("cache.dat"))[4 + 8 + 3], '2');  // still only in the cache
+  ASSERT_EQ(BlockFile::sync(file), 0);
+  Bytes after = read_file(path("cache.dat"));
+  EXPECT_EQ(after[4 + 8 + 3], 'x');
+  EXPECT_EQ(after[4 + 8 + 4], 'y');
+  ASSERT_EQ(BlockFile::close(file), 0);
+}
+
+// A lock held by another process: a conflicting lock fails at once with 11; shared locks mix.
+TEST_F(BlockFileTest, LocksConflictBetweenProcesses) {
+  write_file(path("shared.dat"), Bytes(4 + 8, 0));
+  struct Case {
+    int child_type;
+    int parent_type;
+    int result;
+  } cases[] = {{2, 1, 11}, {2, 2, 11}, {1, 2, 11}, {1, 1, 0}, {4, 3, 11}, {3, 3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("child " + std::to_string(c.child_type) + " parent " + std::to_string(c.parent_type));
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      BlockFile* file = BlockFile::open(path("shared.dat").c_str(), "r+", 4, 8, 0);
+      char byte = (file != nullptr && BlockFile::lock(file, c.child_type) == 0) ? 'y' : 'n';
+      (void)!write(ready[1], &byte, 1);
+      (void)!read(done[0], &byte, 1);
+      _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    BlockFile* file = BlockFile::open(path("shared.dat").c_str(), "r+", 4, 8, 0);
+    ASSERT_NE(file, nullptr);
+    int result = BlockFile::lock(file, c.parent_type);
+    EXPECT_EQ(result == 0 ? 0 : engine_error, c.result);
+    ASSERT_EQ(BlockFile::close(file), 0);
+    (void)!write(done[1], "x", 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  }
+}
+
+TEST_F(BlockFileTest, UnlockLetsAnotherProcessLock) {
+  write_file(path("shared.dat"), Bytes(4 + 8, 0));
+  BlockFile* file = BlockFile::open(path("shared.dat").c_str(), "r+", 4, 8, 0);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(BlockFile::lock(file, 4), 0);
+  auto child_can_lock = [&]() {
+    pid_t child = fork();
+    if (child == 0) {
+      BlockFile* other = BlockFile::open(path("shared.dat").c_str(), "r+", 4, 8, 0);
+      _exit(other != nullptr && BlockFile::lock(other, 2) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  EXPECT_FALSE(child_can_lock());
+  ASSERT_EQ(BlockFile::lock(file, 0), 0);
+  EXPECT_TRUE(child_can_lock());
+  ASSERT_EQ(BlockFile::close(file), 0);
+}
+
+}  // namespace

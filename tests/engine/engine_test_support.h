@@ -1,0 +1,83 @@
+// Helpers shared by the engine tests: a scratch directory per test, whole-file reads, and a
+// little-endian byte builder for writing file images by hand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/check.h"
+#include "engine/error.h"
+#include "engine/file_io.h"
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh directory for each test, in memory where the machine has /dev/shm so that the many
+// syncs of the engine cost nothing; removed afterwards.
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clear_file_fault();
+    set_file_observer(nullptr);
+    std::filesystem::path base = std::filesystem::exists("/dev/shm")
+                                     ? std::filesystem::path("/dev/shm")
+                                     : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "kavro-engine-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory = pattern;
+  }
+  void TearDown() override {
+    clear_file_fault();
+    set_file_observer(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+  }
+  std::string path(const std::string& name) const { return (directory / name).string(); }
+
+  std::filesystem::path directory;
+};
+
+inline Bytes read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_file(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Builds a file image field by field, in the order of its layout.
+struct Image {
+  Bytes bytes;
+  Image& u16(std::uint32_t value) {
+    bytes.push_back(static_cast<std::uint8_t>(value));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+    return *this;
+  }
+  Image& u32(std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    return *this;
+  }
+  Image& text(const std::string& value, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) bytes.push_back(i < value.size() ? value[i] : 0);
+    return *this;
+  }
+  Image& zeros(std::size_t count) {
+    bytes.insert(bytes.end(), count, 0);
+    return *this;
+  }
+};
+
+// Formats the checker's fault lines for a failure message.
+inline std::string faults_of(const CheckReport& report) {
+  std::string text;
+  for (const std::string& line : report.faults) text += line + "\n";
+  return text.empty() ? "(none)" : text;
+}
