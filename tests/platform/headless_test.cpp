@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -152,6 +153,39 @@ TEST_F(Headless, PauseCostsNothingAndWaitHoldsInputBack) {
   EXPECT_GE(waited, 50u);
   EXPECT_LE(waited, 51u);
   EXPECT_EQ(read_key(), 'x');
+}
+
+TEST(FixedDate, KavroDateFixesTheDosClock) {
+  struct Case {
+    const char* setting;
+    int year, month, day, hour, minute, weekday;
+  };
+  const Case cases[] = {
+      {"1994-01-01", 1994, 1, 1, 0, 0, 6},
+      {"1996-02-29T09:05", 1996, 2, 29, 9, 5, 4},
+      {"2009-12-31T23:59", 2009, 12, 31, 23, 59, 4},
+      {"2000-03-01", 2000, 3, 1, 0, 0, 3},
+  };
+  for (const Case& c : cases) {
+    setenv("KAVRO_DATE", c.setting, 1);
+    DateTime date = now();
+    EXPECT_EQ(date.year, c.year) << c.setting;
+    EXPECT_EQ(date.month, c.month) << c.setting;
+    EXPECT_EQ(date.day, c.day) << c.setting;
+    EXPECT_EQ(date.hour, c.hour) << c.setting;
+    EXPECT_EQ(date.minute, c.minute) << c.setting;
+    EXPECT_EQ(date.second, 0) << c.setting;
+    EXPECT_EQ(date.weekday, c.weekday) << c.setting;
+  }
+  // A setting that is no date is not taken: the clock is the real one.
+  std::time_t seconds = std::time(nullptr);
+  int real_year = std::localtime(&seconds)->tm_year + 1900;
+  for (const char* bad : {"1995-02-29", "1996-2-03", "1996-02-01T24:00", "1996-02-01x",
+                          "1996-02-01T10", "01-02-1996"}) {
+    setenv("KAVRO_DATE", bad, 1);
+    EXPECT_EQ(now().year, real_year) << bad;
+  }
+  unsetenv("KAVRO_DATE");
 }
 
 TEST_F(Headless, ShotTakesThePageAtTheNextPoll) {
