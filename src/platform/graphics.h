@@ -18,15 +18,19 @@ struct Page {
   std::uint8_t pixel[kScreenHeight][kScreenWidth];
 };
 
-Page& page(int number);  // 0 shown, 1 off-screen
+Page& page(int number);  // 0 shown, 1 off-screen; any other number throws std::out_of_range
 
 // Drawing state. Every primitive draws into the active page (0 unless changed).
-void set_active_page(int number);
+void set_active_page(int number);  // numbers other than 0 and 1 are ignored
 int active_page();
-void set_color(int color);  // 0..15
+void set_color(int color);  // 0..15 (only the low four bits are kept)
 int current_color();
-void set_line_style(std::uint16_t pattern);  // bit 15 is the first pixel of a line
+// Bit 15 is the first pixel of a line. Each line_to starts the pattern afresh; a rectangle
+// outline runs it on once around, clockwise from the top left corner, and a polygon outline
+// along the closed path from the first point. Clipped pixels still take their step.
+void set_line_style(std::uint16_t pattern);
 void set_fill_mask(const std::uint8_t* mask);  // eight rows, bit 7 = leftmost; nullptr = solid
+                                               // (the eight bytes are copied)
 
 enum class Shape { kOutline, kFilled };
 struct Point {
@@ -54,7 +58,7 @@ struct ScreenImage {
   std::vector<std::uint8_t> pixels;  // kScreenWidth * kScreenHeight indices when filled
 };
 void capture_screen(ScreenImage& image);      // page 0 into the image
-void show_screen(const ScreenImage& image);   // the image back onto page 0
+void show_screen(const ScreenImage& image);   // the image back onto page 0 (when it is whole)
 inline constexpr int kScreenImageBytes = 112000;  // the size the kit reports for one screen
 
 // Writes a page as an indexed PNG with the standard 16-colour palette. Returns false on failure.
