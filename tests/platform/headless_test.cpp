@@ -2,6 +2,7 @@
 // mouse driver calls, virtual time, screenshots, the mouse pointer over page 0, and the run
 // failing loudly (exit code 3) when the script is used up or bad.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -275,10 +276,16 @@ TEST_F(Headless, PointerShapeAndsThenXors) {
 }
 
 TEST_F(Headless, FailedOverlayLeavesTheBackendRunning) {
-  start("key q\n");
+  start("key q\nkey r\n");
   EXPECT_EQ(exec_overlay(path("no-such-shell"), {"0", "KAVRO.EXE"}), -1);
   EXPECT_TRUE(graphics_started());
   EXPECT_EQ(read_key(), 'q');
+  // Executable, but no program the system can start: the start fails only inside execv.
+  std::ofstream(path("garbage.exe")) << "not a program\n";
+  ASSERT_EQ(chmod(path("garbage.exe").c_str(), 0755), 0);
+  EXPECT_EQ(exec_overlay(path("garbage.exe"), {"0", "KAVRO.EXE"}), -1);
+  EXPECT_TRUE(graphics_started());
+  EXPECT_EQ(read_key(), 'r');  // the same script goes on
 }
 
 // The run that waits on input it will never get ends with code 3, the description of the
