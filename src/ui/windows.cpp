@@ -143,7 +143,9 @@ void DrawWindowTitle(const char* title, int x, int y) {
 
 void DrawCentredPieces(int cx, int y, std::initializer_list<TextPiece> pieces) {
   int width = 0;
-  for (const TextPiece& piece : pieces) width += piece.space_before + platform::text_width(piece.text);
+  for (const TextPiece& piece : pieces) {
+    width += piece.space_before + platform::text_width(piece.text);
+  }
   platform::set_text_align(platform::kAlignLeft, platform::kAlignTop);
   int x = cx - width / 2;
   for (const TextPiece& piece : pieces) {
@@ -167,7 +169,9 @@ void DrawAnswerButtons(int code, int x, int y) {
     DrawAnswerButton(FirstLabel(kind), x1, y, pressed);
   }
   if (k == 0 || k > 2) {
-    if ((k >= 3 && k <= 4) || k == 13 || k == 14) FilledBox(15, x2 + 128, y + 35, x2 + 202, y + 59);
+    if (k == 3 || k == 4 || k == 13 || k == 14) {
+      FilledBox(15, x2 + 128, y + 35, x2 + 202, y + 59);
+    }
     DrawAnswerButton(SecondLabel(kind), x2 + 100, y, pressed);
   }
 }
@@ -235,7 +239,9 @@ int AskAnswer(int kind, int height) {
 
 void ShowBusyMessage(int kind) {
   if (kind == 200) {
-    if (busy_panel_open) copy_screen_area(kBusySpotX, kBusySpotY, kBusySpotX + 140, kBusySpotY + 51, 1, 250, 149, 0);
+    if (busy_panel_open) {
+      copy_screen_area(kBusySpotX, kBusySpotY, kBusySpotX + 140, kBusySpotY + 51, 1, 250, 149, 0);
+    }
     busy_panel_open = false;
     return;
   }

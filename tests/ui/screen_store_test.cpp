@@ -51,7 +51,9 @@ class ScreenStoreTest : public ScreenTest {
     }
   }
 
-  static void Scribble() { std::memset(platform::page(0).pixel, 9, sizeof(platform::Page::pixel)); }
+  static void Scribble() {
+    std::memset(platform::page(0).pixel, 9, sizeof(platform::Page::pixel));
+  }
 
   static std::vector<std::string> SwapFiles() {
     std::vector<std::string> names;
@@ -73,7 +75,8 @@ TEST_F(ScreenStoreTest, RoundTripThroughTheStoreTheFreeXmsChooses) {
     const char* xms_kib;  // nullptr: the setting is not given
     bool in_memory;
   };
-  for (const Case& c : {Case{"plenty of XMS", nullptr, true}, Case{"just over a screen", "110", true},
+  for (const Case& c : {Case{"plenty of XMS", nullptr, true},
+                        Case{"just over a screen", "110", true},
                         Case{"no XMS driver", "0", false},
                         Case{"too little XMS", "100", false},
                         Case{"a little less than a screen", "109", false}}) {
@@ -215,7 +218,8 @@ TEST_F(ScreenStoreTest, DamagedSwapFileIsRefused) {
   };
   const Case cases[] = {
       {"cut short", [](const std::string& path) { fs::resize_file(path, 5000); }},
-      {"one byte too many", [](const std::string& path) { std::ofstream(path, std::ios::app) << 'x'; }},
+      {"one byte too many",
+       [](const std::string& path) { std::ofstream(path, std::ios::app) << 'x'; }},
       {"another magic", [](const std::string& path) {
          std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
          file.write("NOTASWAP", 8);
