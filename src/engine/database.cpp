@@ -356,8 +356,10 @@ int Database::remove(Database* database) {
     if (check_key_field(database, i) != 0 ||
         BTreeIndex::remove(database->indexes[i],
                            make_key(field, record.data() + field.offset, block).data()) != 0) {
+      // A key found missing is damage to report, not to mend here; after any other failure
+      // this index may have lost the key too.
       int error = engine_error;
-      restore_keys(database, record.data(), block, i + 1);
+      restore_keys(database, record.data(), block, error == -46 ? i : i + 1);
       RecordFile::set_cursor(database->records, &block);
       return fail(error == -46 ? -62 : error);
     }

@@ -1,0 +1,346 @@
+// Database: data file and indexes in step, unique keys, key walks and the damaged-file checks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/database.h"
+#include "engine_test_support.h"
+
+namespace {
+
+constexpr std::uint16_t record_size = 40;
+
+FieldDef field(std::uint16_t offset, std::uint16_t length, std::uint16_t type, std::uint16_t flags,
+               const char* index_name = "") {
+  FieldDef definition;
+  definition.offset = offset;
+  definition.length = length;
+  definition.type = type;
+  definition.flags = flags;
+  std::strncpy(definition.index_name, index_name, sizeof definition.index_name - 1);
+  return definition;
+}
+
+// Name (unique key), city (key, not unique) and a note.
+const FieldDef people[3] = {
+    field(0, 20, field_type_text, field_key | field_unique, "PEOPLE.KDX"),
+    field(20, 10, field_type_text, field_key, "CITY.KDX"),
+    field(30, 10, field_type_raw, 0),
+};
+
+Bytes person(const std::string& name, const std::string& city, const std::string& note = "") {
+  Image image;
+  image.text(name, 20).text(city, 10).text(note, 10);
+  return image.bytes;
+}
+
+class DatabaseTest : public EngineTest {
+ protected:
+  std::string data() const { return path("PEOPLE.KDB"); }
+  Database* open_new() {
+    EXPECT_EQ(Database::create(data().c_str(), record_size, 3, people), 0);
+    Database* database = Database::open(data().c_str(), "r+", 3, people);
+    EXPECT_NE(database, nullptr);
+    if (database != nullptr) EXPECT_EQ(Database::lock(database, 4), 0);
+    return database;
+  }
+  static std::string name(Database* database) {
+    char value[20];
+    if (Database::get_field(database, 0, value) != 0) return "(none)";
+    return std::string(value, strnlen(value, 20));
+  }
+  static std::string walk(Database* database, int key) {
+    std::string names;
+    if (Database::key_first(database, key) != 0) return names;
+    while (database->records->cursor != 0) {
+      names += name(database) + " ";
+      EXPECT_EQ(Database::key_next(database, key), 0);
+    }
+    return names;
+  }
+  void expect_sound() {
+    CheckReport report = check_database(data().c_str(), 3, people);
+    EXPECT_TRUE(report.faults.empty()) << faults_of(report);
+  }
+};
+
+TEST_F(DatabaseTest, CreateMakesTheDataFileAndAnIndexPerKeyField) {
+  ASSERT_EQ(Database::create(data().c_str(), record_size, 3, people), 0);
+  EXPECT_TRUE(std::filesystem::exists(path("PEOPLE.KDX")));
+  EXPECT_TRUE(std::filesystem::exists(path("CITY.KDX")));
+  // Order 11 and K = L + 4 in each index header.
+  Bytes index = read_file(path("CITY.KDX"));
+  ASSERT_EQ(index.size(), 30u);
+  EXPECT_EQ(get_u16(index.data() + index_header_order_offset), 11);
+  EXPECT_EQ(get_u16(index.data() + index_header_key_size_offset), 14);
+  expect_sound();
+}
+
+TEST_F(DatabaseTest, CreateOverExistingFilesChangesNothing) {
+  ASSERT_EQ(Database::create(data().c_str(), record_size, 3, people), 0);
+  Bytes data_before = read_file(data());
+  Bytes index_before = read_file(path("PEOPLE.KDX"));
+  EXPECT_EQ(Database::create(data().c_str(), record_size, 3, people), -1);
+  EXPECT_EQ(engine_error, 17);
+  EXPECT_EQ(read_file(data()), data_before);
+  EXPECT_EQ(read_file(path("PEOPLE.KDX")), index_before);
+
+  // The second index exists already: the files made before it are taken away again.
+  std::filesystem::remove(data());
+  std::filesystem::remove(path("PEOPLE.KDX"));
+  write_file(path("CITY.KDX"), Bytes{7});
+  EXPECT_EQ(Database::create(data().c_str(), record_size, 3, people), -1);
+  EXPECT_EQ(engine_error, 17);
+  EXPECT_FALSE(std::filesystem::exists(data()));
+  EXPECT_FALSE(std::filesystem::exists(path("PEOPLE.KDX")));
+  EXPECT_EQ(read_file(path("CITY.KDX")), Bytes{7});
+}
+
+TEST_F(DatabaseTest, FieldTablesAreValidated) {
+  struct Case {
+    const char* name;
+    std::vector<FieldDef> fields;
+  } cases[] = {
+      {"overlap", {field(0, 10, 24, 0), field(9, 5, 24, 0)}},
+      {"past the record", {field(0, 41, 24, 0)}},
+      {"empty field", {field(0, 0, 24, 0)}},
+      {"type 27", {field(0, 4, 27, 0)}},
+      {"flags 4", {field(0, 4, 24, 4)}},
+      {"key without index name", {field(0, 4, 24, field_key)}},
+      {"no fields", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(field_table_valid(record_size, static_cast<int>(c.fields.size()), c.fields.data()));
+    EXPECT_EQ(Database::create(data().c_str(), record_size, static_cast<int>(c.fields.size()),
+                               c.fields.data()),
+              -1);
+    EXPECT_EQ(engine_error, 22);
+  }
+  EXPECT_FALSE(std::filesystem::exists(data()));
+  EXPECT_TRUE(field_table_valid(record_size, 3, people));
+}
+
+TEST_F(DatabaseTest, UniqueFieldRefusesASecondRecordWithTheSameValue) {
+  Database* database = open_new();
+  ASSERT_EQ(Database::insert(database, person("Ann", "Oslo").data()), 0);
+  ASSERT_EQ(Database::insert(database, person("Bob", "Oslo").data()), 0);
+  Bytes before = read_file(data());
+  EXPECT_EQ(Database::insert(database, person("Ann", "Rome").data()), -1);
+  EXPECT_EQ(engine_error, -67);
+  EXPECT_EQ(read_file(data()), before);
+  EXPECT_EQ(name(database), "Bob");  // the current record is the one before the refusal
+  ASSERT_EQ(Database::close(database), 0);
+  expect_sound();
+}
+
+// Two records share a city: the non-unique index takes both, and a search lands on the one
+// with the lower block number.
+TEST_F(DatabaseTest, EqualValuesInANonUniqueFieldAreOrderedByBlock) {
+  Database* database = open_new();
+  ASSERT_EQ(Database::insert(database, person("Zed", "Oslo").data()), 0);   // block 1
+  ASSERT_EQ(Database::insert(database, person("Amy", "Bergen").data()), 0); // block 2
+  ASSERT_EQ(Database::insert(database, person("Max", "Oslo").data()), 0);   // block 3
+  ASSERT_EQ(Database::remove(database), 0);  // Max goes, block 3 free
+  ASSERT_EQ(Database::insert(database, person("Kim", "Oslo").data()), 0);   // block 3 again
+  EXPECT_EQ(database->records->cursor, 3u);
+  EXPECT_EQ(Database::key_search(database, 1, person("", "Oslo").data() + 20), 1);
+  EXPECT_EQ(name(database), "Zed");
+  EXPECT_EQ(walk(database, 1), "Amy Zed Kim ");
+  EXPECT_EQ(walk(database, 0), "Amy Kim Zed ");
+  ASSERT_EQ(Database::close(database), 0);
+  expect_sound();
+}
+
+TEST_F(DatabaseTest, KeySearchGivesTheNextRecordOrNoneWhenNotFound) {
+  Database* database = open_new();
+  for (const char* n : {"Carl", "Anna", "Eric"}) ASSERT_EQ(Database::insert(database, person(n, "X").data()), 0);
+  struct Case {
+    const char* sought;
+    int result;
+    const char* current;
+  } cases[] = {{"Anna", 1, "Anna"}, {"Bert", 0, "Carl"}, {"A", 0, "Anna"},
+               {"Eric", 1, "Eric"}, {"Fred", 0, "(none)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sought);
+    EXPECT_EQ(Database::key_search(database, 0, person(c.sought, "").data()), c.result);
+    EXPECT_EQ(name(database), c.current);
+  }
+  Bytes record(record_size);
+  EXPECT_EQ(Database::get_record(database, record.data()), -1);
+  EXPECT_EQ(engine_error, -65);
+  ASSERT_EQ(Database::close(database), 0);
+}
+
+TEST_F(DatabaseTest, WalksStartAndEnd) {
+  Database* database = open_new();
+  EXPECT_EQ(Database::key_first(database, 0), -1);
+  EXPECT_EQ(engine_error, -65);
+  ASSERT_EQ(Database::insert(database, person("Only", "X").data()), 0);
+  ASSERT_EQ(Database::key_first(database, 0), 0);
+  ASSERT_EQ(Database::key_next(database, 0), 0);
+  EXPECT_EQ(database->records->cursor, 0u);
+  EXPECT_EQ(engine_error, 0);
+  ASSERT_EQ(Database::key_next(database, 0), 0);  // starts again
+  EXPECT_EQ(name(database), "Only");
+  EXPECT_EQ(Database::key_first(database, 2), -1);
+  EXPECT_EQ(engine_error, -66);
+  EXPECT_EQ(Database::key_search(database, 5, "x"), -1);
+  EXPECT_EQ(engine_error, 22);
+  ASSERT_EQ(Database::close(database), 0);
+}
+
+// Remove makes the data file's next record current and clears the index cursors: key_next
+// starts over, while key_align first puts the cursor on the new current record.
+TEST_F(DatabaseTest, RemoveThenNextOrAlign) {
+  Database* database = open_new();
+  // Data file order: Dan, Bea, Cal (each inserted after the current one); key order: Abe..Dan.
+  ASSERT_EQ(Database::insert(database, person("Dan", "X").data()), 0);
+  ASSERT_EQ(Database::insert(database, person("Bea", "X").data()), 0);
+  ASSERT_EQ(Database::insert(database, person("Cal", "X").data()), 0);
+  ASSERT_EQ(Database::insert(database, person("Abe", "X").data()), 0);
+  // Data file: Dan Bea Cal Abe. Remove Bea: Cal becomes current.
+  ASSERT_EQ(Database::key_search(database, 0, person("Bea", "").data()), 1);
+  ASSERT_EQ(Database::remove(database), 0);
+  EXPECT_EQ(name(database), "Cal");
+  EXPECT_EQ(database->indexes[0]->cursor_node, 0u);
+  EXPECT_EQ(database->indexes[1]->cursor_node, 0u);
+  ASSERT_EQ(Database::key_next(database, 0), 0);
+  EXPECT_EQ(name(database), "Abe");
+
+  ASSERT_EQ(Database::key_search(database, 0, person("Abe", "").data()), 1);
+  ASSERT_EQ(Database::remove(database), 0);  // Abe was last in the data file: none current
+  EXPECT_EQ(database->records->cursor, 0u);
+  std::uint32_t dan = 1;
+  ASSERT_EQ(RecordFile::set_cursor(database->records, &dan), 0);
+  ASSERT_EQ(Database::key_align(database, 0), 0);
+  ASSERT_EQ(Database::key_next(database, 0), 0);
+  EXPECT_EQ(database->records->cursor, 0u);  // Dan is the last in key order
+  ASSERT_EQ(RecordFile::set_cursor(database->records, nullptr), 0);
+  ASSERT_EQ(Database::key_align(database, 0), 0);
+  EXPECT_EQ(database->indexes[0]->cursor_node, 0u);
+  ASSERT_EQ(Database::close(database), 0);
+  expect_sound();
+}
+
+// Type 24 orders capitals before lower case and stops at the first NUL.
+TEST_F(DatabaseTest, TextKeysStopAtTheirNul) {
+  Database* database = open_new();
+  Bytes lower = person("smith", "X");
+  Bytes upper = person("Smith", "X");
+  std::memcpy(upper.data() + 6, "junk", 4);  // after the NUL
+  ASSERT_EQ(Database::insert(database, lower.data()), 0);
+  ASSERT_EQ(Database::insert(database, upper.data()), 0);
+  EXPECT_EQ(walk(database, 0), "Smith smith ");
+  Bytes sought = person("Smith", "");
+  std::memcpy(sought.data() + 6, "else", 4);
+  EXPECT_EQ(Database::key_search(database, 0, sought.data()), 1);
+  EXPECT_EQ(database->records->cursor, 2u);
+  EXPECT_EQ(Database::insert(database, sought.data()), -1);  // the same name to type 24
+  EXPECT_EQ(engine_error, -67);
+  ASSERT_EQ(Database::close(database), 0);
+}
+
+TEST_F(DatabaseTest, LocksAndAccess) {
+  Database* database = open_new();
+  ASSERT_EQ(Database::lock(database, 3), 0);
+  EXPECT_EQ(Database::insert(database, person("A", "B").data()), -1);
+  EXPECT_EQ(engine_error, -64);
+  ASSERT_EQ(Database::lock(database, 0), 0);
+  Bytes record(record_size);
+  EXPECT_EQ(Database::get_record(database, record.data()), -1);
+  EXPECT_EQ(engine_error, -64);
+  EXPECT_EQ(Database::lock(database, 5), -1);
+  EXPECT_EQ(engine_error, 22);
+  ASSERT_EQ(Database::close(database), 0);
+  EXPECT_EQ(Database::close(database), -1);
+  EXPECT_EQ(engine_error, -63);
+
+  Database* reader = Database::open(data().c_str(), "r", 3, people);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(Database::lock(reader, 4), -1);
+  EXPECT_EQ(engine_error, -63);
+  ASSERT_EQ(Database::close(reader), 0);
+  EXPECT_EQ(Database::open(data().c_str(), "w", 3, people), nullptr);
+  EXPECT_EQ(engine_error, 22);
+}
+
+TEST_F(DatabaseTest, FlaggedFilesRefuseTheDatabase) {
+  struct Case {
+    const char* file;
+    int flags_offset;
+  } cases[] = {{"PEOPLE.KDB", record_header_flags_offset},
+               {"PEOPLE.KDX", index_header_flags_offset},
+               {"CITY.KDX", index_header_flags_offset}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove(data());
+    std::filesystem::remove(path("PEOPLE.KDX"));
+    std::filesystem::remove(path("CITY.KDX"));
+    Database* database = open_new();
+    ASSERT_EQ(Database::insert(database, person("A", "B").data()), 0);
+    ASSERT_EQ(Database::lock(database, 0), 0);
+    Bytes bytes = read_file(path(c.file));
+    bytes[c.flags_offset] |= update_in_progress;
+    write_file(path(c.file), bytes);
+    EXPECT_EQ(Database::lock(database, 3), -1);
+    EXPECT_EQ(engine_error, -62);
+    EXPECT_EQ(database->flags & slot_locked, 0);
+    ASSERT_EQ(Database::close(database), 0);
+    EXPECT_EQ(Database::open(data().c_str(), "r", 3, people), nullptr);
+    EXPECT_EQ(engine_error, -62);
+    EXPECT_TRUE(check_database(data().c_str(), 3, people).update_flag_set);
+  }
+}
+
+TEST_F(DatabaseTest, IndexOfTheWrongKeySizeIsNoticed) {
+  ASSERT_EQ(Database::close(open_new()), 0);
+  FieldDef shorter[3] = {people[0], people[1], people[2]};
+  shorter[0].length = 19;
+  Database* database = Database::open(data().c_str(), "r", 3, shorter);
+  ASSERT_NE(database, nullptr);
+  ASSERT_EQ(Database::lock(database, 3), 0);
+  EXPECT_EQ(Database::key_search(database, 0, "Ann"), -1);
+  EXPECT_EQ(engine_error, -69);
+  ASSERT_EQ(Database::close(database), 0);
+}
+
+TEST_F(DatabaseTest, IndexMissingTheCurrentRecordIsDamage) {
+  Database* database = open_new();
+  ASSERT_EQ(Database::insert(database, person("Ann", "Oslo").data()), 0);
+  // Take the record's key out of the name index behind the database's back.
+  Bytes key = person("Ann", "");
+  key.resize(24);
+  put_u32(key.data() + 20, database->records->cursor);
+  ASSERT_EQ(BTreeIndex::remove(database->indexes[0], key.data()), 0);
+  EXPECT_EQ(Database::key_align(database, 0), -1);
+  EXPECT_EQ(engine_error, -62);
+  EXPECT_EQ(Database::key_align(database, 1), 0);
+  // Removing it finds the key missing: nothing is removed, the city key is put back.
+  EXPECT_EQ(Database::remove(database), -1);
+  EXPECT_EQ(engine_error, -62);
+  EXPECT_EQ(RecordFile::record_count(database->records), 1u);
+  EXPECT_EQ(BTreeIndex::key_count(database->indexes[1]), 1u);
+  ASSERT_EQ(Database::close(database), 0);
+  CheckReport report = check_database(data().c_str(), 3, people);
+  ASSERT_EQ(report.faults.size(), 1u) << faults_of(report);
+  EXPECT_EQ(report.faults[0], "PEOPLE.KDX: record 1 has no key in the index");
+}
+
+TEST_F(DatabaseTest, TwentySlots) {
+  const FieldDef plain[1] = {field(0, 4, field_type_raw, 0)};
+  ASSERT_EQ(Database::create(data().c_str(), 4, 1, plain), 0);
+  std::vector<Database*> open;
+  for (int i = 0; i < engine_slot_count; ++i) {
+    Database* database = Database::open(data().c_str(), "r", 1, plain);
+    ASSERT_NE(database, nullptr) << i << " " << engine_error;
+    open.push_back(database);
+  }
+  EXPECT_EQ(Database::open(data().c_str(), "r", 1, plain), nullptr);
+  EXPECT_EQ(engine_error, -61);
+  for (Database* database : open) ASSERT_EQ(Database::close(database), 0);
+}
+
+}  // namespace
