@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/check.h"
 #include "engine/error.h"
 #include "engine/schemas/database_windows.h"
 #include "engine/schemas/databases.h"
@@ -41,6 +42,12 @@ void keep_digits(char* text, int count) {
   }
 }
 
+// The field table of the working copy: the index is the copy's too.
+void copy_fields(FieldDef (&fields)[kavparam_field_count]) {
+  std::memcpy(fields, kavparam_fields, sizeof fields);
+  std::strcpy(fields[0].index_name, copy_index_file);
+}
+
 void discard_working_copy() {
   std::error_code ignored;
   std::filesystem::remove(copy_data_file, ignored);
@@ -58,8 +65,7 @@ Database* open_working_copy() {
     return nullptr;
   }
   FieldDef fields[kavparam_field_count];
-  std::memcpy(fields, kavparam_fields, sizeof fields);
-  std::strcpy(fields[0].index_name, copy_index_file);
+  copy_fields(fields);
   Database* copy = Database::open(copy_data_file, "r+", kavparam_field_count, fields);
   if (copy != nullptr && Database::lock(copy, 4) != 0) {
     Database::close(copy);
@@ -67,6 +73,13 @@ Database* open_working_copy() {
   }
   if (copy == nullptr) discard_working_copy();
   return copy;
+}
+
+bool working_copy_sound() {
+  FieldDef fields[kavparam_field_count];
+  copy_fields(fields);
+  CheckReport report = check_database(copy_data_file, kavparam_field_count, fields);
+  return report.faults.empty() && !report.update_flag_set;
 }
 
 // Puts the changed copy in the place of the database: the index first, then the data file.
@@ -129,14 +142,16 @@ void save_parameters(char a, char b, char c, char d) {
   }
 
   // The delete and the insert are made on a copy of the two files, which takes their place
-  // only when both went through: a failure in between leaves the old record in the database.
-  // The lock on the database itself is held until the copy has replaced it.
+  // only when both went through and the copy checks sound: a failure in between leaves the old
+  // record in the database. The lock on the database itself is held until the copy has
+  // replaced it.
   Database* copy = open_working_copy();
   bool saved = false;
   if (copy != nullptr) {
+    bool removed = true;
     if (Database::key_search(copy, 0, parameters_key) == 1) {
       Database::get_record(copy, record);
-      Database::remove(copy);
+      removed = Database::remove(copy) == 0;
       std::memcpy(record + 14, shared_state.param_field6_text + 1, 2);
       std::memcpy(record + 6, shared_state.local_area_code, 3);
     }
@@ -148,9 +163,9 @@ void save_parameters(char a, char b, char c, char d) {
     put_int16(record + 10, shared_state.param_field4);
     put_int16(record + 12, shared_state.printer_state);
 
-    bool inserted = Database::insert(copy, record) == 0;
+    bool inserted = removed && Database::insert(copy, record) == 0;
     bool copy_closed = Database::close(copy) == 0;
-    saved = inserted && copy_closed && replace_with_working_copy();
+    saved = inserted && copy_closed && working_copy_sound() && replace_with_working_copy();
     if (!saved) discard_working_copy();
   }
   if (!saved) show_database_error(53);

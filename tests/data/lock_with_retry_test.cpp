@@ -1,0 +1,170 @@
+// lock_with_retry against a lock held by another process, counting the attempts the system
+// sees: this test program stands in for fcntl to count the lock requests made through it.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <filesystem>
+#include <fstream>
+
+#include "data_support.h"
+#include "engine/schemas/databases.h"
+
+namespace {
+
+bool counting = false;
+int lock_requests = 0;  // F_SETLK calls that ask for a lock (not for a release)
+
+int forward_fcntl(const char* symbol, int handle, int command, void* argument) {
+  using Fcntl = int (*)(int, int, ...);
+  static Fcntl real_fcntl = reinterpret_cast<Fcntl>(dlsym(RTLD_NEXT, "fcntl"));
+  static Fcntl real_fcntl64 = reinterpret_cast<Fcntl>(dlsym(RTLD_NEXT, "fcntl64"));
+  if (counting && command == F_SETLK && static_cast<struct flock*>(argument)->l_type != F_UNLCK) {
+    ++lock_requests;
+  }
+  Fcntl real = symbol[5] == '6' && real_fcntl64 != nullptr ? real_fcntl64 : real_fcntl;
+  return real(handle, command, argument);
+}
+
+}  // namespace
+
+extern "C" int fcntl(int handle, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  return forward_fcntl("fcntl", handle, command, argument);
+}
+
+extern "C" int fcntl64(int handle, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  return forward_fcntl("fcntl64", handle, command, argument);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LockWithRetry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) / ("kavro-lock-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    data_ = dir_ / "PHONE.KDB";
+    data_test::make_database(data_, schema(), {data_test::phone_record("Ada")});
+  }
+  void TearDown() override {
+    if (holder_ > 0) {
+      kill(holder_, SIGKILL);
+      waitpid(holder_, nullptr, 0);
+    }
+    fs::remove_all(dir_);
+  }
+
+  static const DatabaseSchema& schema() { return *find_database_schema("PHONE.KDB"); }
+
+  Database* open(const char* mode) {
+    return Database::open(data_.c_str(), mode, schema().field_count, schema().fields);
+  }
+
+  // Starts a child that opens the database, takes a write lock and keeps it until killed.
+  void hold_lock_in_another_process() {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    holder_ = fork();
+    ASSERT_GE(holder_, 0);
+    if (holder_ == 0) {
+      Database* database = open("r+");
+      char answer = database != nullptr && Database::lock(database, 4) == 0 ? 'y' : 'n';
+      if (write(ready[1], &answer, 1) != 1) _exit(1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(answer, 'y') << "the child could not lock the database";
+  }
+
+  // Calls lock_with_retry and counts the lock requests it made.
+  int counted_lock(Database* database, int type, int& requests) {
+    lock_requests = 0;
+    counting = true;
+    int result = lock_with_retry(database, type);
+    counting = false;
+    requests = lock_requests;
+    return result;
+  }
+
+  fs::path dir_;
+  fs::path data_;
+  pid_t holder_ = 0;
+};
+
+TEST_F(LockWithRetry, TakesAFreeLockAtOnce) {
+  Database* database = open("r");
+  ASSERT_NE(database, nullptr);
+  int requests = 0;
+  EXPECT_EQ(counted_lock(database, 3, requests), 0);
+  EXPECT_EQ(engine_error, 0);
+  // One attempt: a shared lock on the data file and one on the index.
+  EXPECT_EQ(requests, 2);
+  Database::close(database);
+}
+
+TEST_F(LockWithRetry, TriesExactlyOneHundredTimesWhileAnotherProcessHoldsTheLock) {
+  hold_lock_in_another_process();
+  for (int type : {3, 4}) {
+    SCOPED_TRACE("lock type " + std::to_string(type));
+    Database* database = open(type == 3 ? "r" : "r+");
+    ASSERT_NE(database, nullptr);
+    int requests = 0;
+    EXPECT_EQ(counted_lock(database, type, requests), -1);
+    EXPECT_EQ(engine_error, 11);
+    // Each attempt stops at the data file, which the other process holds.
+    EXPECT_EQ(requests, 100);
+    Database::close(database);
+  }
+}
+
+TEST_F(LockWithRetry, GivesUpAfterOneAttemptOnAnyOtherFailure) {
+  Database* database = open("r");
+  ASSERT_NE(database, nullptr);
+  // Another program's update is interrupted after the open: the lock request is granted, but
+  // the header read again under the lock shows the update flag, so the attempt fails (-62).
+  {
+    std::fstream file(data_, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(6);
+    file.put('\x01');
+  }
+  int requests = 0;
+  EXPECT_EQ(counted_lock(database, 3, requests), -1);
+  EXPECT_EQ(engine_error, -62);
+  EXPECT_EQ(requests, 1);
+  Database::close(database);
+}
+
+TEST_F(LockWithRetry, SucceedsOnceTheOtherProcessLetsGo) {
+  hold_lock_in_another_process();
+  Database* database = open("r");
+  ASSERT_NE(database, nullptr);
+  int requests = 0;
+  ASSERT_EQ(counted_lock(database, 3, requests), -1);
+  kill(holder_, SIGKILL);
+  waitpid(holder_, nullptr, 0);
+  holder_ = 0;
+  EXPECT_EQ(counted_lock(database, 3, requests), 0);
+  EXPECT_EQ(requests, 2);
+  Database::close(database);
+}
+
+}  // namespace

@@ -1,0 +1,343 @@
+// read_parameters and save_parameters on a KAVPARAM.KDB in a scratch directory: the fields
+// they carry, the cleaning of the digit fields, a database without record "2", and a save that
+// fails half-way (faults injected at the file layer), which must leave the old record.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "data_support.h"
+#include "engine/check.h"
+#include "engine/file_io.h"
+#include "engine/schemas/database_windows.h"
+#include "frame/parameters.h"
+#include "frame/shared_state.h"
+#include "platform/backend.h"
+#include "support/screen_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const DatabaseSchema& schema() { return *find_database_schema("KAVPARAM.KDB"); }
+
+// A parameters record from its fields; texts are given with their exact bytes.
+std::string parameters_record(int keycon, int video, const std::string& area, int field4,
+                              int printer, const std::string& field6, char key = '2') {
+  std::string record(kavparam_record_size, '\0');
+  auto put = [&record](int offset, int value) {
+    record[offset] = static_cast<char>(value & 0xFF);
+    record[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+  };
+  record[0] = key;
+  put(2, keycon);
+  put(4, video);
+  record.replace(6, area.size(), area);
+  put(10, field4);
+  put(12, printer);
+  record.replace(14, field6.size(), field6);
+  return record;
+}
+
+class Parameters : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    old_directory_ = fs::current_path();
+    dir_ = fs::path(::testing::TempDir()) / ("kavro-parameters-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+
+  void TearDown() override {
+    clear_file_fault();
+    fs::current_path(old_directory_);
+    fs::remove_all(dir_);
+    unsetenv("KAVRO_SCRIPT");
+    platform::stop_backend();
+  }
+
+  // Starts the headless backend again with these script lines (the keys that answer windows).
+  void Script(const std::string& lines) {
+    const fs::path path = dir_.parent_path() / ("kavro-parameters-" + std::to_string(getpid()) +
+                                                "-" + std::to_string(++scripts_) + ".script");
+    std::ofstream(path) << lines << "\n";
+    setenv("KAVRO_SCRIPT", path.c_str(), 1);
+    platform::stop_backend();
+    platform::start_graphics();
+  }
+
+  // Page 0 as it stood while the window that the action opens waited for its key.
+  std::string ShotOfWindow(const std::function<void()>& action) {
+    const fs::path shot = dir_.parent_path() / ("kavro-parameters-" + std::to_string(getpid()) +
+                                                "-" + std::to_string(++scripts_) + ".png");
+    Script("shot " + shot.string() + "\nkey ENTER");
+    for (int number = 0; number < platform::kPageCount; ++number) {
+      std::memset(platform::page(number).pixel, 0, sizeof(platform::Page::pixel));
+    }
+    action();
+    std::string bytes = data_test::file_bytes(shot);
+    fs::remove(shot);
+    return bytes;
+  }
+
+  static void MakeParameters(const std::vector<std::string>& records) {
+    data_test::make_database("KAVPARAM.KDB", schema(), records);
+  }
+
+  static std::vector<std::string> StoredRecords() {
+    return data_test::read_records("KAVPARAM.KDB", schema());
+  }
+
+  static bool Sound() {
+    CheckReport report = check_database("KAVPARAM.KDB", schema().field_count, schema().fields);
+    for (const std::string& fault : report.faults) ADD_FAILURE() << fault;
+    return report.faults.empty() && !report.update_flag_set;
+  }
+
+  fs::path old_directory_;
+  fs::path dir_;
+  int scripts_ = 0;
+};
+
+TEST_F(Parameters, ReadFillsTheSharedFields) {
+  const std::string record = parameters_record(9, 3, "415", 0x1234, 1, "07");
+  MakeParameters({record});
+  read_parameters();
+  EXPECT_EQ(std::string(shared_state.param_record, 17), record);
+  EXPECT_EQ(shared_state.keycon_display, 9);
+  EXPECT_EQ(shared_state.text_video_mode, 3);
+  EXPECT_STREQ(shared_state.local_area_code, "415");
+  EXPECT_EQ(shared_state.param_field4, 0x1234);
+  EXPECT_EQ(shared_state.printer_state, 1);
+  EXPECT_STREQ(shared_state.param_field6_text, ".07");
+}
+
+struct CleaningCase {
+  const char* name;
+  std::string stored_area;   // bytes 6..8 of the record
+  std::string stored_field6;  // bytes 14..15
+  std::string area_code;      // all four bytes of local_area_code after the read
+  std::string field6_text;    // all four bytes of param_field6_text
+};
+
+void PrintTo(const CleaningCase& c, std::ostream* out) { *out << c.name; }
+
+class ParametersCleaning : public Parameters,
+                           public ::testing::WithParamInterface<CleaningCase> {};
+
+TEST_P(ParametersCleaning, NonDigitsBecomeNul) {
+  const CleaningCase& c = GetParam();
+  MakeParameters({parameters_record(0, 3, c.stored_area, 0, 2, c.stored_field6)});
+  read_parameters();
+  EXPECT_EQ(std::string(shared_state.local_area_code, 4), c.area_code);
+  EXPECT_EQ(std::string(shared_state.param_field6_text, 4), c.field6_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParametersCleaning,
+    ::testing::Values(
+        CleaningCase{"Digits", "415", "07", std::string("415\0", 4), std::string(".07\0", 4)},
+        // A digit, a letter and a digit read back as the first digit alone.
+        CleaningCase{"DigitLetterDigit", "1A3", "", std::string("1\0003\0", 4),
+                     std::string(".\0\0\0", 4)},
+        CleaningCase{"LetterFirst", "A13", "x7", std::string("\00013\0", 4),
+                     std::string(".\0007\0", 4)},
+        CleaningCase{"Blanks", "   ", " 1", std::string(4, '\0'), std::string(".\0001\0", 4)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Parameters, MissingDatabaseLeavesTheZeroValuesWithoutAWindow) {
+  // A window here would wait for a key that the empty script does not have, and fail the run.
+  read_parameters();
+  EXPECT_EQ(std::string(shared_state.param_record, 17), std::string("2\0", 2) + std::string(15, '\0'));
+  EXPECT_EQ(shared_state.keycon_display, 0);
+  EXPECT_EQ(shared_state.text_video_mode, 0);
+  EXPECT_EQ(shared_state.printer_state, 0);
+  EXPECT_STREQ(shared_state.local_area_code, "");
+  shared_state.keycon_display = 9;
+  save_parameters(0, 0, 0, 0);
+  EXPECT_FALSE(fs::exists("KAVPARAM.KDB"));
+}
+
+TEST_F(Parameters, TogglingTheKeyconBarTwiceWritesTheRecordTwice) {
+  MakeParameters({parameters_record(0, 3, "415", 77, 1, "07")});
+  read_parameters();
+  shared_state.keycon_display = 9;
+  save_parameters(0, 0, 0, 0);
+  EXPECT_EQ(StoredRecords(), (std::vector<std::string>{parameters_record(9, 3, "415", 77, 1, "07")}));
+  shared_state.keycon_display = 0;
+  save_parameters(0, 0, 0, 0);
+  EXPECT_EQ(StoredRecords(), (std::vector<std::string>{parameters_record(0, 3, "415", 77, 1, "07")}));
+  EXPECT_TRUE(Sound());
+  EXPECT_FALSE(fs::exists("KAVPARAM.KDB.new"));
+  EXPECT_FALSE(fs::exists("KAVPARAM.KDX.new"));
+}
+
+TEST_F(Parameters, SaveWritesTheSharedValuesAndKeepsTheVideoMode) {
+  MakeParameters({parameters_record(0, 3, "415", 77, 2, "07")});
+  read_parameters();
+  shared_state.text_video_mode = 7;  // not a field that is written back
+  shared_state.printer_state = 0;
+  shared_state.param_field4 = -5;
+  std::memcpy(shared_state.local_area_code, "212", 4);
+  std::memcpy(shared_state.param_field6_text, ".42", 4);
+  save_parameters(0, 0, 0, 0);
+  EXPECT_EQ(StoredRecords(), (std::vector<std::string>{parameters_record(0, 3, "212", -5, 0, "42")}));
+}
+
+TEST_F(Parameters, TheDialerSwitchCleansTheDigitFields) {
+  MakeParameters({parameters_record(0, 3, "415", 0, 2, "07")});
+  read_parameters();
+  std::memcpy(shared_state.local_area_code, "5O8", 4);  // a letter O typed for a zero
+  save_parameters(0, 0, 0, 0);
+  EXPECT_EQ(StoredRecords().front().substr(6, 3), "5O8");
+  save_parameters(1, '5', 'O', '8');
+  EXPECT_EQ(StoredRecords().front().substr(6, 3), std::string("5\0008", 3));
+}
+
+TEST_F(Parameters, WithoutRecordTwoTheFirstSaveInsertsIt) {
+  MakeParameters({});
+  read_parameters();
+  EXPECT_EQ(shared_state.keycon_display, 0);
+  EXPECT_EQ(shared_state.printer_state, 0);
+  shared_state.keycon_display = 9;
+  shared_state.printer_state = 1;
+  save_parameters(0, 0, 0, 0);
+  EXPECT_EQ(StoredRecords(), (std::vector<std::string>{parameters_record(9, 0, "", 0, 1, "")}));
+}
+
+TEST_F(Parameters, WithoutRecordTwoTheReadTakesTheRecordTheSearchLandsOn) {
+  const std::string other = parameters_record(9, 3, "415", 0, 1, "07", '5');
+  MakeParameters({other});
+  read_parameters();
+  EXPECT_EQ(std::string(shared_state.param_record, 17), other);
+  EXPECT_EQ(shared_state.keycon_display, 9);
+  EXPECT_STREQ(shared_state.local_area_code, "415");
+  save_parameters(0, 0, 0, 0);
+  std::vector<std::string> stored = StoredRecords();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0], parameters_record(9, 3, "415", 0, 1, "07"));
+  EXPECT_EQ(stored[1], other);
+}
+
+struct FaultCase {
+  const char* name;
+  FileFault fault;
+  bool persistent;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class ParametersFault : public Parameters, public ::testing::WithParamInterface<FaultCase> {};
+
+// Fails the save at its 1st, 2nd, 3rd ... file call of the kind until it goes through. Each
+// failed save shows a database error and leaves the old record in a sound database; only the
+// syncs made while the database is closed, after the new record took its place, fail with
+// the record saved.
+TEST_P(ParametersFault, AFailedSaveKeepsTheOldRecord) {
+  const FaultCase& c = GetParam();
+  const std::string old_record = parameters_record(0, 3, "415", 77, 2, "07");
+  const std::string new_record = parameters_record(9, 3, "415", 77, 2, "07");
+  MakeParameters({old_record});
+  // The syncs of a save that goes through.
+  read_parameters();
+  clear_file_fault();
+  save_parameters(0, 0, 0, 0);
+  const long syncs_of_a_save = file_call_counts().syncs;
+  ASSERT_EQ(StoredRecords(), std::vector<std::string>{old_record});
+  Database* database = Database::open("KAVPARAM.KDB", "r+", schema().field_count, schema().fields);
+  ASSERT_NE(database, nullptr);
+  ASSERT_EQ(Database::lock(database, 4), 0);
+  clear_file_fault();
+  Database::close(database);
+  const long first_sync_of_the_close = syncs_of_a_save - file_call_counts().syncs + 1;
+  int failed_saves = 0;
+  for (long nth = 1; nth < 200; ++nth) {
+    SCOPED_TRACE("file call " + std::to_string(nth));
+    read_parameters();
+    shared_state.keycon_display = 9;
+    Script("key ENTER\nkey ENTER");
+    clear_file_fault();
+    inject_file_fault(c.fault, nth, c.persistent);
+    save_parameters(0, 0, 0, 0);
+    const bool failed = file_fault_happened();
+    clear_file_fault();
+    ASSERT_TRUE(Sound());
+    EXPECT_FALSE(fs::exists("KAVPARAM.KDB.new"));
+    EXPECT_FALSE(fs::exists("KAVPARAM.KDX.new"));
+    if (!failed) {
+      EXPECT_EQ(StoredRecords(), std::vector<std::string>{new_record});
+      break;
+    }
+    ++failed_saves;
+    if (c.fault == FileFault::sync_failure && nth >= first_sync_of_the_close) {
+      ASSERT_EQ(StoredRecords(), std::vector<std::string>{new_record});
+      break;
+    }
+    ASSERT_EQ(StoredRecords(), std::vector<std::string>{old_record});
+  }
+  EXPECT_GT(failed_saves, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ParametersFault,
+    ::testing::Values(FaultCase{"NoSpace", FileFault::no_space, false},
+                      FaultCase{"DiskStaysFull", FileFault::no_space, true},
+                      FaultCase{"ShortWrite", FileFault::short_write, false},
+                      FaultCase{"FailingSync", FileFault::sync_failure, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Parameters, AFailedInsertShowsError53) {
+  MakeParameters({parameters_record(0, 3, "415", 77, 2, "07")});
+  read_parameters();
+  shared_state.keycon_display = 9;
+  const std::string failed_save = ShotOfWindow([] {
+    inject_file_fault(FileFault::no_space, 1, true);
+    save_parameters(0, 0, 0, 0);
+    clear_file_fault();
+  });
+  const std::string error_53 = ShotOfWindow([] { show_database_error(53); });
+  ASSERT_FALSE(failed_save.empty());
+  EXPECT_EQ(failed_save, error_53);
+}
+
+TEST_F(Parameters, ALockHeldElsewhereShowsError71AndGivesTheDatabaseBack) {
+  MakeParameters({parameters_record(0, 3, "415", 77, 2, "07")});
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    Database* database = Database::open("KAVPARAM.KDB", "r+", schema().field_count, schema().fields);
+    char answer = database != nullptr && Database::lock(database, 4) == 0 ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char answer = 0;
+  ASSERT_EQ(read(ready[0], &answer, 1), 1);
+  ASSERT_EQ(answer, 'y');
+
+  const std::string failed_read = ShotOfWindow([] { read_parameters(); });
+  const std::string error_71 = ShotOfWindow([] { show_database_error(71); });
+  EXPECT_FALSE(failed_read.empty());
+  EXPECT_EQ(failed_read, error_71);
+  // More failed reads than there are database slots: each gives its slot back.
+  std::string keys;
+  for (int i = 0; i < 25; ++i) keys += "key ENTER\n";
+  Script(keys);
+  for (int i = 0; i < 25; ++i) read_parameters();
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  Database* database = Database::open("KAVPARAM.KDB", "r", schema().field_count, schema().fields);
+  EXPECT_NE(database, nullptr) << engine_error_text(engine_error);
+  if (database != nullptr) Database::close(database);
+}
+
+}  // namespace
