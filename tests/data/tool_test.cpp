@@ -1,0 +1,378 @@
+// Whole runs of the data tool kavro-db: a ready data directory, the phone list in and out as
+// CSV, dumps of any database, and the checker's verdict.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data_support.h"
+#include "engine/schemas/databases.h"
+#include "tool_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using data_test::kavro_db;
+using data_test::listing;
+
+class KavroDb : public ::testing::Test {
+ protected:
+  fs::path dir() const { return temporary_.data(); }
+  whole_run::TemporaryDirectory temporary_;
+};
+
+// The weekday (0 = Sunday) of the first of a month, by the date selection's own rule: the day
+// of the year plus the year's offset, modulo 7, counts from Saturday.
+int first_weekday(int year_index, int month) {
+  static const int offsets[16] = {6, 0, 1, 3, 4, 5, 6, 1, 2, 3, 4, 6, 0, 1, 2, 4};
+  static const int before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  const bool leap = year_index % 4 == 3;
+  const int day_of_year = 1 + before_month[month - 1] + (leap && month >= 3 ? 1 : 0);
+  const int from_saturday = (day_of_year + offsets[year_index - 1]) % 7;
+  return (from_saturday + 6) % 7;
+}
+
+TEST_F(KavroDb, InitMakesAReadyDataDirectory) {
+  whole_run::Result result = kavro_db({"init", "ready"}, dir());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const fs::path ready = dir() / "ready";
+  EXPECT_EQ(listing(ready),
+            (std::vector<std::string>{"BIT5X7.GFT", "BIT5X8.GFT", "HLV13.GFT", "HLV16.GFT",
+                                      "HLV20.GFT", "KAVPARAM.KDB", "KAVPARAM.KDX", "MONTHS.KDB",
+                                      "MONTHS.KDX", "PHONE.KDB", "PHONE.KDX", "SSM15.GFT",
+                                      "VIDEOBUF"}));
+  EXPECT_TRUE(fs::is_directory(ready / "VIDEOBUF"));
+  for (const char* font : whole_run::kFontFiles) {
+    EXPECT_EQ(data_test::file_bytes(ready / font),
+              data_test::file_bytes(fs::path(KAVRO_BUILD_DIR) / "fonts" / font))
+        << font;
+  }
+
+  // Keycon bar shown, video mode 3, no area code, printer not tested yet.
+  const std::string parameters("2\0\0\0\3\0\0\0\0\0\0\0\2\0\0\0\0", 17);
+  EXPECT_EQ(data_test::read_records(ready / "KAVPARAM.KDB", *find_database_schema("KAVPARAM.KDB")),
+            std::vector<std::string>{parameters});
+
+  std::vector<std::string> months =
+      data_test::read_records(ready / "MONTHS.KDB", *find_database_schema("MONTHS.KDB"));
+  ASSERT_EQ(months.size(), 16u);
+  for (int index = 1; index <= 16; ++index) {
+    const std::string& record = months[index - 1];
+    SCOPED_TRACE("year " + std::to_string(1993 + index));
+    EXPECT_EQ(record[0], index);
+    EXPECT_EQ(record[1], 0);
+    for (int month = 1; month <= 12; ++month) {
+      EXPECT_EQ(record[2 * month], first_weekday(index, month)) << "month " << month;
+      EXPECT_EQ(record[2 * month + 1], 0);
+    }
+  }
+  EXPECT_TRUE(data_test::read_records(ready / "PHONE.KDB", *find_database_schema("PHONE.KDB"))
+                  .empty());
+  for (const char* database : {"KAVPARAM.KDB", "MONTHS.KDB", "PHONE.KDB"}) {
+    EXPECT_EQ(kavro_db({"check", (ready / database).string()}, dir()).exit_code, 0) << database;
+  }
+}
+
+TEST_F(KavroDb, InitLeavesExistingFilesAlone) {
+  ASSERT_EQ(kavro_db({"init", "."}, dir()).exit_code, 0);
+  data_test::make_database(dir() / "SALESPLN.KDB", *find_database_schema("SALESPLN.KDB"), {});
+  std::ofstream(dir() / "PHONE.KDB", std::ios::app) << "x";  // any change shows
+  std::ofstream(dir() / "HLV13.GFT", std::ios::trunc) << "own font";
+  fs::remove(dir() / "MONTHS.KDB");
+  fs::remove(dir() / "MONTHS.KDX");
+  const std::string phone = data_test::file_bytes(dir() / "PHONE.KDB");
+  const std::string parameters = data_test::file_bytes(dir() / "KAVPARAM.KDB");
+
+  whole_run::Result result = kavro_db({"init", "."}, dir());
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.out.find("PHONE.KDB: exists, left alone"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("MONTHS.KDB: made with 16 records"), std::string::npos) << result.out;
+  EXPECT_EQ(data_test::file_bytes(dir() / "PHONE.KDB"), phone);
+  EXPECT_EQ(data_test::file_bytes(dir() / "KAVPARAM.KDB"), parameters);
+  EXPECT_EQ(data_test::file_bytes(dir() / "HLV13.GFT"), "own font");
+  EXPECT_TRUE(fs::exists(dir() / "SALESPLN.KDB"));
+}
+
+// A phone list in key order (names compared byte by byte), with the awkward fields a CSV
+// writer must quote: commas, quotes, line breaks are refused, so none of those.
+std::string generated_phone_csv(int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s %05d", i % 3 == 0 ? "O'Neil, Pat" : "Smith \"Jo\"", i);
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  auto quoted = [](const std::string& text) {
+    if (text.find_first_of(",\"") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+  };
+  std::string csv = "name,title,company,phone,fax\n";
+  for (int i = 0; i < count; ++i) {
+    const std::string company =
+        i % 50 == 0 ? std::string(70, 'C') : "Company " + std::to_string(i % 97) + ", Inc.";
+    const std::string title = i % 7 == 0 ? "" : "Sales Manager";
+    const std::string fax = i % 5 == 0 ? "" : "(555) 010-" + std::to_string(1000 + i % 9000);
+    csv += quoted(names[i]) + "," + title + "," + quoted(company) + ",(555) 012-" +
+           std::to_string(1000 + i % 9000) + "," + fax + "\n";
+  }
+  return csv;
+}
+
+TEST_F(KavroDb, FiveThousandPhonesGoInAndComeOutExactly) {
+  const std::string csv = generated_phone_csv(5000);
+  whole_run::write_file(dir() / "phones.csv", csv);
+  whole_run::Result imported = kavro_db({"import-phones", "phones.csv"}, dir());
+  ASSERT_EQ(imported.exit_code, 0) << imported.err;
+  EXPECT_NE(imported.out.find("imported 5000 people"), std::string::npos) << imported.out;
+
+  whole_run::Result checked = kavro_db({"check", "PHONE.KDB"}, dir());
+  EXPECT_EQ(checked.exit_code, 0) << checked.out;
+  EXPECT_EQ(checked.out, "PHONE.KDB: sound\n");
+
+  whole_run::Result dumped = kavro_db({"dump", "PHONE.KDB", "--format", "csv"}, dir());
+  ASSERT_EQ(dumped.exit_code, 0) << dumped.err;
+  EXPECT_TRUE(dumped.out == csv) << "the dump differs from the imported file";
+
+  whole_run::Result exported = kavro_db({"export-phones", "copy.csv"}, dir());
+  ASSERT_EQ(exported.exit_code, 0) << exported.err;
+  EXPECT_TRUE(data_test::file_bytes(dir() / "copy.csv") == csv);
+
+  std::vector<std::string> records =
+      data_test::read_records(dir() / "PHONE.KDB", *find_database_schema("PHONE.KDB"));
+  ASSERT_EQ(records.size(), 5000u);
+  EXPECT_EQ(data_test::text_of(records[0], phone_fields[2]), std::string(70, 'C'));
+}
+
+TEST_F(KavroDb, ImportAddsToTheListOrReplacesIt) {
+  data_test::make_database(dir() / "PHONE.KDB", *find_database_schema("PHONE.KDB"),
+                           {data_test::phone_record("Ada", "Countess")});
+  whole_run::write_file(dir() / "more.csv", "name,title,company,phone,fax\nBo,,,1,\n");
+  ASSERT_EQ(kavro_db({"import-phones", "more.csv"}, dir()).exit_code, 0);
+  EXPECT_EQ(kavro_db({"export-phones", "-"}, dir()).out,
+            "name,title,company,phone,fax\nAda,Countess,,,\nBo,,,1,\n");
+
+  whole_run::write_file(dir() / "new.csv", "Name,Title,Company,Phone,Fax\r\nAda,,,2,\r\nCy,,,3,\r\n");
+  fs::create_directory(dir() / "elsewhere");
+  fs::rename(dir() / "new.csv", dir() / "elsewhere" / "new.csv");
+  whole_run::Result replaced =
+      kavro_db({"import-phones", "elsewhere/new.csv", "--replace", "--dir", "."}, dir());
+  ASSERT_EQ(replaced.exit_code, 0) << replaced.err;
+  EXPECT_EQ(kavro_db({"export-phones", "-", "--dir", "."}, dir()).out,
+            "name,title,company,phone,fax\nAda,,,2,\nCy,,,3,\n");
+}
+
+struct ImportError {
+  const char* name;
+  std::string csv;
+  std::vector<std::string> problems;  // lines expected on the error stream
+};
+
+void PrintTo(const ImportError& c, std::ostream* out) { *out << c.name; }
+
+class KavroDbImportError : public KavroDb, public ::testing::WithParamInterface<ImportError> {};
+
+// A bad file is reported line by line and changes nothing: not the phone list, not the
+// directory.
+TEST_P(KavroDbImportError, ReportsTheLineAndWritesNothing) {
+  const ImportError& c = GetParam();
+  data_test::make_database(dir() / "PHONE.KDB", *find_database_schema("PHONE.KDB"),
+                           {data_test::phone_record("Existing Person")});
+  whole_run::write_file(dir() / "in.csv", c.csv);
+  const std::string data = data_test::file_bytes(dir() / "PHONE.KDB");
+  const std::string index = data_test::file_bytes(dir() / "PHONE.KDX");
+  const std::vector<std::string> before = listing(dir());
+
+  whole_run::Result result = kavro_db({"import-phones", "in.csv"}, dir());
+  EXPECT_EQ(result.exit_code, 1);
+  for (const std::string& problem : c.problems) {
+    EXPECT_NE(result.err.find(problem + "\n"), std::string::npos)
+        << "missing: " << problem << "\nin:\n" << result.err;
+  }
+  EXPECT_NE(result.err.find("nothing was written"), std::string::npos) << result.err;
+  EXPECT_EQ(data_test::file_bytes(dir() / "PHONE.KDB"), data);
+  EXPECT_EQ(data_test::file_bytes(dir() / "PHONE.KDX"), index);
+  EXPECT_EQ(listing(dir()), before);
+}
+
+const std::string header = "name,title,company,phone,fax\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KavroDbImportError,
+    ::testing::Values(
+        ImportError{"NameTooLong", header + "Ada,,,,\nAda " + std::string(22, 'x') + ",,,,\n",
+                    {"in.csv:3: name is 26 characters long; at most 25 fit"}},
+        ImportError{"CompanyTooLong", header + "Ada,," + std::string(71, 'c') + ",,\n",
+                    {"in.csv:2: company is 71 characters long; at most 70 fit"}},
+        ImportError{"PhoneAndFaxTooLong",
+                    header + "Ada,,," + std::string(26, '5') + "," + std::string(30, '6') + "\n",
+                    {"in.csv:2: phone is 26 characters long; at most 25 fit",
+                     "in.csv:2: fax is 30 characters long; at most 25 fit"}},
+        ImportError{"DuplicateInTheFile", header + "Bo,,,,\nCy,,,,\nBo,a,b,c,d\n",
+                    {"in.csv:4: name \"Bo\" is already on line 2"}},
+        ImportError{"DuplicateOfTheList", header + "Existing Person,,,,\n",
+                    {"in.csv:2: name \"Existing Person\" is already on the phone list"}},
+        ImportError{"WrongFieldCount", header + "Ada,,,,\nBo,,,\nCy,,,,,\n",
+                    {"in.csv:3: has 4 fields; a row has 5 (name,title,company,phone,fax)",
+                     "in.csv:4: has 6 fields; a row has 5 (name,title,company,phone,fax)"}},
+        ImportError{"EmptyName", header + ",Boss,,,\n", {"in.csv:2: name is empty"}},
+        ImportError{"ControlCharacter", header + "Ada,Vice\tPresident,,,\n",
+                    {"in.csv:2: title holds a control character (a tab or line break)"}},
+        ImportError{"QuotedLineBreak", header + "\"Ada\nLovelace\",,,,\nBo,,,\n",
+                    {"in.csv:2: name holds a control character (a tab or line break)",
+                     "in.csv:4: has 4 fields; a row has 5 (name,title,company,phone,fax)"}},
+        ImportError{"QuoteLeftOpen", header + "Ada,,,,\n\"Bo,,,,\nCy,,,,\n",
+                    {"in.csv:3: a quoted field is not closed"}},
+        ImportError{"TextAfterAQuote", header + "\"Ada\"x,,,,\n",
+                    {"in.csv:2: text after the closing quote of a field"}},
+        ImportError{"NoHeader", "Ada,,,,\nBo,,,,\n",
+                    {"in.csv:1: the first row must be name,title,company,phone,fax"}},
+        ImportError{"EmptyFile", "", {"in.csv:1: the first row must be name,title,company,phone,fax"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KavroDb, DumpShowsEveryFieldOfAPlanAsTextInKeyOrder) {
+  const DatabaseSchema& plans = *find_database_schema("SALESPLN.KDB");
+  std::string first(plans.record_size, '\0');
+  std::string second(plans.record_size, '\0');
+  first.replace(0, 10, "ACME\x7f" "00002");
+  second.replace(0, 10, "ACME\x7f" "00001");
+  second.replace(74, 6, "Widget");          // Prospect slot 1
+  second.replace(74 + 26 * 14, 3, "Q\"4");  // Prospect slot 15
+  second.replace(1114 + 52, 5, "Done,");    // Closing slot 3
+  second[74 + 26] = '\0';                   // bytes after a slot's NUL do not count
+  second[74 + 27] = 'z';
+  data_test::make_database(dir() / "SALESPLN.KDB", plans, {first, second});
+
+  whole_run::Result json = kavro_db({"dump", "SALESPLN.KDB", "--format", "json"}, dir());
+  ASSERT_EQ(json.exit_code, 0) << json.err;
+  auto slots = [](int count, const std::vector<std::pair<int, std::string>>& filled) {
+    std::string out = "[";
+    for (int i = 1; i <= count; ++i) {
+      std::string text;
+      for (const auto& [slot, value] : filled) {
+        if (slot == i) text = value;
+      }
+      out += (i == 1 ? "\"" : ", \"") + text + "\"";
+    }
+    return out + "]";
+  };
+  auto plan = [&](const std::string& key, const std::string& prospect, const std::string& closing) {
+    return "{\"plan_key\": \"" + key + "\", \"prospect\": " + prospect +
+           ", \"qualify_answer\": " + slots(6, {}) + ", \"qualify_name\": " + slots(6, {}) +
+           ", \"verify\": " + slots(8, {}) + ", \"commit\": " + slots(5, {}) +
+           ", \"closing\": " + closing + "}";
+  };
+  EXPECT_EQ(json.out,
+            "[\n  " +
+                plan("ACME\\u007f00001", slots(15, {{1, "Widget"}, {15, "Q\\\"4"}}),
+                     slots(3, {{3, "Done,"}})) +
+                ",\n  " + plan("ACME\\u007f00002", slots(15, {}), slots(3, {})) + "\n]\n");
+
+  whole_run::Result csv = kavro_db({"dump", "SALESPLN.KDB"}, dir());
+  ASSERT_EQ(csv.exit_code, 0) << csv.err;
+  const std::string header_line = csv.out.substr(0, csv.out.find('\n'));
+  EXPECT_EQ(header_line.substr(0, 34), "plan_key,prospect_1,prospect_2,pro");
+  EXPECT_EQ(std::count(header_line.begin(), header_line.end(), ','), 1 + 15 + 6 + 6 + 8 + 5 + 3 - 1);
+  EXPECT_NE(csv.out.find("\nACME\x7f" "00001,Widget,,"), std::string::npos);
+  EXPECT_NE(csv.out.find(",\"Q\"\"4\","), std::string::npos);
+  EXPECT_NE(csv.out.find(",\"Done,\"\n"), std::string::npos);
+}
+
+TEST_F(KavroDb, DumpShowsNumbersAsNumbers) {
+  ASSERT_EQ(kavro_db({"init", "."}, dir()).exit_code, 0);
+  whole_run::Result parameters = kavro_db({"dump", "KAVPARAM.KDB", "--format", "json"}, dir());
+  EXPECT_EQ(parameters.out,
+            "[\n  {\"key\": \"2\", \"keycon_display\": 0, \"video_mode\": 3, \"area_code\": \"\", "
+            "\"field4\": 0, \"printer_state\": 2, \"field6\": \"\"}\n]\n");
+  whole_run::Result months = kavro_db({"dump", "MONTHS.KDB"}, dir());
+  EXPECT_EQ(months.out.substr(months.out.find('\n') + 1, 26), "1,6,2,2,5,0,3,5,1,4,6,2,4\n");
+  EXPECT_EQ(kavro_db({"dump", "PHONE.KDB", "--format", "json"}, dir()).out, "[]\n");
+}
+
+struct Refusal {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string message;  // part of the error stream
+};
+
+void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
+
+class KavroDbRefusal : public KavroDb, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(KavroDbRefusal, FailsWithAClearMessage) {
+  const Refusal& c = GetParam();
+  ASSERT_EQ(kavro_db({"init", "."}, dir()).exit_code, 0);
+  {
+    // MONTHS.KDB left in the middle of an update.
+    std::fstream file(dir() / "MONTHS.KDB", std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(6);
+    file.put('\x01');
+  }
+  whole_run::Result result = kavro_db(c.arguments, dir());
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KavroDbRefusal,
+    ::testing::Values(
+        Refusal{"NoCommand", {}, "usage: kavro-db COMMAND"},
+        Refusal{"UnknownCommand", {"list"}, "unknown command list"},
+        Refusal{"UnknownOption", {"dump", "PHONE.KDB", "--fast"}, "unknown option --fast"},
+        Refusal{"OptionWithoutValue", {"dump", "PHONE.KDB", "--format"}, "--format needs a value"},
+        Refusal{"BadFormat", {"dump", "PHONE.KDB", "--format", "xml"}, "csv or json, not xml"},
+        Refusal{"NotADatabaseOfTheModule", {"dump", "PLANTMP.KDB"}, "none of the module's"},
+        Refusal{"MissingDatabase", {"dump", "CALENDAR.KDB"}, "cannot open CALENDAR.KDB"},
+        Refusal{"InterruptedUpdate", {"dump", "MONTHS.KDB"}, "kavro-db repair can mend it"},
+        Refusal{"ExportWithoutList", {"export-phones", "-", "--dir", "nowhere"}, "cannot open"},
+        Refusal{"MissingCsv", {"import-phones", "none.csv"}, "cannot read none.csv"},
+        Refusal{"TwoFiles", {"check", "PHONE.KDB", "MONTHS.KDB"}, "give one .KDB file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KavroDb, EveryCommandExplainsItself) {
+  for (const char* command :
+       {"init", "import-phones", "export-phones", "dump", "check", "repair"}) {
+    whole_run::Result result = kavro_db({command, "--help"}, dir());
+    EXPECT_EQ(result.exit_code, 0) << command;
+    EXPECT_EQ(result.out.rfind(std::string("usage: kavro-db ") + command, 0), 0u) << result.out;
+  }
+  whole_run::Result overview = kavro_db({"--help"}, dir());
+  EXPECT_EQ(overview.exit_code, 0);
+  EXPECT_NE(overview.out.find("repair FILE.KDB"), std::string::npos);
+  EXPECT_TRUE(listing(dir()).empty());
+}
+
+TEST_F(KavroDb, CheckReportsFaultsAndExitsOne) {
+  data_test::make_database(dir() / "PHONE.KDB", *find_database_schema("PHONE.KDB"),
+                           {data_test::phone_record("Ada"), data_test::phone_record("Bo")});
+  EXPECT_EQ(kavro_db({"check", "PHONE.KDB"}, dir()).exit_code, 0);
+
+  // A record whose key is missing from the index.
+  const std::string index = data_test::file_bytes(dir() / "PHONE.KDX");
+  fs::create_directory(dir() / "other");
+  data_test::make_database(dir() / "other" / "PHONE.KDB", *find_database_schema("PHONE.KDB"), {});
+  fs::copy_file(dir() / "other" / "PHONE.KDX", dir() / "PHONE.KDX",
+                fs::copy_options::overwrite_existing);
+  whole_run::Result result = kavro_db({"check", "PHONE.KDB"}, dir());
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.out.find("PHONE.KDB: "), std::string::npos);
+  EXPECT_EQ(result.out.find("sound"), std::string::npos) << result.out;
+
+  whole_run::write_file(dir() / "PHONE.KDX", index);
+  {
+    std::fstream file(dir() / "PHONE.KDB", std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(6);
+    file.put('\x01');
+  }
+  result = kavro_db({"check", "PHONE.KDB"}, dir());
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.out.find("update flag set"), std::string::npos) << result.out;
+}
+
+}  // namespace
