@@ -1,0 +1,29 @@
+// The hover help boxes: the small framed "mouse help" box that opens beside an element while
+// hover help is on, its numbered texts, and the shared hover handlers of the day screens and
+// the top-right switch keycons.
+#pragma once
+
+// Box code that closes the box opened at (x, y), and the code of an empty box for the text
+// drawers below.
+inline constexpr int kHoverClose = 1000;
+inline constexpr int kHoverEmptyBox = 60;
+
+// Code 1000: closes the box that was opened at (x, y). Any other code: opens a 151 x 57 box
+// at (x, y) with the code's text (help_box_x, help_box_y keep the place).
+void show_hover_help(int code, int x, int y);
+
+// Texts of the planner's forms, drawn into an empty box opened at (x, y): the Prospect fields
+// (401..417), the Qualify fields (421..432) and the rows of the Verify, Commit and Closing
+// forms.
+void draw_prospect_field_help(int code, int x, int y);
+void draw_qualify_field_help(int code, int x, int y);
+void draw_status_help(int code, int x, int y);
+
+// Hover handling of the Calendar and Tickler day screens (screen codes 701..899: the transfer
+// keycon, the date title, the rows and the bar keycons); returns the new hover state, 0 while
+// no box is open.
+int update_day_hover(int px, int py, int state);
+
+// Hover handling of the top-right switch keycons of the list screens, main menus and date
+// selection; returns the new hover state (46..49, or 0).
+int update_top_icon_hover(int px, int py, int state);
