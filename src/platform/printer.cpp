@@ -236,7 +236,13 @@ int lpt1_status() {
   if (const char* forced = std::getenv("KAVRO_LPT1_STATUS"); forced != nullptr && *forced) {
     char* end = nullptr;
     const long value = std::strtol(forced, &end, 16);
-    if (*end == '\0' && value >= 0 && value <= 0xFF) return static_cast<int>(value);
+    if ((*end == '\0' || *end == ',') && end != forced && value >= 0 && value <= 0xFF) {
+      if (*end == ',') {
+        const std::string rest = end + 1;
+        setenv("KAVRO_LPT1_STATUS", rest.c_str(), 1);
+      }
+      return static_cast<int>(value);
+    }
   }
   const Target target = lpt1_target();
   if (target.kind != TargetKind::kQueue) return kPrinterNotBusy | kPrinterSelected;

@@ -8,7 +8,10 @@
 //                          each print file is appended to it (a log file, or a device such as
 //                          /dev/usb/lp0)
 //   any other name         that queue of the printer system
-// KAVRO_LPT1_STATUS=0xNN makes lpt1_status() answer that byte whatever the target is.
+// KAVRO_LPT1_STATUS=0xNN makes lpt1_status() answer that byte whatever the target is (for
+// tests). A list "0x30,0x90" gives one byte a reading: each reading takes the first and leaves
+// the rest in the variable, and the last one stays, so a test can also see how many readings
+// were made.
 // The printer system's library is loaded when it is first needed; without it there is no
 // queue, and a queue target is never ready.
 #pragma once

@@ -128,6 +128,16 @@ TEST_F(Lpt1, ForcedStatusWinsOverTheTarget) {
   }
 }
 
+TEST_F(Lpt1, ForcedStatusListGivesOneByteAReading) {
+  setenv("KAVRO_LPT1_STATUS", "0x30,0x20,0x90", 1);
+  EXPECT_EQ(platform::lpt1_status(), 0x30);
+  EXPECT_STREQ(std::getenv("KAVRO_LPT1_STATUS"), "0x20,0x90");
+  EXPECT_EQ(platform::lpt1_status(), 0x20);
+  EXPECT_EQ(platform::lpt1_status(), 0x90);
+  EXPECT_EQ(platform::lpt1_status(), 0x90);  // the last one stays
+  EXPECT_STREQ(std::getenv("KAVRO_LPT1_STATUS"), "0x90");
+}
+
 TEST_F(Lpt1, QueueThatDoesNotExistIsNeverReady) {
   // A queue name no printer system has; without a server or the library the answer is the same.
   setenv("KAVRO_LPT1", "kavro-no-such-queue", 1);
