@@ -53,8 +53,23 @@ struct SharedState {
   std::int16_t help_box_y = 0;
   std::int32_t progress_count = 0;
   std::uint8_t fill_pattern[8] = {};
-  std::int16_t list_scrollbar_y = 0;
-  std::int16_t list_state[12] = {};  // the rest of the scrolling list's state
+  // Position of the scrolling selection list (ResetListPosition gives the values of a list
+  // opened anew): the thumbs of the right bar (pages) and of the left bar (turns of 111 pages).
+  std::int16_t list_scrollbar_y = 0;  // top of the scroll-bar track
+  std::int16_t page_thumb = 0;        // y of the right bar's thumb
+  std::int16_t page_thumb_old = 0;
+  std::int16_t coarse_thumb = 0;      // y of the left bar's thumb
+  std::int16_t coarse_thumb_old = 0;
+  std::int16_t coarse_page = 0;       // full turns of the right bar
+  std::int16_t page_moved = 0;
+  std::int16_t coarse_moved = 0;
+  std::int16_t page_redraw = 0;
+  std::int16_t coarse_redraw = 0;
+  std::int16_t bars_drawn = 0;
+  std::int16_t drag_y = 0;            // last pointer position seen while dragging a thumb
+  std::int16_t drag_x = 0;
+  std::int16_t coarse_drag_y = 0;
+  std::int16_t coarse_drag_x = 0;
   platform::Font* font_hlv13 = nullptr;
   platform::Font* font_hlv16 = nullptr;
   platform::Font* font_hlv20 = nullptr;

@@ -1,6 +1,14 @@
-// The main menu of the Calendar and the Activity Tickler and the planner's phase menu.
+// The main menu of the Calendar and the Activity Tickler and the planner's phase menu, and the
+// pointer set-up (the pointing hand) that opens the module's screens.
 #pragma once
 
-// Runs the menu that program_code and action_code call for. On the phase menu returns the
-// chosen key's character code, also left in menu_choice (255 = leave).
+// Runs the menu that program_code (7 Calendar, 8 Activity Tickler, 9 planner) and action_code
+// (10 the phase menu's Print form) call for, until one choice is made. The choice is left in
+// last_key ('1'..'6' or 27); the Calendar and Tickler menus set action_code and view_mode from
+// it. On the phase menu returns the chosen key's character code, also left in menu_choice; ESC
+// there leaves the module through the shell and does not return.
 int RunMainMenu();
+
+// Resets the mouse driver, installs the pointing hand unless pointer_style is 1, keeps the
+// pointer in x 10..630, y 40..340 and puts it at (x, y).
+void SetUpScreenPointer(int x, int y);

@@ -40,17 +40,6 @@ void RunPlanList() {
   shared_state.action_code = 99;
 }
 
-int RunMainMenu() {
-  ShowNotBuilt("Phase menu: not built yet");
-  shared_state.menu_choice = 255;
-  return 255;
-}
-
-void LoadPlan() {
-  ShowNotBuilt("Loading a plan: not built yet");
-  return_to_shell(0);
-}
-
 void RunProspectScreen() {
   ShowNotBuilt(kPhaseScreenNotBuilt[0]);
   LeavePhaseScreen();

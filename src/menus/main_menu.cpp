@@ -1,0 +1,429 @@
+// The three main menus of the module: the Calendar's and the Activity Tickler's (Today's, Set,
+// Edit, Print, Exit) and the planner's phase menu in its Sales and Print forms. One operation
+// draws the menu, waits for a key or a click with hover help and the top switches working,
+// shows the choice and hands it back in the shared state.
+#include "menus/main_menu.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/parameters.h"
+#include "frame/shared_state.h"
+#include "frame/start.h"
+#include "help/help_screens.h"
+#include "help/hover_help.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/text.h"
+#include "ui/drawing.h"
+#include "ui/keycon_bar.h"
+#include "ui/keycons.h"
+#include "ui/windows.h"
+
+namespace {
+
+constexpr unsigned char kEsc = 27;
+constexpr unsigned char kF10 = 68;
+
+// The pointing hand, hot spot at the fingertip (5, 0).
+constexpr std::uint16_t kHandScreenMask[16] = {0xE1FF, 0xE1FF, 0xE1FF, 0xE1FF, 0xE000, 0xE000,
+                                               0xE000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+                                               0x0000, 0x0000, 0x0000, 0x0000};
+constexpr std::uint16_t kHandPointerMask[16] = {0x1E00, 0x1200, 0x1200, 0x1200, 0x1200, 0x13FF,
+                                                0x1249, 0x1249, 0xF249, 0x9001, 0x9001, 0x9001,
+                                                0x8001, 0x8001, 0x8001, 0xFFFF};
+
+const char* const kPhaseNames[6] = {"Prospect", "Qualify", "Verify", "Commit", "Closing", "All"};
+
+// A menu box, 200 x 28 at (x, y), chosen by its key.
+struct Entry {
+  unsigned char key;
+  const char* key_text;
+  std::string label;
+  int x;
+  int y;
+  int hover_code;
+};
+
+// A keycon of the bottom bar: the key it gives, the x its clicks lie strictly between, its
+// hover text and where that box opens (y 240).
+struct BarKeycon {
+  unsigned char key;
+  int left;
+  int right;
+  int hover_code;
+  int box_x;
+};
+
+struct Menu {
+  bool phase_menu;
+  std::vector<Entry> entries;
+  std::vector<BarKeycon> keycons;
+  int bar_layout;
+  int bar_last;
+  unsigned char last_digit;  // the highest digit the menu takes
+};
+
+Menu CalendarOrTicklerMenu(bool calendar) {
+  const std::string word = calendar ? "Calendar" : "Tickler";
+  const int entry_code = calendar ? 161 : 181;
+  const int keycon_code = calendar ? 271 : 281;
+  Menu menu{false, {}, {}, 23, 5, '4'};
+  menu.entries = {{'1', "1)", "Today's " + word, 80, 105, entry_code},
+                  {'2', "2)", "Set " + word, 360, 105, entry_code + 1},
+                  {'3', "3)", "Edit " + word, 80, 155, entry_code + 2},
+                  {'4', "4)", "Print " + word, 360, 155, entry_code + 3},
+                  {kEsc, "ESC) ", "Exit", 220, 205, entry_code + 4}};
+  menu.keycons = {{kEsc, 61, 107, keycon_code + 4, 8},   {'1', 156, 202, keycon_code, 103},
+                  {'2', 251, 297, keycon_code + 1, 198}, {'3', 346, 392, keycon_code + 2, 293},
+                  {'4', 441, 487, keycon_code + 3, 388}, {kF10, 536, 582, 5, 483}};
+  return menu;
+}
+
+std::string PhaseLabel(int n) {
+  return std::string(kPhaseNames[n - 1]) + " Phase" + (n == 6 ? "s" : "");
+}
+
+Menu PhaseMenu(bool print_form) {
+  Menu menu{true, {}, {}, print_form ? 6 : 16, print_form ? 7 : 6,
+            static_cast<unsigned char>(print_form ? '6' : '5')};
+  menu.entries = {{'1', "1)", PhaseLabel(1), 80, 105, 912},
+                  {'2', "2)", PhaseLabel(2), 360, 105, 913},
+                  {'3', "3)", PhaseLabel(3), 80, 155, 914},
+                  {'4', "4)", PhaseLabel(4), 360, 155, 915},
+                  {'5', "5)", PhaseLabel(5), print_form ? 80 : 220, 205, 916}};
+  if (print_form) {
+    menu.entries.push_back({'6', "6)", PhaseLabel(6), 360, 205, 917});
+    menu.keycons = {{kEsc, 33, 79, 20, 0},    {'1', 107, 153, 902, 52}, {'2', 181, 227, 903, 126},
+                    {'3', 255, 301, 904, 200}, {'4', 329, 375, 905, 274}, {'5', 403, 449, 906, 348},
+                    {'6', 477, 523, 907, 422}, {kF10, 551, 597, 33, 490}};
+  } else {
+    menu.keycons = {{kEsc, 43, 89, 20, 0},    {'1', 126, 172, 902, 71}, {'2', 209, 255, 903, 154},
+                    {'3', 292, 338, 904, 237}, {'4', 375, 421, 905, 320}, {'5', 458, 504, 906, 403},
+                    {kF10, 541, 587, 33, 486}};
+  }
+  return menu;
+}
+
+bool KeyconDisplayOn() { return shared_state.keycon_display != 9; }
+
+bool Inside(int px, int py, int x1, int y1, int x2, int y2) {
+  return px >= x1 && px <= x2 && py >= y1 && py <= y2;
+}
+
+void DrawEntry(const Entry& entry, bool selected) {
+  platform::set_line_style(0xFFFF);
+  platform::set_fill_mask(nullptr);
+  FilledBox(selected ? 10 : 5, entry.x, entry.y, entry.x + 200, entry.y + 28);
+  OutlineBox(selected ? 1 : 13, entry.x + 1, entry.y + 1, entry.x + 199, entry.y + 27);
+  SetHeadingStyle(selected ? 1 : 11);
+  platform::draw_text(entry.x + 12, entry.y + 4, entry.key_text);
+  // Labels line up after the width of "3) "; the wider "ESC) " pushes its own label on.
+  const bool esc = entry.key == kEsc;
+  const int label_x = entry.x + 12 + platform::text_width(esc ? entry.key_text : "3) ");
+  platform::set_text_colors(selected ? 1 : 13, 15);
+  platform::draw_text(label_x, entry.y + 4, entry.label.c_str());
+}
+
+// The bar's set-up is written again before every full draw, because a press feedback changes
+// keycon_last and keycon_bar_param_c.
+void DrawMenuBar(const Menu& menu) {
+  shared_state.keycon_bar_layout = static_cast<std::int16_t>(menu.bar_layout);
+  shared_state.keycon_last = static_cast<std::int16_t>(menu.bar_last);
+  shared_state.keycon_bar_param_c = -2;
+  shared_state.skip_letter_keys = 0;
+  if (KeyconDisplayOn()) DrawBarKeycons(1, kBarLookRaised);
+}
+
+void SetHelpTopic(const char* topic) { std::memcpy(shared_state.help_topic, topic, 4); }
+
+void DrawMenu(const Menu& menu) {
+  ClearWorkArea(15);
+  std::string title;
+  const int program = shared_state.program_code;
+  if (program == 9) {
+    title = std::string(shared_state.action_code == 10 ? " Print " : " Sales ") +
+            "Cycle Plan Select Phase Menu ";
+    shared_state.screen_code = 901;
+  } else {
+    title = std::string(program == 7 ? " Calendar" : " Activity Tickler") + "  Main Menu ";
+    shared_state.screen_code = program == 7 ? 81 : 91;
+  }
+  DrawScreenTitle(title.c_str(), 320, 68);
+
+  DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal,
+                      575, 45);
+  if (KeyconDisplayOn()) {
+    DrawKeyKeycon(5, 525, 45);
+  } else {
+    DrawKeyKeycon(10, 575, 305);
+    FilledBox(15, 100, 255, 540, 286);
+    DrawHelpKeycon(kKeyconNormal, 525, 45);
+  }
+
+  for (const Entry& entry : menu.entries) DrawEntry(entry, false);
+  DrawMenuBar(menu);
+  platform::pause_ticks(4);
+  ShowSelectionPrompt(1, 100, 255);
+}
+
+// The hover box open on the menu: the top icons' states 46..49 belong to their shared
+// handler; for a menu element the state is its help code and the element's area is kept.
+struct Hover {
+  int state = 0;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+void OpenElementHover(Hover& hover, int code, int box_x, int box_y, int x1, int y1, int x2,
+                      int y2) {
+  show_hover_help(code, box_x, box_y);
+  hover = {code, x1, y1, x2, y2};
+}
+
+void UpdateMenuHover(const Menu& menu, int px, int py, Hover& hover) {
+  if (hover.state == 0 || (hover.state >= 46 && hover.state <= 49)) {
+    hover.state = update_top_icon_hover(px, py, hover.state);
+    if (hover.state != 0) return;
+    if (KeyconDisplayOn() && py >= 293 && py <= 324) {
+      for (const BarKeycon& keycon : menu.keycons) {
+        if (px > keycon.left && px < keycon.right) {
+          OpenElementHover(hover, keycon.hover_code, keycon.box_x, 240, keycon.left + 1, 293,
+                           keycon.right - 1, 324);
+          return;
+        }
+      }
+    }
+    for (const Entry& entry : menu.entries) {
+      if (Inside(px, py, entry.x, entry.y, entry.x + 199, entry.y + 28)) {
+        OpenElementHover(hover, entry.hover_code, 245, 145, entry.x, entry.y, entry.x + 199,
+                         entry.y + 28);
+        return;
+      }
+    }
+    return;
+  }
+  if (!Inside(px, py, hover.x1, hover.y1, hover.x2, hover.y2) && !platform::key_waiting()) {
+    show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
+    hover.state = 0;
+  }
+}
+
+void CloseHover(Hover& hover) {
+  if (hover.state == 0) return;
+  show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
+  hover.state = 0;
+}
+
+// F10, its keycon, or the help keycon while the keycon display is off.
+void ShowMenuHelp(bool from_help_keycon) {
+  shared_state.last_key = kF10;
+  if (KeyconDisplayOn() && !from_help_keycon) {
+    PressKeycon();
+  } else {
+    DrawHelpKeycon(kKeyconHighlighted, 525, 45);
+  }
+  show_help();
+  // The help viewer resets the mouse driver and keeps the pointer in its window.
+  platform::mouse_set_range(10, 40, 630, 340);
+  shared_state.last_key = 0;
+  if (!KeyconDisplayOn()) DrawHelpKeycon(kKeyconNormal, 525, 45);
+}
+
+// What a left click leads to.
+enum class Click { kNothing, kSwitch, kHelp, kChoice };
+
+Click TakeClick(const Menu& menu, int px, int py, unsigned char& key) {
+  if (Inside(px, py, 575, 45, 625, 73)) {
+    shared_state.hover_help_on = shared_state.hover_help_on == 1 ? 0 : 1;
+    DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal,
+                        575, 45);
+    return Click::kSwitch;
+  }
+  if (!KeyconDisplayOn() && Inside(px, py, 575, 305, 615, 333)) {
+    DrawKeyKeycon(5, 525, 45);
+    FilledBox(15, 11, 305, 629, 333);
+    shared_state.keycon_display = 0;
+    DrawMenuBar(menu);
+    save_parameters(0, 0, 0, 0);
+    return Click::kSwitch;
+  }
+  if (Inside(px, py, 525, 45, 565, 73)) {
+    if (KeyconDisplayOn()) {
+      DrawKeyKeycon(10, 525, 45);
+      FilledBox(15, 11, 300, 629, 339);
+      DrawKeyKeycon(10, 575, 305);
+      DrawHelpKeycon(kKeyconNormal, 525, 45);
+      shared_state.keycon_display = 9;
+      save_parameters(0, 0, 0, 0);
+      return Click::kSwitch;
+    }
+    ShowMenuHelp(true);
+    return Click::kHelp;
+  }
+  if (KeyconDisplayOn() && py >= 300 && py <= 331) {
+    for (const BarKeycon& keycon : menu.keycons) {
+      if (px > keycon.left && px < keycon.right) {
+        if (keycon.key == kF10) {
+          ShowMenuHelp(false);
+          return Click::kHelp;
+        }
+        key = keycon.key;
+        return Click::kChoice;
+      }
+    }
+  }
+  for (const Entry& entry : menu.entries) {
+    if (Inside(px, py, entry.x, entry.y, entry.x + 199, entry.y + 28)) {
+      key = entry.key;
+      return Click::kChoice;
+    }
+  }
+  return Click::kNothing;
+}
+
+// The chosen entry drawn selected, the keycon pressed, the prompt bar erased.
+void ShowChoice(const Menu& menu, unsigned char key) {
+  if (!(menu.phase_menu && key == kEsc)) {
+    for (const Entry& entry : menu.entries) {
+      if (entry.key == key) DrawEntry(entry, true);
+    }
+  }
+  if (!menu.phase_menu && key == kEsc) {
+    (shared_state.program_code == 7 ? shared_state.calendar_menu_left
+                                    : shared_state.tickler_menu_left) = 1;
+  }
+  shared_state.last_key = key;
+  if (KeyconDisplayOn()) PressKeycon();
+  shared_state.last_key = key;
+  ShowSelectionPrompt(200, 100, 255);
+}
+
+void SetCalendarOrTicklerResult(unsigned char key) {
+  const bool calendar = shared_state.program_code == 7;
+  switch (key) {
+    case '1':
+      shared_state.action_code = 15;
+      shared_state.view_mode = calendar ? 1 : 0;
+      break;
+    case '2':
+      shared_state.action_code = 15;
+      shared_state.view_mode = calendar ? 2 : 6;
+      break;
+    case '3':
+    case '4':
+      shared_state.action_code = key == '3' ? 5 : 10;
+      if (key == '4') {
+        shared_state.view_mode = 0;
+      } else if (calendar) {
+        shared_state.view_mode = 3;
+      }
+      if (platform::file_exists(calendar ? "CALENDAR.KDB" : "TICKLER.KDB")) {
+        ShowMessage(calendar ? 87 : 86);
+      }
+      break;
+    default:  // ESC
+      shared_state.action_code = 99;
+      shared_state.view_mode = 0;
+      shared_state.date_month = 0;
+      shared_state.date_day = 0;
+      shared_state.date_year_index = 0;
+      break;
+  }
+}
+
+}  // namespace
+
+void SetUpScreenPointer(int x, int y) {
+  platform::mouse_reset();
+  if (shared_state.pointer_style != 1) {
+    platform::mouse_set_pointer_shape(5, 0, kHandScreenMask, kHandPointerMask);
+  }
+  platform::mouse_set_range(10, 40, 630, 340);
+  platform::mouse_set_position(x, y);
+}
+
+int RunMainMenu() {
+  shared_state.last_key = 0;
+  SetUpScreenPointer(620, 280);
+
+  const int program = shared_state.program_code;
+  const Menu menu = program == 9 ? PhaseMenu(shared_state.action_code == 10)
+                                 : CalendarOrTicklerMenu(program == 7);
+  if (program == 9) {
+    SetHelpTopic(shared_state.action_code == 10  ? "088"
+                 : shared_state.action_code == 5 ? "089"
+                                                 : "065");
+  } else {
+    SetHelpTopic(program == 7 ? "006" : "008");
+  }
+  DrawMenu(menu);
+
+  Hover hover;
+  int pause = 4;
+  unsigned char key = 0;
+  while (key == 0) {
+    platform::pause_ticks(pause);
+    pause = 6;
+    platform::mouse_show();
+    bool have_key = false;
+    platform::ButtonEvents click{};
+    while (true) {
+      if (platform::key_waiting()) {
+        have_key = true;
+        break;
+      }
+      click = platform::mouse_presses(0);
+      platform::mouse_presses(1);  // the right button does nothing here
+      if (click.count > 0) break;
+      const platform::MouseState mouse = platform::mouse_state();
+      if (shared_state.hover_help_on == 1) UpdateMenuHover(menu, mouse.x, mouse.y, hover);
+    }
+    platform::mouse_hide();
+
+    if (have_key) {
+      const int first = platform::read_key();
+      const int scan = first == 0 ? platform::read_key() : 0;
+      if (hover.state != 0) {
+        CloseHover(hover);
+        platform::mouse_set_position(620, 300);
+      }
+      if (first == 0) {
+        if (scan == kF10) ShowMenuHelp(false);
+        continue;
+      }
+      if (first == kEsc || (first >= '1' && first <= menu.last_digit)) {
+        key = static_cast<unsigned char>(first);
+      } else {
+        ShowMessage(1);
+      }
+      continue;
+    }
+
+    CloseHover(hover);
+    unsigned char clicked = 0;
+    switch (TakeClick(menu, click.x, click.y, clicked)) {
+      case Click::kSwitch:
+        pause = 9;
+        break;
+      case Click::kChoice:
+        key = clicked;
+        break;
+      case Click::kHelp:
+      case Click::kNothing:
+        break;
+    }
+  }
+
+  ShowChoice(menu, key);
+  if (menu.phase_menu) {
+    if (key == kEsc) return_to_shell(0);
+    shared_state.menu_choice = key;
+    return key;
+  }
+  SetCalendarOrTicklerResult(key);
+  return key;
+}
