@@ -2,11 +2,12 @@
 // cache of block buffers replaced least recently used first.
 #include "engine/block_file.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 
 #include "engine/error.h"
 #include "engine/file_io.h"
@@ -67,7 +68,8 @@ int recompute_end_block(BlockFile* file) {
   if (length < file->header_size) {
     file->end_block = 0;
   } else {
-    file->end_block = static_cast<std::uint32_t>((length - file->header_size) / file->block_size + 1);
+    file->end_block =
+        static_cast<std::uint32_t>((length - file->header_size) / file->block_size + 1);
   }
   return 0;
 }
@@ -208,7 +210,8 @@ std::uint16_t get_buffer(BlockFile* file, std::uint32_t block, bool load) {
   entry.state = 0;
   entry.block = block;
   if (load) {
-    if (disk_read(file, block_position(file, block), buffer_data(file, index), file->block_size) != 0)
+    if (disk_read(file, block_position(file, block), buffer_data(file, index), file->block_size) !=
+        0)
       return 0;
     entry.state = buffer_valid;
   }
@@ -280,7 +283,8 @@ BlockFile* BlockFile::open(const char* path, const char* mode, std::uint16_t hea
   file->header_size = header_size;
   file->block_size = block_size;
   file->buffer_count = buffer_count;
-  if (recompute_end_block(file) != 0 || (buffer_count > 0 && allocate_buffers(file, nullptr) != 0)) {
+  if (recompute_end_block(file) != 0 ||
+      (buffer_count > 0 && allocate_buffers(file, nullptr) != 0)) {
     int error = engine_error;
     release_buffers(file);
     file_close(handle);

@@ -27,14 +27,14 @@ struct BlockBuffer {
 };
 
 struct BlockFile {
-  int handle = -1;                 // the system's file handle
-  std::uint16_t flags = 0;         // readable, writable, caller storage; 0 = free slot
-  std::uint16_t header_size = 0;   // H
-  std::uint16_t block_size = 0;    // B
-  std::uint16_t buffer_count = 0;  // 0 = unbuffered
-  std::uint32_t end_block = 0;     // one past the last block; 0 while there is no header
-  std::uint16_t mru = 0;           // most recently used buffer
-  std::uint16_t lru = 0;           // least recently used buffer
+  int handle = -1;                         // the system's file handle
+  std::uint16_t flags = 0;                 // readable, writable, caller storage; 0 = free slot
+  std::uint16_t header_size = 0;           // H
+  std::uint16_t block_size = 0;            // B
+  std::uint16_t buffer_count = 0;          // 0 = unbuffered
+  std::uint32_t end_block = 0;             // one past the last block; 0 while there is no header
+  std::uint16_t mru = 0;                   // most recently used buffer
+  std::uint16_t lru = 0;                   // least recently used buffer
   BlockBuffer* buffer_table = nullptr;     // buffer_count + 1 entries
   std::uint8_t* buffer_storage = nullptr;  // H + buffer_count * B bytes: header, buffer 1, 2 ...
   int os_lock = 0;                         // advisory lock held: 0 none, 1 shared, 2 exclusive
@@ -88,7 +88,8 @@ inline std::uint16_t get_u16(const std::uint8_t* bytes) {
 }
 inline std::uint32_t get_u32(const std::uint8_t* bytes) {
   return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+         (static_cast<std::uint32_t>(bytes[2]) << 16) |
+         (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 inline void put_u16(std::uint8_t* bytes, std::uint16_t value) {
   bytes[0] = static_cast<std::uint8_t>(value);

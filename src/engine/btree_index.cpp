@@ -126,7 +126,8 @@ int read_node(BTreeIndex* index, std::uint32_t block, BTreeNode* node) {
   node->right = get_u32(bytes.data() + 4);
   node->count = get_u16(bytes.data() + 8);
   if (node->count > m - 1) return fail(-49);
-  std::memcpy(node->keys.data(), bytes.data() + node_keys_offset, static_cast<std::size_t>(m - 1) * k);
+  std::memcpy(node->keys.data(), bytes.data() + node_keys_offset,
+              static_cast<std::size_t>(m - 1) * k);
   const std::uint8_t* children = bytes.data() + node_keys_offset + (m - 1) * k;
   for (int i = 0; i < m; ++i) node->children[i] = get_u32(children + 4 * i);
   return 0;
@@ -205,14 +206,17 @@ bool update_pending(const BTreeIndex* index) {
   return (get_u16(index->header + index_header_flags_offset) & update_in_progress) != 0;
 }
 
+// Setting the flag writes the header as it is with the flag set. Clearing it first writes the
+// changed counts and links with the flag still set, then the flag alone, each synced: a header
+// write cut short can then never clear the flag over counts that did not reach the file.
 int set_update_flag(BTreeIndex* index, bool on) {
   std::uint16_t flags = get_u16(index->header + index_header_flags_offset);
-  if (on) {
-    flags |= update_in_progress;
-  } else {
-    flags &= static_cast<std::uint16_t>(~update_in_progress);
-  }
-  put_u16(index->header + index_header_flags_offset, flags);
+  put_u16(index->header + index_header_flags_offset,
+          static_cast<std::uint16_t>(flags | update_in_progress));
+  if (write_header(index) != 0) return -1;
+  if (on) return 0;
+  put_u16(index->header + index_header_flags_offset,
+          static_cast<std::uint16_t>(flags & ~update_in_progress));
   return write_header(index);
 }
 
@@ -240,9 +244,7 @@ int set_cursor_to(BTreeIndex* index, std::uint32_t node, int position) {
   return 0;
 }
 
-void size_path(BTreeIndex* index) {
-  index->path.assign(height_of(index) + 1, IndexPosition{});
-}
+void size_path(BTreeIndex* index) { index->path.assign(height_of(index) + 1, IndexPosition{}); }
 
 // Walks from the root to the leaf where the key is or belongs, recording each level's node and
 // position in the path (one past an equal key, so that equal keys are followed right). The
@@ -356,7 +358,8 @@ int redistribute(BTreeIndex* index, std::uint32_t left_block, BTreeNode* left,
     keys.insert(keys.end(), separator, separator + k);
   }
   keys.insert(keys.end(), right->keys.begin(), right->keys.begin() + right->count * k);
-  children.insert(children.end(), right->children.begin(), right->children.begin() + right->count + 1);
+  children.insert(children.end(), right->children.begin(),
+                  right->children.begin() + right->count + 1);
   int total = static_cast<int>(keys.size()) / k;
   int left_count;
   int right_count;
@@ -675,11 +678,10 @@ BTreeIndex* BTreeIndex::open(const char* path, const char* mode, int descriptor_
       result = fail(12);
     }
   }
-  if (result == 0 &&
-      BlockFile::set_buffering(
-          index->file, nullptr,
-          static_cast<std::uint16_t>(index_block_size(order_of(index), key_size_of(index))),
-          index_buffer_count) != 0)
+  if (result == 0 && BlockFile::set_buffering(index->file, nullptr,
+                                              static_cast<std::uint16_t>(index_block_size(
+                                                  order_of(index), key_size_of(index))),
+                                              index_buffer_count) != 0)
     result = -1;
   if (result != 0) {
     int error = engine_error;
@@ -750,7 +752,8 @@ int BTreeIndex::insert(BTreeIndex* index, const void* key) {
   if (found == 1) return fail(-47);
   if (set_update_flag(index, true) != 0) return -1;
   if (insert_key(index, bytes) != 0) return -1;
-  set_header_u32(index, index_header_count_offset, header_u32(index, index_header_count_offset) + 1);
+  set_header_u32(index, index_header_count_offset,
+                 header_u32(index, index_header_count_offset) + 1);
   if (set_update_flag(index, false) != 0) return -1;
   return succeed();
 }
@@ -770,7 +773,8 @@ int BTreeIndex::remove(BTreeIndex* index, const void* key) {
   int result = remove_key(index);
   clear_cursor(index);
   if (result != 0) return -1;
-  set_header_u32(index, index_header_count_offset, header_u32(index, index_header_count_offset) - 1);
+  set_header_u32(index, index_header_count_offset,
+                 header_u32(index, index_header_count_offset) - 1);
   if (set_update_flag(index, false) != 0) return -1;
   return succeed();
 }

@@ -71,8 +71,8 @@ struct BTreeNode {
   std::uint32_t left = 0;
   std::uint32_t right = 0;
   std::uint16_t count = 0;
-  std::vector<std::uint8_t> keys;        // m keys of K bytes
-  std::vector<std::uint32_t> children;   // m + 1 children
+  std::vector<std::uint8_t> keys;       // m keys of K bytes
+  std::vector<std::uint32_t> children;  // m + 1 children
 };
 
 struct BTreeIndex {
@@ -80,10 +80,10 @@ struct BTreeIndex {
   BlockFile* file = nullptr;
   std::uint16_t flags = 0;  // readable, writable, locked, write-locked; 0 = free slot
   std::vector<KeyDescriptor> descriptors;
-  std::uint32_t cursor_node = 0;   // leaf holding the current key, 0 = none
-  std::int16_t cursor_index = 0;   // 1-based position of the current key in that leaf
-  BTreeNode cursor_buffer;         // copy of the cursor's leaf
-  std::vector<IndexPosition> path; // last search: entry 0 the leaf level, height-1 the root
+  std::uint32_t cursor_node = 0;    // leaf holding the current key, 0 = none
+  std::int16_t cursor_index = 0;    // 1-based position of the current key in that leaf
+  BTreeNode cursor_buffer;          // copy of the cursor's leaf
+  std::vector<IndexPosition> path;  // last search: entry 0 the leaf level, height-1 the root
 
   // Creates an empty index of order m (> 2) and key size K (fails with 17 when the file exists).
   static int create(const char* path, std::uint16_t order, std::uint16_t key_size,

@@ -3,10 +3,11 @@
 // a damaged file gives fault lines, never a crash or an endless walk.
 #include "engine/check.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <set>
 #include <string>
@@ -282,7 +283,9 @@ void check_tree(const std::string& path, int descriptor_count, const KeyDescript
   contents->key_size = static_cast<std::uint16_t>(k);
   Blocks blocks = measure(file, index_header_size, index_block_size(m, k), out);
   int minimum = (m + 1) / 2 - 1;
-  auto key_of = [&](const std::uint8_t* node, int i) { return node + node_keys_offset + (i - 1) * k; };
+  auto key_of = [&](const std::uint8_t* node, int i) {
+    return node + node_keys_offset + (i - 1) * k;
+  };
   auto child_of = [&](const std::uint8_t* node, int i) {
     return get_u32(node + node_keys_offset + (m - 1) * k + 4 * i);
   };
@@ -382,9 +385,11 @@ void check_tree(const std::string& path, int descriptor_count, const KeyDescript
       }
       if (leaves != 0 && !row.empty()) {
         if (first_leaf != row.front())
-          out.fault("header names " + number(first_leaf) + " as first leaf, not " + number(row.front()));
+          out.fault("header names " + number(first_leaf) + " as first leaf, not " +
+                    number(row.front()));
         if (last_leaf != row.back())
-          out.fault("header names " + number(last_leaf) + " as last leaf, not " + number(row.back()));
+          out.fault("header names " + number(last_leaf) + " as last leaf, not " +
+                    number(row.back()));
       }
       level = std::move(below);
     }
@@ -462,7 +467,8 @@ CheckReport check_database(const char* data_path, int field_count, const FieldDe
       auto record = records.records.find(block);
       if (record == records.records.end()) {
         if (++reported <= 20)
-          index_out.fault("a key names record " + number(block) + ", which is not in the data file");
+          index_out.fault("a key names record " + number(block) +
+                          ", which is not in the data file");
       } else if (std::memcmp(record->second + field.offset, key.data(), field.length) != 0) {
         if (++reported <= 20)
           index_out.fault("the key of record " + number(block) + " differs from its field");

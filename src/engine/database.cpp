@@ -81,25 +81,32 @@ void close_indexes(Database* database) {
 }
 
 // Takes the keys of a record out of the first `count` key indexes again, after a failed
-// insert. Indexes left in the middle of an update are not touched: they keep their flag.
-void withdraw_keys(Database* database, const std::uint8_t* record, std::uint32_t block, int count) {
+// insert. True when every index is back as it was (a key that never went in counts as taken
+// out); false when one could not be changed, such as an index left in the middle of an update.
+bool withdraw_keys(Database* database, const std::uint8_t* record, std::uint32_t block, int count) {
+  bool restored = true;
   for (int i = count - 1; i >= 0; --i) {
     const FieldDef& field = database->fields[i];
     if (!is_key(field)) continue;
     std::vector<std::uint8_t> key = make_key(field, record + field.offset, block);
-    BTreeIndex::remove(database->indexes[i], key.data());
+    if (BTreeIndex::remove(database->indexes[i], key.data()) != 0 && engine_error != -46)
+      restored = false;
   }
+  return restored;
 }
 
-// Puts the keys of a record back into the first `count` key indexes, after a failed remove;
-// a key that is still there is left alone.
-void restore_keys(Database* database, const std::uint8_t* record, std::uint32_t block, int count) {
+// Puts the keys of a record back into the first `count` key indexes, after a failed remove. True
+// when every index holds its key again (one still there counts).
+bool restore_keys(Database* database, const std::uint8_t* record, std::uint32_t block, int count) {
+  bool restored = true;
   for (int i = 0; i < count; ++i) {
     const FieldDef& field = database->fields[i];
     if (!is_key(field)) continue;
     std::vector<std::uint8_t> key = make_key(field, record + field.offset, block);
-    BTreeIndex::insert(database->indexes[i], key.data());
+    if (BTreeIndex::insert(database->indexes[i], key.data()) != 0 && engine_error != -47)
+      restored = false;
   }
+  return restored;
 }
 
 }  // namespace
@@ -109,8 +116,7 @@ bool field_table_valid(std::uint16_t record_size, int field_count, const FieldDe
   int end = 0;
   for (int i = 0; i < field_count; ++i) {
     const FieldDef& field = fields[i];
-    if (field.offset < end || field.length < 1 || field.type >= field_type_count ||
-        field.flags > 3)
+    if (field.offset < end || field.length < 1 || field.type >= field_type_count || field.flags > 3)
       return false;
     end = field.offset + field.length;
     if (end > record_size) return false;
@@ -124,8 +130,8 @@ bool field_table_valid(std::uint16_t record_size, int field_count, const FieldDe
 void field_key_descriptors(const FieldDef& field, KeyDescriptor descriptors[2]) {
   descriptors[0] = KeyDescriptor{0, static_cast<std::int16_t>(field.length),
                                  field_compare(field.type), key_ascending};
-  descriptors[1] = KeyDescriptor{static_cast<std::int16_t>(field.length), 4, compare_uint32,
-                                 key_ascending};
+  descriptors[1] =
+      KeyDescriptor{static_cast<std::int16_t>(field.length), 4, compare_uint32, key_ascending};
 }
 
 std::string field_index_path(const char* data_path, const FieldDef& field) {
@@ -318,28 +324,28 @@ int Database::insert(Database* database, const void* record) {
   }
   if (RecordFile::set_cursor(database->records, remembered != 0 ? &remembered : nullptr) != 0)
     return -1;
-  if (RecordFile::insert(database->records, record) != 0) {
-    // Only a failure to clear the flag leaves the record linked; take it out again.
-    int error = engine_error;
-    std::uint32_t cursor = database->records->cursor;
-    if (cursor != 0 && cursor != remembered) RecordFile::remove(database->records);
-    return fail(error);
-  }
+  // The data file stays flagged from before the record goes in until its last key is in, so an
+  // insert cut short anywhere (a failure, a crash) leaves the database refused, not silently out
+  // of step.
+  if (RecordFile::begin_update(database->records) != 0) return fail(damaged_or(engine_error));
+  if (RecordFile::insert(database->records, record) != 0) return -1;
   std::uint32_t block = database->records->cursor;
   for (int i = 0; i < database->field_count; ++i) {
     const FieldDef& field = database->fields[i];
     if (!is_key(field)) continue;
     if (check_key_field(database, i) != 0 ||
-        BTreeIndex::insert(database->indexes[i], make_key(field, bytes + field.offset, block).data()) != 0) {
-      // A half-done insert is undone so that data file and indexes stay in step; a file whose
-      // update was cut short keeps its flag and refuses the database until it is repaired.
+        BTreeIndex::insert(database->indexes[i],
+                           make_key(field, bytes + field.offset, block).data()) != 0) {
+      // Undo the half-done insert; only when that fully succeeds is the flag cleared again.
       int error = engine_error;
-      withdraw_keys(database, bytes, block, i + 1);
-      RecordFile::set_cursor(database->records, &block);
-      RecordFile::remove(database->records);
+      bool undone = withdraw_keys(database, bytes, block, i + 1) &&
+                    RecordFile::set_cursor(database->records, &block) == 0 &&
+                    RecordFile::remove(database->records) == 0;
+      if (undone) RecordFile::end_update(database->records);
       return fail(error);
     }
   }
+  if (RecordFile::end_update(database->records) != 0) return -1;
   return succeed();
 }
 
@@ -350,6 +356,7 @@ int Database::remove(Database* database) {
   if (block == 0) return fail(-65);
   std::vector<std::uint8_t> record(RecordFile::record_size(database->records));
   if (RecordFile::read(database->records, record.data()) != 0) return -1;
+  if (RecordFile::begin_update(database->records) != 0) return fail(damaged_or(engine_error));
   for (int i = 0; i < database->field_count; ++i) {
     const FieldDef& field = database->fields[i];
     if (!is_key(field)) continue;
@@ -357,19 +364,17 @@ int Database::remove(Database* database) {
         BTreeIndex::remove(database->indexes[i],
                            make_key(field, record.data() + field.offset, block).data()) != 0) {
       // A key found missing is damage to report, not to mend here; after any other failure
-      // this index may have lost the key too.
+      // this index may have lost the key too. The keys go back, and only when they all do is
+      // the flag cleared again.
       int error = engine_error;
-      restore_keys(database, record.data(), block, error == -46 ? i : i + 1);
+      bool undone = restore_keys(database, record.data(), block, error == -46 ? i : i + 1);
       RecordFile::set_cursor(database->records, &block);
+      if (undone) RecordFile::end_update(database->records);
       return fail(error == -46 ? -62 : error);
     }
   }
-  if (RecordFile::remove(database->records) != 0) {
-    int error = engine_error;
-    // The cursor still on the record means it is still there: its keys go back.
-    if (database->records->cursor == block) restore_keys(database, record.data(), block, database->field_count);
-    return fail(error);
-  }
+  if (RecordFile::remove(database->records) != 0) return -1;
+  if (RecordFile::end_update(database->records) != 0) return -1;
   for (BTreeIndex* index : database->indexes) {
     if (index != nullptr) BTreeIndex::set_cursor(index, nullptr);
   }
@@ -446,7 +451,8 @@ int Database::key_align(Database* database, int field) {
   if (block == 0) return BTreeIndex::set_cursor(index, nullptr);
   const FieldDef& definition = database->fields[field];
   std::vector<std::uint8_t> value(definition.length);
-  if (RecordFile::read_part(database->records, definition.offset, value.data(), definition.length) != 0)
+  if (RecordFile::read_part(database->records, definition.offset, value.data(),
+                            definition.length) != 0)
     return -1;
   int found = BTreeIndex::search(index, make_key(definition, value.data(), block).data());
   if (found < 0) return -1;

@@ -23,9 +23,9 @@ constexpr std::uint16_t database_index_order = 11;
 struct FieldDef {
   std::uint16_t offset = 0;
   std::uint16_t length = 0;
-  std::uint16_t type = 0;         // 0..26, field_types.h
-  std::uint16_t flags = 0;        // field_key, field_unique
-  char index_name[64] = {};       // the key field's index file, NUL-terminated
+  std::uint16_t type = 0;    // 0..26, field_types.h
+  std::uint16_t flags = 0;   // field_key, field_unique
+  char index_name[64] = {};  // the key field's index file, NUL-terminated
 };
 static_assert(sizeof(FieldDef) == 72);
 
@@ -33,8 +33,8 @@ struct Database {
   RecordFile* records = nullptr;
   std::uint16_t flags = 0;  // readable, writable, locked, write-locked; 0 = free slot
   std::int16_t field_count = 0;
-  std::vector<FieldDef> fields;          // a copy of the caller's table
-  std::vector<BTreeIndex*> indexes;      // one per field, null for fields that are not keys
+  std::vector<FieldDef> fields;      // a copy of the caller's table
+  std::vector<BTreeIndex*> indexes;  // one per field, null for fields that are not keys
 
   // Creates the data file and an empty index for every key field. An existing data file makes
   // it fail with 17; a failing index removes the files made before it.

@@ -8,9 +8,9 @@
 using KeyCompare = int (*)(const void* a, const void* b, int length);
 
 constexpr int field_type_count = 27;
-constexpr int field_type_text = 24;            // text, case matters, stops at NUL
+constexpr int field_type_text = 24;  // text, case matters, stops at NUL
 constexpr int field_type_text_ignore_case = 25;
-constexpr int field_type_raw = 26;             // raw bytes over the whole length
+constexpr int field_type_raw = 26;  // raw bytes over the whole length
 
 // The comparison of a field type, null for a type outside 0..26.
 KeyCompare field_compare(int type);

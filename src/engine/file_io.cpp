@@ -1,10 +1,11 @@
 // The engine's file seam over POSIX, with count-based fault injection for tests.
 #include "engine/file_io.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 

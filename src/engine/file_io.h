@@ -4,9 +4,10 @@
 // Each function returns what its POSIX counterpart returns and leaves errno set on failure.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <sys/types.h>
 
 // Open flags are those of open(2); a created file gets mode 0666 less the umask.
 int file_open(const char* path, int open_flags);
@@ -29,7 +30,8 @@ int file_lock(int handle, int type);
 // short_write and no_space, syncs for sync_failure, reads for read_failure.
 enum class FileFault {
   none,
-  short_write,   // the write stores half of its bytes (at least one less than asked) and reports that
+  short_write,   // the write stores half of its bytes (at least one less than asked) and reports
+                 // that
   no_space,      // the write stores nothing and fails with ENOSPC
   sync_failure,  // the sync fails with EIO
   read_failure,  // the read fails with EIO

@@ -65,27 +65,39 @@ std::uint16_t size_of(const RecordFile* records) {
 
 // Writes header bytes 4..19 (bytes 0..3 belong to the block file) and makes them durable.
 int write_header(RecordFile* records) {
-  if (BlockFile::write_header_part(records->file, 4, records->header + 4,
-                                   record_header_size - 4) != 0)
+  if (BlockFile::write_header_part(records->file, 4, records->header + 4, record_header_size - 4) !=
+      0)
     return -1;
   return BlockFile::sync(records->file);
 }
 
+// Setting the flag writes the header as it is with the flag set. Clearing it first writes the
+// changed counts and links with the flag still set, then the flag alone, each synced: a header
+// write cut short can then never clear the flag over counts that did not reach the file.
 int set_update_flag(RecordFile* records, bool on) {
   std::uint16_t flags = header_u16(records, record_header_flags_offset);
-  if (on) {
-    flags |= update_in_progress;
-  } else {
-    flags &= static_cast<std::uint16_t>(~update_in_progress);
-  }
-  put_u16(records->header + record_header_flags_offset, flags);
+  put_u16(records->header + record_header_flags_offset,
+          static_cast<std::uint16_t>(flags | update_in_progress));
+  if (write_header(records) != 0) return -1;
+  if (on) return 0;
+  put_u16(records->header + record_header_flags_offset,
+          static_cast<std::uint16_t>(flags & ~update_in_progress));
   return write_header(records);
 }
 
 // An update of this handle failed half-way: the file keeps its flag, and no later update may
 // clear it.
 bool update_pending(const RecordFile* records) {
-  return (header_u16(records, record_header_flags_offset) & update_in_progress) != 0;
+  return !records->update_held &&
+         (header_u16(records, record_header_flags_offset) & update_in_progress) != 0;
+}
+
+// Sets the flag before a change and clears it after, unless begin_update already holds it.
+int open_change(RecordFile* records) {
+  return records->update_held ? 0 : set_update_flag(records, true);
+}
+int close_change(RecordFile* records) {
+  return records->update_held ? 0 : set_update_flag(records, false);
 }
 
 void clear_current(RecordFile* records) {
@@ -112,7 +124,8 @@ int load_record(RecordFile* records, std::uint32_t block) {
 }
 
 // Rewrites one 4-byte link of the record at `block` (offset 0 next, 4 previous).
-int write_link(RecordFile* records, std::uint32_t block, std::uint16_t offset, std::uint32_t value) {
+int write_link(RecordFile* records, std::uint32_t block, std::uint16_t offset,
+               std::uint32_t value) {
   std::uint8_t bytes[4];
   put_u32(bytes, value);
   return BlockFile::write_block_part(records->file, block, offset, bytes, 4);
@@ -243,7 +256,8 @@ int RecordFile::lock(RecordFile* records, int type) {
     return fail(error);
   }
   if (type == 1 || type == 3) {
-    records->flags = static_cast<std::uint16_t>((records->flags | slot_locked) & ~slot_write_locked);
+    records->flags =
+        static_cast<std::uint16_t>((records->flags | slot_locked) & ~slot_write_locked);
   } else {
     records->flags |= slot_locked | slot_write_locked;
   }
@@ -257,9 +271,9 @@ int RecordFile::insert(RecordFile* records, const void* record) {
   if (update_pending(records)) return fail(-22);
   std::uint16_t size = size_of(records);
   std::uint32_t previous = records->cursor;
-  std::uint32_t next = previous == 0 ? header_u32(records, record_header_first_offset)
-                                     : records->current_next;
-  if (set_update_flag(records, true) != 0) return -1;
+  std::uint32_t next =
+      previous == 0 ? header_u32(records, record_header_first_offset) : records->current_next;
+  if (open_change(records) != 0) return -1;
   std::uint32_t block = 0;
   if (BlockFile::allocate_block(records->file, &block) != 0) return -1;
   std::vector<std::uint8_t> bytes(size + record_link_size);
@@ -290,7 +304,7 @@ int RecordFile::insert(RecordFile* records, const void* record) {
   records->current_next = next;
   records->current_previous = previous;
   std::memcpy(records->current.data(), record, size);
-  if (set_update_flag(records, false) != 0) return -1;
+  if (close_change(records) != 0) return -1;
   return succeed();
 }
 
@@ -302,7 +316,7 @@ int RecordFile::remove(RecordFile* records) {
   std::uint32_t block = records->cursor;
   std::uint32_t next = records->current_next;
   std::uint32_t previous = records->current_previous;
-  if (set_update_flag(records, true) != 0) return -1;
+  if (open_change(records) != 0) return -1;
   if (next == 0) {
     set_header_u32(records, record_header_last_offset, previous);
   } else if (write_link(records, next, 4, previous) != 0) {
@@ -318,13 +332,38 @@ int RecordFile::remove(RecordFile* records) {
   if (BlockFile::free_block(records->file, block) != 0) return -1;
   // The record is gone once its block is free: the cursor moves on even when clearing the
   // flag fails, so that the caller can tell.
-  int result = set_update_flag(records, false);
+  int result = close_change(records);
   int error = engine_error;
   if (load_record(records, next) != 0) {
     clear_current(records);
     return -1;
   }
   if (result != 0) return fail(error);
+  return succeed();
+}
+
+int RecordFile::begin_update(RecordFile* records) {
+  if (check_handle(records) != 0) return -1;
+  if (!(records->flags & slot_write_locked)) return fail(-25);
+  if (update_pending(records) || records->update_held) return fail(-22);
+  // Held from here on, even when the flag does not reach the file: no later change may pass
+  // for finished until end_update succeeds.
+  records->update_held = true;
+  if (set_update_flag(records, true) != 0) return -1;
+  return succeed();
+}
+
+int RecordFile::end_update(RecordFile* records) {
+  if (check_handle(records) != 0) return -1;
+  if (!(records->flags & slot_write_locked)) return fail(-25);
+  if (!records->update_held) return fail(-29);
+  if (set_update_flag(records, false) != 0) {
+    int error = engine_error;
+    put_u16(records->header + record_header_flags_offset,
+            header_u16(records, record_header_flags_offset) | update_in_progress);
+    return fail(error);
+  }
+  records->update_held = false;
   return succeed();
 }
 

@@ -43,11 +43,12 @@ constexpr std::uint16_t update_in_progress = 1;
 struct RecordFile {
   std::uint8_t header[record_header_size] = {};  // in-memory copy of the file header
   BlockFile* file = nullptr;
-  std::uint16_t flags = 0;      // readable, writable, locked, write-locked; 0 = free slot
-  std::uint32_t cursor = 0;     // block of the current record, 0 = none
-  std::uint32_t current_next = 0;      // the current record's links ...
+  std::uint16_t flags = 0;         // readable, writable, locked, write-locked; 0 = free slot
+  std::uint32_t cursor = 0;        // block of the current record, 0 = none
+  std::uint32_t current_next = 0;  // the current record's links ...
   std::uint32_t current_previous = 0;
-  std::vector<std::uint8_t> current;   // ... and a copy of its R bytes
+  std::vector<std::uint8_t> current;  // ... and a copy of its R bytes
+  bool update_held = false;           // begin_update holds the update flag set
 
   // Creates an empty record file (fails with 17 when it exists) and closes it again.
   static int create(const char* path, std::uint16_t record_size);
@@ -63,6 +64,13 @@ struct RecordFile {
   static int insert(RecordFile* records, const void* record);
   // Deletes the current record; the one after it becomes current (none after the last).
   static int remove(RecordFile* records);
+  // Hold the update flag across several changes, as the database does for an insert or remove
+  // that spans the data file and its indexes: begin_update sets the flag and syncs it, the
+  // inserts and removes in between leave it set, end_update clears and syncs it. A span that is
+  // never ended leaves the file flagged, to be refused (-22) by every later open. Both need the
+  // write lock; begin_update refuses a file whose last update did not finish (-22).
+  static int begin_update(RecordFile* records);
+  static int end_update(RecordFile* records);
   // Moves to the next record, or to the first without a current record; past the last record
   // the cursor is cleared (success).
   static int next(RecordFile* records);

@@ -1,12 +1,13 @@
 // Block file: header and block ranges, the free stack, the buffer cache and the advisory locks.
-#include <gtest/gtest.h>
+#include "engine/block_file.h"
 
-#include <csignal>
-#include <cstring>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/block_file.h"
+#include <csignal>
+#include <cstring>
+
 #include "engine_test_support.h"
 
 namespace {
@@ -247,7 +248,8 @@ TEST_F(BlockFileTest, LocksConflictBetweenProcesses) {
     int result;
   } cases[] = {{2, 1, 11}, {2, 2, 11}, {1, 2, 11}, {1, 1, 0}, {4, 3, 11}, {3, 3, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("child " + std::to_string(c.child_type) + " parent " + std::to_string(c.parent_type));
+    SCOPED_TRACE("child " + std::to_string(c.child_type) + " parent " +
+                 std::to_string(c.parent_type));
     int ready[2];
     int done[2];
     ASSERT_EQ(pipe(ready), 0);

@@ -1,11 +1,12 @@
 // B-tree index: splits, redistribution, merges, the cursor walk and the file images they make.
+#include "engine/btree_index.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/btree_index.h"
 #include "engine/field_types.h"
 #include "engine_test_support.h"
 
@@ -26,11 +27,14 @@ class BTreeIndexTest : public EngineTest {
     EXPECT_EQ(BTreeIndex::create(path("index.kdx").c_str(), order, 4, 1, descriptors), 0);
     BTreeIndex* index = BTreeIndex::open(path("index.kdx").c_str(), "r+", 1, descriptors);
     EXPECT_NE(index, nullptr);
-    if (index != nullptr) EXPECT_EQ(BTreeIndex::lock(index, 4), 0);
+    if (index != nullptr) {
+      EXPECT_EQ(BTreeIndex::lock(index, 4), 0);
+    }
     return index;
   }
   static void insert_all(BTreeIndex* index, std::initializer_list<std::uint32_t> values) {
-    for (std::uint32_t value : values) ASSERT_EQ(BTreeIndex::insert(index, key(value).data()), 0) << value;
+    for (std::uint32_t value : values)
+      ASSERT_EQ(BTreeIndex::insert(index, key(value).data()), 0) << value;
   }
   static std::uint32_t current(BTreeIndex* index) {
     Bytes bytes(4);
@@ -58,7 +62,8 @@ Bytes node(int order, std::uint32_t left, std::uint32_t right, std::vector<std::
   Image image;
   image.u32(left).u32(right).u16(static_cast<std::uint32_t>(keys.size()));
   for (int i = 0; i < order - 1; ++i) image.u32(i < static_cast<int>(keys.size()) ? keys[i] : 0);
-  for (int i = 0; i < order; ++i) image.u32(i < static_cast<int>(children.size()) ? children[i] : 0);
+  for (int i = 0; i < order; ++i)
+    image.u32(i < static_cast<int>(children.size()) ? children[i] : 0);
   return image.bytes;
 }
 
@@ -126,10 +131,10 @@ TEST_F(BTreeIndexTest, FullLeafRedistributesWithItsNeighboursBeforeSplitting) {
   EXPECT_EQ(index->cursor_node, 4u);
   EXPECT_EQ(index->cursor_index, 2);
   ASSERT_EQ(BTreeIndex::close(index), 0);
-  EXPECT_EQ(read_file(path("index.kdx")),
-            join({index_header(4, 0, 3, 1, 4, 7, 2), node(4, 0, 2, {7, 10, 20}),
-                  node(4, 1, 4, {30, 40}), node(4, 0, 0, {30, 50}, {1, 2, 4}),
-                  node(4, 2, 0, {50, 60})}));
+  EXPECT_EQ(
+      read_file(path("index.kdx")),
+      join({index_header(4, 0, 3, 1, 4, 7, 2), node(4, 0, 2, {7, 10, 20}), node(4, 1, 4, {30, 40}),
+            node(4, 0, 0, {30, 50}, {1, 2, 4}), node(4, 2, 0, {50, 60})}));
   expect_sound();
 }
 
@@ -144,7 +149,9 @@ TEST_F(BTreeIndexTest, InnerNodeSplitsFiveAndFiveWithTheSixthKeyMovingUp) {
   std::uint32_t root = get_u32(index->header + index_header_root_offset);
   ASSERT_EQ(BTreeIndex::close(index), 0);
   Bytes file = read_file(path("index.kdx"));
-  auto block = [&](std::uint32_t k) { return file.data() + 30 + (k - 1) * index_block_size(11, 4); };
+  auto block = [&](std::uint32_t k) {
+    return file.data() + 30 + (k - 1) * index_block_size(11, 4);
+  };
   const std::uint8_t* top = block(root);
   ASSERT_EQ(get_u16(top + 8), 1);
   std::uint32_t children_offset = node_keys_offset + 10 * 4;
@@ -202,7 +209,8 @@ TEST_F(BTreeIndexTest, DeletingEverythingEmptiesTheTreeAndReusesItsBlocks) {
 
 TEST_F(BTreeIndexTest, SearchLandsOnTheKeyOrTheFirstKeyAfterIt) {
   BTreeIndex* index = open_new(11);
-  for (std::uint32_t v = 10; v <= 110; v += 10) ASSERT_EQ(BTreeIndex::insert(index, key(v).data()), 0);
+  for (std::uint32_t v = 10; v <= 110; v += 10)
+    ASSERT_EQ(BTreeIndex::insert(index, key(v).data()), 0);
   // Leaves hold 10..50 and 60..110.
   struct Case {
     std::uint32_t sought;
@@ -210,9 +218,9 @@ TEST_F(BTreeIndexTest, SearchLandsOnTheKeyOrTheFirstKeyAfterIt) {
     std::uint32_t node;  // 0: cursor cleared
     int position;
   } cases[] = {
-      {30, 1, 1, 3},   {60, 1, 2, 1},  {5, 0, 1, 1},  {35, 0, 1, 4},
-      {55, 0, 2, 1},   // between the leaves: the first key of the right leaf
-      {110, 1, 2, 6},  {111, 0, 0, 0},  // past every key: cleared
+      {30, 1, 1, 3},  {60, 1, 2, 1},  {5, 0, 1, 1},
+      {35, 0, 1, 4},  {55, 0, 2, 1},   // between the leaves: the first key of the right leaf
+      {110, 1, 2, 6}, {111, 0, 0, 0},  // past every key: cleared
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sought);
@@ -269,8 +277,10 @@ TEST_F(BTreeIndexTest, DescriptorsMustFitTheKey) {
     std::vector<KeyDescriptor> parts;
   } cases[] = {
       {"past the key", {{2, 4, compare_uint32, key_ascending}}},
-      {"overlapping", {{0, 3, compare_uint32, key_ascending}, {2, 2, compare_uint32, key_ascending}}},
-      {"out of order", {{2, 2, compare_uint32, key_ascending}, {0, 2, compare_uint32, key_ascending}}},
+      {"overlapping",
+       {{0, 3, compare_uint32, key_ascending}, {2, 2, compare_uint32, key_ascending}}},
+      {"out of order",
+       {{2, 2, compare_uint32, key_ascending}, {0, 2, compare_uint32, key_ascending}}},
       {"empty part", {{0, 0, compare_uint32, key_ascending}}},
       {"no comparison", {{0, 4, nullptr, key_ascending}}},
       {"bad flags", {{0, 4, compare_uint32, 4}}},

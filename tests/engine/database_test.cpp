@@ -1,11 +1,12 @@
 // Database: data file and indexes in step, unique keys, key walks and the damaged-file checks.
+#include "engine/database.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "engine/database.h"
 #include "engine_test_support.h"
 
 namespace {
@@ -43,7 +44,9 @@ class DatabaseTest : public EngineTest {
     EXPECT_EQ(Database::create(data().c_str(), record_size, 3, people), 0);
     Database* database = Database::open(data().c_str(), "r+", 3, people);
     EXPECT_NE(database, nullptr);
-    if (database != nullptr) EXPECT_EQ(Database::lock(database, 4), 0);
+    if (database != nullptr) {
+      EXPECT_EQ(Database::lock(database, 4), 0);
+    }
     return database;
   }
   static std::string name(Database* database) {
@@ -113,7 +116,8 @@ TEST_F(DatabaseTest, FieldTablesAreValidated) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_FALSE(field_table_valid(record_size, static_cast<int>(c.fields.size()), c.fields.data()));
+    EXPECT_FALSE(
+        field_table_valid(record_size, static_cast<int>(c.fields.size()), c.fields.data()));
     EXPECT_EQ(Database::create(data().c_str(), record_size, static_cast<int>(c.fields.size()),
                                c.fields.data()),
               -1);
@@ -140,11 +144,11 @@ TEST_F(DatabaseTest, UniqueFieldRefusesASecondRecordWithTheSameValue) {
 // with the lower block number.
 TEST_F(DatabaseTest, EqualValuesInANonUniqueFieldAreOrderedByBlock) {
   Database* database = open_new();
-  ASSERT_EQ(Database::insert(database, person("Zed", "Oslo").data()), 0);   // block 1
-  ASSERT_EQ(Database::insert(database, person("Amy", "Bergen").data()), 0); // block 2
-  ASSERT_EQ(Database::insert(database, person("Max", "Oslo").data()), 0);   // block 3
-  ASSERT_EQ(Database::remove(database), 0);  // Max goes, block 3 free
-  ASSERT_EQ(Database::insert(database, person("Kim", "Oslo").data()), 0);   // block 3 again
+  ASSERT_EQ(Database::insert(database, person("Zed", "Oslo").data()), 0);    // block 1
+  ASSERT_EQ(Database::insert(database, person("Amy", "Bergen").data()), 0);  // block 2
+  ASSERT_EQ(Database::insert(database, person("Max", "Oslo").data()), 0);    // block 3
+  ASSERT_EQ(Database::remove(database), 0);                                // Max goes, block 3 free
+  ASSERT_EQ(Database::insert(database, person("Kim", "Oslo").data()), 0);  // block 3 again
   EXPECT_EQ(database->records->cursor, 3u);
   EXPECT_EQ(Database::key_search(database, 1, person("", "Oslo").data() + 20), 1);
   EXPECT_EQ(name(database), "Zed");
@@ -156,13 +160,17 @@ TEST_F(DatabaseTest, EqualValuesInANonUniqueFieldAreOrderedByBlock) {
 
 TEST_F(DatabaseTest, KeySearchGivesTheNextRecordOrNoneWhenNotFound) {
   Database* database = open_new();
-  for (const char* n : {"Carl", "Anna", "Eric"}) ASSERT_EQ(Database::insert(database, person(n, "X").data()), 0);
+  for (const char* n : {"Carl", "Anna", "Eric"})
+    ASSERT_EQ(Database::insert(database, person(n, "X").data()), 0);
   struct Case {
     const char* sought;
     int result;
     const char* current;
-  } cases[] = {{"Anna", 1, "Anna"}, {"Bert", 0, "Carl"}, {"A", 0, "Anna"},
-               {"Eric", 1, "Eric"}, {"Fred", 0, "(none)"}};
+  } cases[] = {{"Anna", 1, "Anna"},
+               {"Bert", 0, "Carl"},
+               {"A", 0, "Anna"},
+               {"Eric", 1, "Eric"},
+               {"Fred", 0, "(none)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sought);
     EXPECT_EQ(Database::key_search(database, 0, person(c.sought, "").data()), c.result);

@@ -1,10 +1,11 @@
 // Field types: each type's comparison over little-endian values, arrays and texts.
+#include "engine/field_types.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/field_types.h"
 #include "engine_test_support.h"
 
 namespace {
@@ -47,13 +48,13 @@ Bytes f80(std::uint64_t mantissa, std::uint16_t sign_exponent) {
 
 TEST(FieldTypes, EachTypeComparesItsValues) {
   const Case cases[] = {
-      {0, {0xFF}, {0x01}, -1},                 // -1 < 1 signed
-      {2, {0xFF}, {0x01}, 1},                  // 255 > 1 unsigned
-      {1, {1, 0x80}, {1, 0x7F}, -1},           // second element decides, signed
+      {0, {0xFF}, {0x01}, -1},        // -1 < 1 signed
+      {2, {0xFF}, {0x01}, 1},         // 255 > 1 unsigned
+      {1, {1, 0x80}, {1, 0x7F}, -1},  // second element decides, signed
       {3, {1, 0x80}, {1, 0x7F}, 1},
-      {4, {0x00, 0x80}, {0xFF, 0x7F}, -1},     // -32768 < 32767
+      {4, {0x00, 0x80}, {0xFF, 0x7F}, -1},  // -32768 < 32767
       {6, {0x00, 0x80}, {0xFF, 0x7F}, 1},
-      {8, {0xFE, 0xFF}, {0x01, 0x00}, -1},     // machine int: -2 < 1
+      {8, {0xFE, 0xFF}, {0x01, 0x00}, -1},  // machine int: -2 < 1
       {10, {0xFE, 0xFF}, {0x01, 0x00}, 1},
       {5, {1, 0, 0, 0x80}, {1, 0, 0, 0}, -1},  // arrays of int16
       {7, {1, 0, 0, 0x80}, {1, 0, 0, 0}, 1},
@@ -65,7 +66,7 @@ TEST(FieldTypes, EachTypeComparesItsValues) {
       {16, f32(2.0f), f32(2.0f), 0},
       {18, f64(1e10), f64(-1e10), 1},
       {20, f80(0x8000000000000000ull, 0x3FFF), f80(0x8000000000000000ull, 0x4000), -1},  // 1 < 2
-      {20, f80(0x8000000000000000ull, 0xBFFF), f80(0xC000000000000000ull, 0x3FFF), -1}, // -1 < 1.5
+      {20, f80(0x8000000000000000ull, 0xBFFF), f80(0xC000000000000000ull, 0x3FFF), -1},  // -1 < 1.5
       {22, {0x10, 0x00, 0x99, 0x99}, {0x10, 0x00, 0x11, 0x11}, 0},  // segment word ignored
       {22, {0x00, 0x01, 0, 0}, {0xFF, 0x00, 0, 0}, 1},
       {24, text("Smith", 8), text("smith", 8), -1},

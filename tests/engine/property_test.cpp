@@ -30,7 +30,8 @@ TEST_P(IndexProperty, AgreesWithASetAndChecksCleanAfterEveryStep) {
   const int order = GetParam();
   const int steps = 3000;
   const std::string file = path("index.kdx");
-  ASSERT_EQ(BTreeIndex::create(file.c_str(), static_cast<std::uint16_t>(order), 4, 1, number_key), 0);
+  ASSERT_EQ(BTreeIndex::create(file.c_str(), static_cast<std::uint16_t>(order), 4, 1, number_key),
+            0);
   auto open = [&]() {
     BTreeIndex* index = BTreeIndex::open(file.c_str(), "r+", 1, number_key);
     EXPECT_NE(index, nullptr);
@@ -182,7 +183,8 @@ TEST_F(DatabaseProperty, AgreesWithAMapAndChecksCleanAfterEveryStep) {
       auto group = static_cast<std::uint16_t>(random() % 9);
       // Insert after a random record, or in front of all.
       if (!model.empty() && random() % 3 != 0) {
-        ASSERT_GE(Database::key_search(database, 0, record_of(name_of(random() % 250), 0).data()), 0);
+        ASSERT_GE(Database::key_search(database, 0, record_of(name_of(random() % 250), 0).data()),
+                  0);
       }
       int result = Database::insert(database, record_of(name, group).data());
       if (model.count(name)) {
@@ -203,7 +205,8 @@ TEST_F(DatabaseProperty, AgreesWithAMapAndChecksCleanAfterEveryStep) {
     }
     // A search lands on the name or the next one in key order.
     std::string sought = name_of(random() % 260);
-    ASSERT_EQ(Database::key_search(database, 0, record_of(sought, 0).data()), model.count(sought) ? 1 : 0);
+    ASSERT_EQ(Database::key_search(database, 0, record_of(sought, 0).data()),
+              model.count(sought) ? 1 : 0);
     auto expected = model.lower_bound(sought);
     ASSERT_EQ(current_name(), expected == model.end() ? "(none)" : expected->first);
     if (expected != model.end()) {

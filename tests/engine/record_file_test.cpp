@@ -1,10 +1,11 @@
 // Record file: the chained records, the cursor, the update flag and the file image they make.
+#include "engine/record_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "engine/record_file.h"
 #include "engine_test_support.h"
 
 namespace {
@@ -16,7 +17,9 @@ class RecordFileTest : public EngineTest {
     EXPECT_EQ(RecordFile::create(path(name).c_str(), 6), 0);
     RecordFile* records = RecordFile::open(path(name).c_str(), "r+");
     EXPECT_NE(records, nullptr);
-    if (records != nullptr) EXPECT_EQ(RecordFile::lock(records, 4), 0);
+    if (records != nullptr) {
+      EXPECT_EQ(RecordFile::lock(records, 4), 0);
+    }
     return records;
   }
   static std::string current(RecordFile* records) {
