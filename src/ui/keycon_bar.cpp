@@ -79,7 +79,7 @@ bool KeyconDisplayOff() { return shared_state.keycon_display == 9; }
 
 // The plan screens: 9k1 shows a phase, 9k2 edits it (k = 1..5).
 bool IsPlanScreen(int screen, int last_digit) {
-  return screen >= 910 && screen <= 959 && screen % 10 == last_digit && screen / 10 % 10 >= 1;
+  return screen >= 911 && screen <= 952 && screen % 10 == last_digit;
 }
 
 void Line(int x1, int y1, int x2, int y2) {

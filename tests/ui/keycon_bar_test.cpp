@@ -350,6 +350,18 @@ TEST_F(KeyconBarTest, BlankLookShowsAWhiteCapWithoutAName) {
   }
 }
 
+TEST_F(KeyconBarTest, DrawsSolidWhateverLineStyleAndFillTheScreenLeft) {
+  SetUpBar(14, 6);
+  DrawBarKeycons(1, kBarLookRaised);
+  const std::vector<std::uint8_t> solid = SavePage();
+  std::memset(platform::page(0).pixel, 0, sizeof(platform::Page::pixel));
+  platform::set_line_style(0x9999);
+  platform::set_fill_mask(shared_state.fill_pattern);
+  SetUpBar(14, 6);
+  DrawBarKeycons(1, kBarLookRaised);
+  EXPECT_TRUE(PageUnchanged(solid));
+}
+
 TEST_F(KeyconBarTest, PressKeyconPressesThenRaisesTheBarKeycon) {
   DrawKeyconBar(5);
   const std::vector<std::uint8_t> raised = SavePage();
