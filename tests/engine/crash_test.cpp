@@ -1,0 +1,120 @@
+// A process killed (SIGKILL) in the middle of an insert leaves files that the engine refuses:
+// the data file flagged (-22), an index flagged when it was being changed (-42), the database
+// refused as damaged (-62).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/database.h"
+#include "engine_test_support.h"
+
+namespace {
+
+FieldDef field(std::uint16_t offset, std::uint16_t length, std::uint16_t flags,
+               const char* index_name) {
+  FieldDef definition;
+  definition.offset = offset;
+  definition.length = length;
+  definition.type = field_type_text;
+  definition.flags = flags;
+  std::strncpy(definition.index_name, index_name, sizeof definition.index_name - 1);
+  return definition;
+}
+
+const FieldDef fields[2] = {
+    field(0, 12, field_key | field_unique, "CRASH.KDX"),
+    field(12, 6, field_key, "CRASHTWN.KDX"),
+};
+
+// The child stops for good just before this write of the insert numbered `kill_insert`.
+int kill_insert = 0;
+long kill_write = 0;
+int inserts_started = 0;
+int report_pipe = -1;
+
+void stop_before_write(char kind, long number) {
+  if (kind != 'w' || inserts_started < kill_insert || number != kill_write) return;
+  char byte = 'k';
+  (void)!write(report_pipe, &byte, 1);
+  for (;;) pause();
+}
+
+class CrashTest : public EngineTest {};
+
+TEST_F(CrashTest, KilledInTheMiddleOfAnInsertLeavesFilesTheEngineRefuses) {
+  struct Case {
+    int insert;  // how many inserts have begun when the kill comes
+    long write;  // the write of that insert (the first sets the data file's flag)
+  } cases[] = {{1, 2}, {1, 3}, {1, 5}, {5, 4}, {11, 2}, {11, 6}, {11, 9}, {11, 12},
+               {40, 3}, {40, 7}, {40, 10}, {60, 14}};
+  int flagged_indexes = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("insert " + std::to_string(c.insert) + " write " + std::to_string(c.write));
+    std::string data = path("CRASH.KDB");
+    std::filesystem::remove(data);
+    std::filesystem::remove(path("CRASH.KDX"));
+    std::filesystem::remove(path("CRASHTWN.KDX"));
+    ASSERT_EQ(Database::create(data.c_str(), 18, 2, fields), 0);
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Inserts for ever (until killed); each insert counts its writes from 1.
+      kill_insert = c.insert;
+      kill_write = c.write;
+      report_pipe = channel[1];
+      Database* database = Database::open(data.c_str(), "r+", 2, fields);
+      if (database == nullptr || Database::lock(database, 4) != 0) _exit(2);
+      set_file_observer(stop_before_write);
+      for (int i = 0;; ++i) {
+        char record[18] = {};
+        std::snprintf(record, 12, "k%07d", (i * 7919) % 1000003);
+        std::snprintf(record + 12, 6, "t%d", i % 7);
+        ++inserts_started;
+        clear_file_fault();
+        if (Database::insert(database, record) != 0) _exit(3);
+      }
+    }
+    ::close(channel[1]);
+    char byte = 0;
+    ASSERT_EQ(read(channel[0], &byte, 1), 1) << "the child ended before the kill point";
+    ::close(channel[0]);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_EQ(Database::open(data.c_str(), "r", 2, fields), nullptr);
+    EXPECT_EQ(engine_error, -62);
+    EXPECT_EQ(RecordFile::open(data.c_str(), "r"), nullptr);
+    EXPECT_EQ(engine_error, -22);
+    CheckReport report = check_database(data.c_str(), 2, fields);
+    EXPECT_TRUE(report.update_flag_set) << faults_of(report);
+    // An index is refused on its own when the kill came while it was being changed.
+    for (int f = 0; f < 2; ++f) {
+      KeyDescriptor descriptors[2];
+      field_key_descriptors(fields[f], descriptors);
+      std::string index_path = path(fields[f].index_name);
+      Bytes header = read_file(index_path);
+      ASSERT_GE(header.size(), 30u);
+      bool flagged = (get_u16(header.data() + index_header_flags_offset) & update_in_progress) != 0;
+      flagged_indexes += flagged ? 1 : 0;
+      BTreeIndex* index = BTreeIndex::open(index_path.c_str(), "r", 2, descriptors);
+      if (flagged) {
+        EXPECT_EQ(index, nullptr);
+        EXPECT_EQ(engine_error, -42);
+      } else {
+        ASSERT_NE(index, nullptr);
+        BTreeIndex::close(index);
+      }
+    }
+  }
+  EXPECT_GT(flagged_indexes, 0);  // some kills came in the middle of an index change
+}
+
+}  // namespace

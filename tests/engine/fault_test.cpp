@@ -1,0 +1,176 @@
+// Faults injected at the file layer: the 1st, 2nd, 3rd ... write or sync of an insert or a
+// remove fails (a short write, a full disk, a failing fsync), once or from then on. Whatever
+// call fails, the files afterwards either check clean, holding the records from before or
+// after the operation, or are refused with an update flag set; a reported success is always
+// there.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/database.h"
+#include "engine_test_support.h"
+
+namespace {
+
+FieldDef field(std::uint16_t offset, std::uint16_t length, std::uint16_t type, std::uint16_t flags,
+               const char* index_name) {
+  FieldDef definition;
+  definition.offset = offset;
+  definition.length = length;
+  definition.type = type;
+  definition.flags = flags;
+  std::strncpy(definition.index_name, index_name, sizeof definition.index_name - 1);
+  return definition;
+}
+
+const FieldDef fields[2] = {
+    field(0, 16, field_type_text, field_key | field_unique, "NAMES.KDX"),
+    field(16, 8, field_type_text, field_key, "TOWNS.KDX"),
+};
+const char* const files[3] = {"NAMES.KDB", "NAMES.KDX", "TOWNS.KDX"};
+
+Bytes record_of(const std::string& name) {
+  Image image;
+  image.text(name, 16).text("town" + name.substr(name.size() - 1), 8);
+  return image.bytes;
+}
+
+std::string name_of(int i) { return "name" + std::to_string(10 + i); }
+
+struct Outcome {
+  bool refused = false;
+  std::set<std::string> names;
+  std::string faults;
+};
+
+class FaultTest : public EngineTest {
+ protected:
+  std::string data() const { return path("NAMES.KDB"); }
+
+  // The database of names 0..count-1, kept aside as a template.
+  void make_template(int count) {
+    std::filesystem::create_directory(directory / "template");
+    std::string template_data = (directory / "template" / "NAMES.KDB").string();
+    ASSERT_EQ(Database::create(template_data.c_str(), 24, 2, fields), 0);
+    Database* database = Database::open(template_data.c_str(), "r+", 2, fields);
+    ASSERT_NE(database, nullptr);
+    ASSERT_EQ(Database::lock(database, 4), 0);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(Database::insert(database, record_of(name_of(i)).data()), 0);
+    ASSERT_EQ(Database::close(database), 0);
+  }
+  void copy_template() {
+    for (const char* file : files) {
+      std::filesystem::copy_file(directory / "template" / file, directory / file,
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+  }
+  Outcome outcome() {
+    Outcome result;
+    CheckReport report = check_database(data().c_str(), 2, fields);
+    Database* database = Database::open(data().c_str(), "r", 2, fields);
+    if (database == nullptr) {
+      EXPECT_EQ(engine_error, -62);
+      EXPECT_TRUE(report.update_flag_set) << faults_of(report);
+      result.refused = true;
+      return result;
+    }
+    EXPECT_TRUE(report.faults.empty()) << faults_of(report);
+    result.faults = faults_of(report);
+    EXPECT_EQ(Database::lock(database, 3), 0);
+    if (Database::key_first(database, 0) == 0) {
+      while (database->records->cursor != 0) {
+        char name[16];
+        EXPECT_EQ(Database::get_field(database, 0, name), 0);
+        result.names.insert(std::string(name, strnlen(name, 16)));
+        EXPECT_EQ(Database::key_next(database, 0), 0);
+      }
+    }
+    EXPECT_EQ(Database::close(database), 0);
+    return result;
+  }
+
+  // Runs the operation with the nth call of the fault's kind failing, for n = 1, 2 ... until
+  // the operation runs through without meeting the fault.
+  template <typename Operation>
+  void run_with_faults(const std::set<std::string>& before, const std::set<std::string>& after,
+                       Operation operation) {
+    for (FileFault fault : {FileFault::short_write, FileFault::no_space, FileFault::sync_failure}) {
+      for (bool persistent : {false, true}) {
+        int refused = 0;
+        bool completed = false;
+        for (long n = 1; n < 500 && !completed; ++n) {
+          SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)) +
+                       (persistent ? " from call " : " at call ") + std::to_string(n));
+          copy_template();
+          Database* database = Database::open(data().c_str(), "r+", 2, fields);
+          ASSERT_NE(database, nullptr);
+          ASSERT_EQ(Database::lock(database, 4), 0);
+          inject_file_fault(fault, n, persistent);
+          int result = operation(database);
+          Database::close(database);
+          completed = !file_fault_happened();
+          clear_file_fault();
+          Outcome seen = outcome();
+          if (HasFailure()) return;
+          if (result == 0) {
+            ASSERT_FALSE(seen.refused) << "a reported success must be in the files";
+            ASSERT_EQ(seen.names, after);
+          } else if (seen.refused) {
+            ++refused;
+          } else {
+            ASSERT_TRUE(seen.names == before || seen.names == after);
+          }
+        }
+        EXPECT_TRUE(completed);
+        EXPECT_GT(refused, 0);  // some faults did land in the middle of the update
+      }
+    }
+  }
+};
+
+TEST_F(FaultTest, InsertThatSplitsBothIndexes) {
+  make_template(10);
+  std::set<std::string> before;
+  for (int i = 0; i < 10; ++i) before.insert(name_of(i));
+  std::set<std::string> after = before;
+  after.insert(name_of(10));
+  run_with_faults(before, after, [](Database* database) {
+    return Database::insert(database, record_of(name_of(10)).data());
+  });
+}
+
+TEST_F(FaultTest, RemoveThatRedistributesLeaves) {
+  make_template(11);
+  std::set<std::string> before;
+  for (int i = 0; i < 11; ++i) before.insert(name_of(i));
+  std::set<std::string> after = before;
+  after.erase(name_of(0));
+  run_with_faults(before, after, [](Database* database) {
+    if (Database::key_search(database, 0, record_of(name_of(0)).data()) != 1) return -1;
+    return Database::remove(database);
+  });
+}
+
+// A failure leaves the handle refusing further changes, so that no later success can clear a
+// flag over a half-done update.
+TEST_F(FaultTest, HandleAfterAFailedUpdateRefusesMoreChanges) {
+  make_template(3);
+  copy_template();
+  Database* database = Database::open(data().c_str(), "r+", 2, fields);
+  ASSERT_NE(database, nullptr);
+  ASSERT_EQ(Database::lock(database, 4), 0);
+  inject_file_fault(FileFault::no_space, 3);
+  EXPECT_EQ(Database::insert(database, record_of(name_of(5)).data()), -1);
+  EXPECT_TRUE(file_fault_happened());
+  clear_file_fault();
+  EXPECT_EQ(Database::insert(database, record_of(name_of(6)).data()), -1);
+  EXPECT_EQ(engine_error, -62);
+  Database::close(database);
+  Outcome seen = outcome();
+  EXPECT_TRUE(seen.refused);
+}
+
+}  // namespace
