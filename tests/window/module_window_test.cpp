@@ -99,15 +99,18 @@ TEST(ModuleWindow, ShowsTheFirstScreenAndTakesAKey) {
   fs::path dump = directory.root() / "window.xwd";
   xvfb::WindowImage image;
   Difference difference;
+  bool window_read = false;
   for (int attempt = 0; attempt < 50; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     if (!read_window(display, id, dump, image)) continue;
+    window_read = true;
     difference = compare(image, expected);
     if (difference.count <= 16 * 16 && difference.right - difference.left < 16 &&
         difference.bottom - difference.top < 16) {
       break;
     }
   }
+  ASSERT_TRUE(window_read) << "xwd could not read the window";
   // Only the mouse pointer, at most one 16 x 16 shape, may differ from the headless page.
   EXPECT_LE(difference.count, 16 * 16);
   EXPECT_LT(difference.right - difference.left, 16) << "differences from x " << difference.left;
