@@ -22,7 +22,7 @@ using data_test::listing;
 class KavroDb : public ::testing::Test {
  protected:
   fs::path dir() const { return temporary_.data(); }
-  whole_run::TemporaryDirectory temporary_;
+  data_test::ScratchDirectory temporary_;
 };
 
 // The weekday (0 = Sunday) of the first of a month, by the date selection's own rule: the day

@@ -113,19 +113,27 @@ std::vector<Bytes> recover_records(const Bytes& file, const DatabaseSchema& sche
     }
     seen_backward[block] = 1;
     if (kind[block] != 2) {
-      lines.push_back(block_text(block) + " is only on the chain from the last record; kept");
       loose.insert(loose.begin(), block);
       kind[block] = 2;
     }
     block = get_u32(block_at(block) + 4);
   }
+  if (!loose.empty()) {
+    lines.push_back(std::to_string(loose.size()) +
+                    " records only on the chain from the last record are kept");
+  }
+  std::size_t stray = 0;
   for (std::uint32_t k = 1; k <= block_count; ++k) {
     if (kind[k] != 0) continue;
     const std::uint8_t* data = block_at(k) + record_link_size;
     if (std::all_of(data, data + record_size, [](std::uint8_t b) { return b == 0; })) continue;
-    lines.push_back(block_text(k) + " is on neither chain nor the free list; its record is kept");
     loose.push_back(k);
     kind[k] = 2;
+    ++stray;
+  }
+  if (stray > 0) {
+    lines.push_back(std::to_string(stray) +
+                    " records on neither chain nor the free list are kept");
   }
 
   // Each loose block goes after the record its previous link names when that one is placed,

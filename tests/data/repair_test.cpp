@@ -1,0 +1,347 @@
+// kavro-db repair on phone lists left damaged: an interrupted update, a lost or broken index,
+// broken record links, faults injected at the file layer and a writer killed with SIGKILL at
+// every write and sync of its inserts. No record whose insert had completed may be lost.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data_support.h"
+#include "engine/block_file.h"
+#include "engine/file_io.h"
+#include "engine/record_file.h"
+#include "engine/schemas/databases.h"
+#include "tool_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using data_test::kavro_db;
+
+const DatabaseSchema& phones() { return *find_database_schema("PHONE.KDB"); }
+
+// Person 0, 2, 4 ... are on the list before a test; the inserts of a test add odd numbers,
+// which crowd into a few leaves of the index so that its nodes split and share keys.
+std::string person(int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "Person %04d", number);
+  return name;
+}
+
+class Repair : public ::testing::Test {
+ protected:
+  static constexpr int preloaded_count = 60;
+
+  void SetUp() override {
+    data_ = dir() / "PHONE.KDB";
+    index_ = dir() / "PHONE.KDX";
+    static const fs::path pristine = [] {
+      fs::path path = fs::path(::testing::TempDir()) /
+                      ("kavro-repair-" + std::to_string(getpid())) / "PHONE.KDB";
+      fs::remove_all(path.parent_path());
+      fs::create_directories(path.parent_path());
+      std::vector<std::string> records;
+      // Inserted out of order, so that the chain order differs from the key order.
+      for (int i = 0; i < preloaded_count; ++i) {
+        records.push_back(data_test::phone_record(person(((i * 37) % preloaded_count) * 2),
+                                                  "Title", "Company", "555-0100"));
+      }
+      data_test::make_database(path, phones(), records);
+      return path;
+    }();
+    fs::copy_file(pristine, data_);
+    fs::copy_file(fs::path(pristine).replace_extension(".KDX"), index_);
+    for (int i = 0; i < preloaded_count; ++i) expected_.insert(person(2 * i));
+  }
+
+  fs::path dir() const { return temporary_.data(); }
+
+  std::set<std::string> names() const {
+    std::set<std::string> found;
+    for (const std::string& record : data_test::read_records(data_, phones())) {
+      found.insert(data_test::text_of(record, phone_fields[0]));
+    }
+    return found;
+  }
+
+  static void set_update_flag(const fs::path& path) {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(record_header_flags_offset);
+    file.put('\x01');
+  }
+
+  // Writes a 4-byte link of a record block (offset 0 next, 4 previous).
+  void write_link(std::uint32_t block, int offset, std::uint32_t value) const {
+    std::fstream file(data_, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(record_header_size + (block - 1) * (phone_record_size + record_link_size) + offset);
+    std::uint8_t bytes[4];
+    put_u32(bytes, value);
+    file.write(reinterpret_cast<const char*>(bytes), 4);
+  }
+
+  // The blocks of the chain from the first record, read from the file.
+  std::vector<std::uint32_t> chain() const {
+    const std::string bytes = data_test::file_bytes(data_);
+    auto u32 = [&bytes](std::size_t at) {
+      return get_u32(reinterpret_cast<const std::uint8_t*>(bytes.data() + at));
+    };
+    std::vector<std::uint32_t> blocks;
+    for (std::uint32_t block = u32(record_header_first_offset); block != 0 && blocks.size() < 1000;
+         block = u32(record_header_size + (block - 1) * (phone_record_size + record_link_size))) {
+      blocks.push_back(block);
+    }
+    return blocks;
+  }
+
+  // Repairs the list when it does not check clean, then expects a sound list holding every
+  // name of `expected_` and nothing beyond them and `maybe`.
+  void ExpectRepaired(const std::set<std::string>& maybe) {
+    whole_run::Result check = kavro_db({"check", "PHONE.KDB"}, dir());
+    if (check.exit_code != 0) {
+      whole_run::Result repair = kavro_db({"repair", "PHONE.KDB"}, dir());
+      ASSERT_EQ(repair.exit_code, 0) << check.out << repair.err;
+      check = kavro_db({"check", "PHONE.KDB"}, dir());
+      ASSERT_EQ(check.exit_code, 0) << check.out;
+      ASSERT_TRUE(fs::exists(dir() / "PHONE.KDB.bak"));
+      fs::remove(dir() / "PHONE.KDB.bak");
+      fs::remove(dir() / "PHONE.KDX.bak");
+    }
+    std::set<std::string> found = names();
+    for (const std::string& name : expected_) EXPECT_EQ(found.count(name), 1u) << name << " lost";
+    for (const std::string& name : found) {
+      EXPECT_TRUE(expected_.count(name) == 1 || maybe.count(name) == 1) << name << " came from nowhere";
+    }
+  }
+
+  data_test::ScratchDirectory temporary_;
+  fs::path data_;
+  fs::path index_;
+  std::set<std::string> expected_;
+};
+
+TEST_F(Repair, LeavesASoundDatabaseAsItIs) {
+  const std::string data = data_test::file_bytes(data_);
+  whole_run::Result result = kavro_db({"repair", "PHONE.KDB"}, dir());
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "PHONE.KDB: the database checks clean: nothing to repair\n");
+  EXPECT_EQ(data_test::file_bytes(data_), data);
+  EXPECT_EQ(data_test::listing(dir()), (std::vector<std::string>{"PHONE.KDB", "PHONE.KDX"}));
+}
+
+TEST_F(Repair, ClearsAnInterruptedUpdateAndKeepsABackup) {
+  set_update_flag(data_);
+  const std::string data = data_test::file_bytes(data_);
+  const std::string index = data_test::file_bytes(index_);
+  ASSERT_EQ(Database::open(data_.c_str(), "r", phones().field_count, phones().fields), nullptr);
+
+  whole_run::Result result = kavro_db({"repair", "PHONE.KDB"}, dir());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.out.find("update flag set"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("rebuilt with 60 records"), std::string::npos) << result.out;
+  EXPECT_EQ(data_test::file_bytes(dir() / "PHONE.KDB.bak"), data);
+  EXPECT_EQ(data_test::file_bytes(dir() / "PHONE.KDX.bak"), index);
+  EXPECT_EQ(data_test::file_bytes(data_)[record_header_flags_offset], '\0');
+  EXPECT_EQ(names(), expected_);
+  EXPECT_EQ(kavro_db({"check", "PHONE.KDB"}, dir()).exit_code, 0);
+
+  // A second damage keeps the first backup and adds another.
+  set_update_flag(data_);
+  ASSERT_EQ(kavro_db({"repair", "PHONE.KDB"}, dir()).exit_code, 0);
+  EXPECT_TRUE(fs::exists(dir() / "PHONE.KDB.bak2"));
+  EXPECT_TRUE(fs::exists(dir() / "PHONE.KDX.bak2"));
+}
+
+TEST_F(Repair, RebuildsALostOrDamagedIndex) {
+  for (const std::string& damage : {"missing", "truncated", "garbage"}) {
+    SCOPED_TRACE(damage);
+    if (damage == "missing") {
+      fs::remove(index_);
+    } else if (damage == "truncated") {
+      fs::resize_file(index_, 12);
+    } else {
+      std::fstream file(index_, std::ios::binary | std::ios::in | std::ios::out);
+      file.seekp(40);
+      file << std::string(200, '\x5A');
+    }
+    ASSERT_EQ(kavro_db({"check", "PHONE.KDB"}, dir()).exit_code, 1);
+    ExpectRepaired({});
+  }
+}
+
+TEST_F(Repair, ReadsABrokenChainFromBothEnds) {
+  std::vector<std::uint32_t> blocks = chain();
+  ASSERT_EQ(blocks.size(), 60u);
+  // The chain from the first record breaks after 20 records, the one from the last after 20:
+  // the records between are on neither chain.
+  write_link(blocks[19], 0, 0x00FFFFFF);
+  write_link(blocks[39], 4, 0);
+  whole_run::Result result = kavro_db({"repair", "PHONE.KDB"}, dir());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.out.find("rebuilt with 60 records"), std::string::npos) << result.out;
+  EXPECT_EQ(names(), expected_);
+  EXPECT_EQ(kavro_db({"check", "PHONE.KDB"}, dir()).exit_code, 0);
+}
+
+TEST_F(Repair, RefusesADatabaseInUseByAnotherProcess) {
+  set_update_flag(data_);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    BlockFile* file = BlockFile::open(data_.c_str(), "r+", 0, 1, 0);
+    char answer = file != nullptr && BlockFile::lock(file, 2) == 0 ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char answer = 0;
+  ASSERT_EQ(read(ready[0], &answer, 1), 1);
+  ASSERT_EQ(answer, 'y');
+  const std::string data = data_test::file_bytes(data_);
+  whole_run::Result result = kavro_db({"repair", "PHONE.KDB"}, dir());
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.err.find("in use by another program"), std::string::npos) << result.err;
+  EXPECT_EQ(data_test::file_bytes(data_), data);
+  EXPECT_EQ(data_test::listing(dir()), (std::vector<std::string>{"PHONE.KDB", "PHONE.KDX"}));
+}
+
+// The inserts the fault and kill tests make: odd numbers among the preloaded even ones.
+constexpr int insert_count = 8;
+std::string inserted_person(int i) { return person(61 + 2 * i); }
+
+// Opens the list and inserts the records one by one, calling done(i) after each that
+// completed, until one fails. Returns the number that completed.
+template <typename Done>
+int insert_records(const fs::path& data, Done done) {
+  Database* database = Database::open(data.c_str(), "r+", phones().field_count, phones().fields);
+  if (database == nullptr || Database::lock(database, 4) != 0) return 0;
+  int completed = 0;
+  for (; completed < insert_count; ++completed) {
+    std::string record = data_test::phone_record(inserted_person(completed), "New");
+    if (Database::insert(database, record.data()) != 0) break;
+    done(completed);
+  }
+  Database::close(database);
+  return completed;
+}
+
+long calls_of_the_inserts(const fs::path& dir, FileFault fault) {
+  fs::path scratch = dir / "count";
+  fs::create_directory(scratch);
+  fs::copy_file(dir / "PHONE.KDB", scratch / "PHONE.KDB");
+  fs::copy_file(dir / "PHONE.KDX", scratch / "PHONE.KDX");
+  clear_file_fault();
+  insert_records(scratch / "PHONE.KDB", [](int) {});
+  FileCallCounts counts = file_call_counts();
+  fs::remove_all(scratch);
+  return fault == FileFault::sync_failure ? counts.syncs : counts.writes;
+}
+
+struct FaultCase {
+  const char* name;
+  FileFault fault;
+  bool persistent;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class RepairAfterFault : public Repair, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(RepairAfterFault, KeepsEveryCompletedInsert) {
+  const FaultCase& c = GetParam();
+  const long calls = calls_of_the_inserts(dir(), c.fault);
+  ASSERT_GT(calls, insert_count);
+  const std::set<std::string> preloaded = expected_;
+  const std::string data = data_test::file_bytes(data_);
+  const std::string index = data_test::file_bytes(index_);
+  for (long nth = 1; nth <= calls; ++nth) {
+    SCOPED_TRACE("failing call " + std::to_string(nth));
+    whole_run::write_file(data_, data);
+    whole_run::write_file(index_, index);
+    expected_ = preloaded;
+    clear_file_fault();
+    inject_file_fault(c.fault, nth, c.persistent);
+    int completed = insert_records(data_, [this](int i) { expected_.insert(inserted_person(i)); });
+    clear_file_fault();
+    ExpectRepaired({inserted_person(completed)});
+    if (HasFatalFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RepairAfterFault,
+    ::testing::Values(FaultCase{"NoSpace", FileFault::no_space, false},
+                      FaultCase{"DiskStaysFull", FileFault::no_space, true},
+                      FaultCase{"ShortWrite", FileFault::short_write, false},
+                      FaultCase{"FailingSync", FileFault::sync_failure, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The child's own kill switch: it kills itself just before its nth write or sync.
+char kill_kind = 0;
+long kill_at = 0;
+void kill_before_call(char kind, long number) {
+  if (kind == kill_kind && number == kill_at) raise(SIGKILL);
+}
+
+class RepairAfterKill : public Repair, public ::testing::WithParamInterface<char> {};
+
+TEST_P(RepairAfterKill, KeepsEveryCompletedInsert) {
+  const char kind = GetParam();
+  const long calls =
+      calls_of_the_inserts(dir(), kind == 's' ? FileFault::sync_failure : FileFault::no_space);
+  const std::set<std::string> preloaded = expected_;
+  const std::string data = data_test::file_bytes(data_);
+  const std::string index = data_test::file_bytes(index_);
+  for (long nth = 1; nth <= calls; ++nth) {
+    SCOPED_TRACE(std::string("killed before ") + (kind == 's' ? "sync " : "write ") +
+                 std::to_string(nth));
+    whole_run::write_file(data_, data);
+    whole_run::write_file(index_, index);
+    int reports[2];
+    ASSERT_EQ(pipe(reports), 0);
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      close(reports[0]);
+      clear_file_fault();
+      kill_kind = kind;
+      kill_at = nth;
+      set_file_observer(kill_before_call);
+      // Each completed insert is told through the pipe, which outlives the kill.
+      insert_records(data_, [&reports](int i) {
+        unsigned char done = static_cast<unsigned char>(i);
+        if (write(reports[1], &done, 1) != 1) _exit(2);
+      });
+      _exit(0);
+    }
+    close(reports[1]);
+    expected_ = preloaded;
+    int completed = 0;
+    for (unsigned char done = 0; read(reports[0], &done, 1) == 1; ++completed) {
+      expected_.insert(inserted_person(done));
+    }
+    close(reports[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed";
+    ExpectRepaired({inserted_person(completed)});
+    if (HasFatalFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, RepairAfterKill, ::testing::Values('w', 's'),
+                         [](const auto& info) {
+                           return std::string(info.param == 'w' ? "AtEachWrite" : "AtEachSync");
+                         });
+
+}  // namespace
