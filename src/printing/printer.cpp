@@ -56,16 +56,12 @@ const char* report_base_name(int program_number) {
   }
 }
 
-int show_printer_window(int type) {
+void draw_printer_window(int type) {
   const int y = 115;
-  copy_screen_area(200, 115, 440, 225, 0, 200, 115, 1);
-  if (type > 5 || (type < 5 && shared_state.screen_code == 11)) RingBells();
   DrawWindowFrame(200, y, 40, 30, kWindowWhite);
   const bool asks = type == 2 || type == 3 || type == 26 || type == 27 || type == 28;
   DrawWindowTitle(asks ? "Action Window" : "Status Window", 321, y + 3);
   SetHeadingStyle(5);
-
-  int result = 0;
   switch (type) {
     case 2:
     case 3:
@@ -73,21 +69,17 @@ int show_printer_window(int type) {
       DrawCentredPieces(320, y + 40, {{"Printer ", 5},
                                       {type == 2 ? "Available" : "Unavailable", 4},
                                       {" ?", 5}});
-      // Yes to "Available" and No to "Unavailable" both want the printer.
-      result = AskAnswer(kAnswerYesNo, 30) == (type == 2 ? 1 : 2) ? 1 : 0;
       break;
     case 10:
       SetHeadingStyle(5, platform::kAlignCentre);
       EngravedText(320, y + 20, "Printer");
       EngravedText(320, y + 41, "Available");
       DrawPrinterKeycon(kKeyconNormal, 300, y + 78);
-      platform::pause_ticks(36);
       break;
     case 100:
       DrawCentredPieces(320, y + 20, {{"Printer", 5}});
       DrawCentredPieces(320, y + 41, {{"Not ", 5}, {"Available", 5}});
       DrawCrossedPrinterKeycon(y);
-      platform::pause_ticks(36);
       break;
     case 26:
     case 27:
@@ -97,22 +89,40 @@ int show_printer_window(int type) {
       DrawCentredPieces(320, y + 44, {{file.c_str(), 4}});
       ShowPleaseWait(y);
       ShowHourglass(4);
-      platform::pause_ticks(36);
       break;
     }
     case 31:
       DrawCentredPieces(320, y + 16, {{"Make Sure Printer", 5}});
       DrawCentredPieces(320, y + 32, {{"is ", 5}, {"Properly Connected", 4}});
       DrawCentredPieces(320, y + 48, {{"and ", 5}, {"On-line", 4}});
-      AskAnswer(kAnswerAnyKey, 30);
       break;
     case 32:
       DrawCentredPieces(320, y + 22, {{"Printer", 5}});
       DrawCentredPieces(320, y + 44, {{"Out of Paper", 4}});
-      AskAnswer(kAnswerAnyKey, 30);
       break;
     default:
       break;  // the frame and title alone
+  }
+}
+
+int show_printer_window(int type) {
+  copy_screen_area(200, 115, 440, 225, 0, 200, 115, 1);
+  if (type > 5 || (type < 5 && shared_state.screen_code == 11)) RingBells();
+  draw_printer_window(type);
+  int result = 0;
+  switch (type) {
+    case 2:
+    case 3:
+      // Yes to "Available" and No to "Unavailable" both want the printer.
+      result = AskAnswer(kAnswerYesNo, 30) == (type == 2 ? 1 : 2) ? 1 : 0;
+      break;
+    case 31:
+    case 32:
+      AskAnswer(kAnswerAnyKey, 30);
+      break;
+    default:
+      platform::pause_ticks(36);
+      break;
   }
   copy_screen_area(200, 115, 440, 225, 1, 200, 115, 0);
   return result;

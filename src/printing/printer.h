@@ -18,6 +18,10 @@ int check_printer(int program_number);
 // to its print file, 31 and 32 ask to connect it or to put paper in. The others return 0.
 int show_printer_window(int type);
 
+// Draws printer window `type` (frame, title, texts and pictures, with the hourglass of types
+// 26..28) without its answer buttons; show_printer_window draws it this way.
+void draw_printer_window(int type);
+
 // The right-button action of the printer keycon (x 485..525, y 45..73) on the edit screens:
 // asks whether to make the printer available or not, tests it, and redraws the keycon.
 void toggle_printer();
