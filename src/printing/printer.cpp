@@ -35,7 +35,7 @@ std::string print_file_name(int program_number) {
 }
 
 // The dim printer keycon crossed out by two light blue bars: no printer.
-void DrawCrossedPrinterKeycon(int y) {
+void draw_crossed_printer_keycon(int y) {
   DrawPrinterKeycon(kKeyconDim, 300, y + 78);
   platform::set_fill_mask(nullptr);
   platform::set_color(9);
@@ -79,7 +79,7 @@ void draw_printer_window(int type) {
     case 100:
       DrawCentredPieces(320, y + 20, {{"Printer", 5}});
       DrawCentredPieces(320, y + 41, {{"Not ", 5}, {"Available", 5}});
-      DrawCrossedPrinterKeycon(y);
+      draw_crossed_printer_keycon(y);
       break;
     case 26:
     case 27:
