@@ -38,15 +38,16 @@ struct Kind {
 };
 
 const Kind& phone_kind() {
-  static const Kind kind{"phone", find_database_schema("PHONE.KDB"),
-                         {"name", "title", "company", "phone", "fax"}};
+  static const Kind kind{
+      "phone", find_database_schema("PHONE.KDB"), {"name", "title", "company", "phone", "fax"}};
   return kind;
 }
 
 const Kind& plan_kind() {
-  static const Kind kind{"plan", find_database_schema("SALESPLN.KDB"),
-                         {"plan_key", "prospect", "qualify_answer", "qualify_name", "verify",
-                          "commit", "closing"}};
+  static const Kind kind{
+      "plan",
+      find_database_schema("SALESPLN.KDB"),
+      {"plan_key", "prospect", "qualify_answer", "qualify_name", "verify", "commit", "closing"}};
   return kind;
 }
 
@@ -83,7 +84,8 @@ std::vector<int> shuffled(int count) {
 // ---- our engine ----
 
 std::string engine_path(const Kind& kind, const std::string& tag) {
-  return (bench_dir / (std::string(kind.name) + "-" + tag + "-" + std::to_string(getpid()))).string();
+  return (bench_dir / (std::string(kind.name) + "-" + tag + "-" + std::to_string(getpid())))
+      .string();
 }
 
 std::vector<FieldDef> engine_fields(const Kind& kind, const std::string& path) {
@@ -100,8 +102,8 @@ void engine_remove(const std::string& path) {
 
 Database* engine_open(const Kind& kind, const std::string& path) {
   std::vector<FieldDef> fields = engine_fields(kind, path);
-  Database* database = Database::open((path + ".KDB").c_str(), "r+", kind.schema->field_count,
-                                      fields.data());
+  Database* database =
+      Database::open((path + ".KDB").c_str(), "r+", kind.schema->field_count, fields.data());
   if (database == nullptr || Database::lock(database, 4) != 0) {
     std::cerr << "kavro_bench: cannot open " << path << ": " << engine_error_text(engine_error)
               << "\n";
@@ -113,10 +115,10 @@ Database* engine_open(const Kind& kind, const std::string& path) {
 Database* engine_create(const Kind& kind, const std::string& path) {
   engine_remove(path);
   std::vector<FieldDef> fields = engine_fields(kind, path);
-  if (Database::create((path + ".KDB").c_str(), kind.schema->record_size,
-                       kind.schema->field_count, fields.data()) != 0) {
-    std::cerr << "kavro_bench: cannot create " << path << ": "
-              << engine_error_text(engine_error) << "\n";
+  if (Database::create((path + ".KDB").c_str(), kind.schema->record_size, kind.schema->field_count,
+                       fields.data()) != 0) {
+    std::cerr << "kavro_bench: cannot create " << path << ": " << engine_error_text(engine_error)
+              << "\n";
     std::exit(1);
   }
   return engine_open(kind, path);
@@ -242,8 +244,7 @@ std::string sqlite_path(const Kind& kind, const std::string& tag) {
 sqlite3* sqlite_open(const std::string& path) {
   sqlite3* db = nullptr;
   sqlite_check(sqlite3_open(path.c_str(), &db), db, "open");
-  sqlite_check(sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr), db,
-               "pragma");
+  sqlite_check(sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr), db, "pragma");
   return db;
 }
 
@@ -333,8 +334,8 @@ void sqlite_search(benchmark::State& state, const Kind& kind) {
   const int count = static_cast<int>(state.range(0));
   std::string path = sqlite_path(kind, "search");
   sqlite3* db = sqlite_copy_of_filled(kind, count, path);
-  sqlite3_stmt* select = sqlite_prepare(
-      db, "SELECT * FROM records WHERE " + kind.columns[0] + " = ?");
+  sqlite3_stmt* select =
+      sqlite_prepare(db, "SELECT * FROM records WHERE " + kind.columns[0] + " = ?");
   std::vector<int> order = shuffled(count);
   for (auto _ : state) {
     for (int i : order) {
@@ -475,8 +476,8 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-12s %-6s %8s %14s %14s %10s\n", "operation", "kind", "records",
-              "engine ms", "sqlite ms", "ratio");
+  std::printf("\n%-12s %-6s %8s %14s %14s %10s\n", "operation", "kind", "records", "engine ms",
+              "sqlite ms", "ratio");
   for (const Pair& pair : pairs) {
     for (const Kind* kind : {&phone_kind(), &plan_kind()}) {
       for (int count : sizes) {

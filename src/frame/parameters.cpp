@@ -96,8 +96,7 @@ void read_parameters() {
   char* record = shared_state.param_record;
   std::memcpy(record, parameters_key, sizeof parameters_key);
 
-  Database* database =
-      Database::open("KAVPARAM.KDB", "r", kavparam_field_count, kavparam_fields);
+  Database* database = Database::open("KAVPARAM.KDB", "r", kavparam_field_count, kavparam_fields);
   if (database == nullptr) return;
   if (lock_with_retry(database, 3) != 0) {
     show_database_error(71);
@@ -129,8 +128,7 @@ void save_parameters(char a, char b, char c, char d) {
   char* record = shared_state.param_record;
   std::memcpy(record, parameters_key, sizeof parameters_key);
 
-  Database* database =
-      Database::open("KAVPARAM.KDB", "r+", kavparam_field_count, kavparam_fields);
+  Database* database = Database::open("KAVPARAM.KDB", "r+", kavparam_field_count, kavparam_fields);
   if (database == nullptr) {
     if (engine_error != 2) show_database_error(70);
     return;

@@ -33,9 +33,8 @@ inline std::string phone_record(const std::string& name, const std::string& titl
 // Makes a database holding the records, inserted in the given order.
 inline void make_database(const fs::path& data_path, const DatabaseSchema& schema,
                           const std::vector<std::string>& records) {
-  ASSERT_EQ(Database::create(data_path.c_str(), schema.record_size, schema.field_count,
-                             schema.fields),
-            0)
+  ASSERT_EQ(
+      Database::create(data_path.c_str(), schema.record_size, schema.field_count, schema.fields), 0)
       << engine_error_text(engine_error);
   Database* database = Database::open(data_path.c_str(), "r+", schema.field_count, schema.fields);
   ASSERT_NE(database, nullptr) << engine_error_text(engine_error);

@@ -2,11 +2,10 @@
 // sees: this test program stands in for fcntl to count the lock requests made through it.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdarg>
 #include <filesystem>

@@ -1,11 +1,12 @@
 // read_parameters and save_parameters on a KAVPARAM.KDB in a scratch directory: the fields
 // they carry, the cleaning of the digit fields, a database without record "2", and a save that
 // fails half-way (faults injected at the file layer), which must leave the old record.
+#include "frame/parameters.h"
+
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
@@ -16,7 +17,6 @@
 #include "engine/check.h"
 #include "engine/file_io.h"
 #include "engine/schemas/database_windows.h"
-#include "frame/parameters.h"
 #include "frame/shared_state.h"
 #include "platform/backend.h"
 #include "support/screen_fixture.h"
@@ -122,7 +122,7 @@ TEST_F(Parameters, ReadFillsTheSharedFields) {
 
 struct CleaningCase {
   const char* name;
-  std::string stored_area;   // bytes 6..8 of the record
+  std::string stored_area;    // bytes 6..8 of the record
   std::string stored_field6;  // bytes 14..15
   std::string area_code;      // all four bytes of local_area_code after the read
   std::string field6_text;    // all four bytes of param_field6_text
@@ -130,8 +130,7 @@ struct CleaningCase {
 
 void PrintTo(const CleaningCase& c, std::ostream* out) { *out << c.name; }
 
-class ParametersCleaning : public Parameters,
-                           public ::testing::WithParamInterface<CleaningCase> {};
+class ParametersCleaning : public Parameters, public ::testing::WithParamInterface<CleaningCase> {};
 
 TEST_P(ParametersCleaning, NonDigitsBecomeNul) {
   const CleaningCase& c = GetParam();
@@ -156,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Parameters, MissingDatabaseLeavesTheZeroValuesWithoutAWindow) {
   // A window here would wait for a key that the empty script does not have, and fail the run.
   read_parameters();
-  EXPECT_EQ(std::string(shared_state.param_record, 17), std::string("2\0", 2) + std::string(15, '\0'));
+  EXPECT_EQ(std::string(shared_state.param_record, 17),
+            std::string("2\0", 2) + std::string(15, '\0'));
   EXPECT_EQ(shared_state.keycon_display, 0);
   EXPECT_EQ(shared_state.text_video_mode, 0);
   EXPECT_EQ(shared_state.printer_state, 0);
@@ -171,10 +171,12 @@ TEST_F(Parameters, TogglingTheKeyconBarTwiceWritesTheRecordTwice) {
   read_parameters();
   shared_state.keycon_display = 9;
   save_parameters(0, 0, 0, 0);
-  EXPECT_EQ(StoredRecords(), (std::vector<std::string>{parameters_record(9, 3, "415", 77, 1, "07")}));
+  EXPECT_EQ(StoredRecords(),
+            (std::vector<std::string>{parameters_record(9, 3, "415", 77, 1, "07")}));
   shared_state.keycon_display = 0;
   save_parameters(0, 0, 0, 0);
-  EXPECT_EQ(StoredRecords(), (std::vector<std::string>{parameters_record(0, 3, "415", 77, 1, "07")}));
+  EXPECT_EQ(StoredRecords(),
+            (std::vector<std::string>{parameters_record(0, 3, "415", 77, 1, "07")}));
   EXPECT_TRUE(Sound());
   EXPECT_FALSE(fs::exists("KAVPARAM.KDB.new"));
   EXPECT_FALSE(fs::exists("KAVPARAM.KDX.new"));
@@ -189,7 +191,8 @@ TEST_F(Parameters, SaveWritesTheSharedValuesAndKeepsTheVideoMode) {
   std::memcpy(shared_state.local_area_code, "212", 4);
   std::memcpy(shared_state.param_field6_text, ".42", 4);
   save_parameters(0, 0, 0, 0);
-  EXPECT_EQ(StoredRecords(), (std::vector<std::string>{parameters_record(0, 3, "212", -5, 0, "42")}));
+  EXPECT_EQ(StoredRecords(),
+            (std::vector<std::string>{parameters_record(0, 3, "212", -5, 0, "42")}));
 }
 
 TEST_F(Parameters, TheDialerSwitchCleansTheDigitFields) {
@@ -286,13 +289,13 @@ TEST_P(ParametersFault, AFailedSaveKeepsTheOldRecord) {
   EXPECT_GT(failed_saves, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ParametersFault,
-    ::testing::Values(FaultCase{"NoSpace", FileFault::no_space, false},
-                      FaultCase{"DiskStaysFull", FileFault::no_space, true},
-                      FaultCase{"ShortWrite", FileFault::short_write, false},
-                      FaultCase{"FailingSync", FileFault::sync_failure, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, ParametersFault,
+                         ::testing::Values(FaultCase{"NoSpace", FileFault::no_space, false},
+                                           FaultCase{"DiskStaysFull", FileFault::no_space, true},
+                                           FaultCase{"ShortWrite", FileFault::short_write, false},
+                                           FaultCase{"FailingSync", FileFault::sync_failure,
+                                                     false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Parameters, AFailedInsertShowsError53) {
   MakeParameters({parameters_record(0, 3, "415", 77, 2, "07")});
@@ -315,7 +318,8 @@ TEST_F(Parameters, ALockHeldElsewhereShowsError71AndGivesTheDatabaseBack) {
   pid_t holder = fork();
   ASSERT_GE(holder, 0);
   if (holder == 0) {
-    Database* database = Database::open("KAVPARAM.KDB", "r+", schema().field_count, schema().fields);
+    Database* database =
+        Database::open("KAVPARAM.KDB", "r+", schema().field_count, schema().fields);
     char answer = database != nullptr && Database::lock(database, 4) == 0 ? 'y' : 'n';
     if (write(ready[1], &answer, 1) != 1) _exit(1);
     for (;;) pause();

@@ -1,11 +1,10 @@
 // kavro-db repair on phone lists left damaged: an interrupted update, a lost or broken index,
 // broken record links, faults injected at the file layer and a writer killed with SIGKILL at
 // every write and sync of its inserts. No record whose insert had completed may be lost.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -51,8 +50,8 @@ class Repair : public ::testing::Test {
       std::vector<std::string> records;
       // Inserted out of order, so that the chain order differs from the key order.
       for (int i = 0; i < preloaded_count; ++i) {
-        records.push_back(data_test::phone_record(person(((i * 37) % preloaded_count) * 2),
-                                                  "Title", "Company", "555-0100"));
+        records.push_back(data_test::phone_record(person(((i * 37) % preloaded_count) * 2), "Title",
+                                                  "Company", "555-0100"));
       }
       data_test::make_database(path, phones(), records);
       return path;
@@ -117,7 +116,8 @@ class Repair : public ::testing::Test {
     std::set<std::string> found = names();
     for (const std::string& name : expected_) EXPECT_EQ(found.count(name), 1u) << name << " lost";
     for (const std::string& name : found) {
-      EXPECT_TRUE(expected_.count(name) == 1 || maybe.count(name) == 1) << name << " came from nowhere";
+      EXPECT_TRUE(expected_.count(name) == 1 || maybe.count(name) == 1)
+          << name << " came from nowhere";
     }
   }
 
@@ -278,13 +278,13 @@ TEST_P(RepairAfterFault, KeepsEveryCompletedInsert) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, RepairAfterFault,
-    ::testing::Values(FaultCase{"NoSpace", FileFault::no_space, false},
-                      FaultCase{"DiskStaysFull", FileFault::no_space, true},
-                      FaultCase{"ShortWrite", FileFault::short_write, false},
-                      FaultCase{"FailingSync", FileFault::sync_failure, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, RepairAfterFault,
+                         ::testing::Values(FaultCase{"NoSpace", FileFault::no_space, false},
+                                           FaultCase{"DiskStaysFull", FileFault::no_space, true},
+                                           FaultCase{"ShortWrite", FileFault::short_write, false},
+                                           FaultCase{"FailingSync", FileFault::sync_failure,
+                                                     false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The child's own kill switch: it kills itself just before its nth write or sync.
 char kill_kind = 0;
@@ -339,9 +339,8 @@ TEST_P(RepairAfterKill, KeepsEveryCompletedInsert) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kills, RepairAfterKill, ::testing::Values('w', 's'),
-                         [](const auto& info) {
-                           return std::string(info.param == 'w' ? "AtEachWrite" : "AtEachSync");
-                         });
+INSTANTIATE_TEST_SUITE_P(Kills, RepairAfterKill, ::testing::Values('w', 's'), [](const auto& info) {
+  return std::string(info.param == 'w' ? "AtEachWrite" : "AtEachSync");
+});
 
 }  // namespace

@@ -23,14 +23,18 @@ struct ExpectedSchema {
 };
 
 const ExpectedSchema expected_schemas[] = {
-    {"SALESPLN.KDB", "SALESPLN.KDX", 1192,
+    {"SALESPLN.KDB",
+     "SALESPLN.KDX",
+     1192,
      {{0, 74}, {74, 390}, {464, 156}, {620, 156}, {776, 208}, {984, 130}, {1114, 78}}},
     {"PHONE.KDB", "PHONE.KDX", 175, {{0, 26}, {26, 26}, {52, 71}, {123, 26}, {149, 26}}},
     {"CALENDAR.KDB", "CALENDAR.KDX", 670, {{0, 5}, {5, 9}, {14, 656}}},
     {"TICKLER.KDB", "TICKLER.KDX", 502, {{0, 5}, {5, 9}, {14, 488}}},
     {"MONTHS.KDB", "MONTHS.KDX", 26, {{0, 2}, {2, 24}}},
     {"KAVHELP.KDB", "KAVHELP.KDX", 2554, {{0, 4}, {4, 120}, {124, 2430}}},
-    {"KAVPARAM.KDB", "KAVPARAM.KDX", 17,
+    {"KAVPARAM.KDB",
+     "KAVPARAM.KDX",
+     17,
      {{0, 2}, {2, 2}, {4, 2}, {6, 4}, {10, 2}, {12, 2}, {14, 3}}},
 };
 

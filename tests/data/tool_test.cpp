@@ -40,11 +40,10 @@ TEST_F(KavroDb, InitMakesAReadyDataDirectory) {
   whole_run::Result result = kavro_db({"init", "ready"}, dir());
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const fs::path ready = dir() / "ready";
-  EXPECT_EQ(listing(ready),
-            (std::vector<std::string>{"BIT5X7.GFT", "BIT5X8.GFT", "HLV13.GFT", "HLV16.GFT",
-                                      "HLV20.GFT", "KAVPARAM.KDB", "KAVPARAM.KDX", "MONTHS.KDB",
-                                      "MONTHS.KDX", "PHONE.KDB", "PHONE.KDX", "SSM15.GFT",
-                                      "VIDEOBUF"}));
+  EXPECT_EQ(listing(ready), (std::vector<std::string>{
+                                "BIT5X7.GFT", "BIT5X8.GFT", "HLV13.GFT", "HLV16.GFT", "HLV20.GFT",
+                                "KAVPARAM.KDB", "KAVPARAM.KDX", "MONTHS.KDB", "MONTHS.KDX",
+                                "PHONE.KDB", "PHONE.KDX", "SSM15.GFT", "VIDEOBUF"}));
   EXPECT_TRUE(fs::is_directory(ready / "VIDEOBUF"));
   for (const char* font : whole_run::kFontFiles) {
     EXPECT_EQ(data_test::file_bytes(ready / font),
@@ -70,8 +69,8 @@ TEST_F(KavroDb, InitMakesAReadyDataDirectory) {
       EXPECT_EQ(record[2 * month + 1], 0);
     }
   }
-  EXPECT_TRUE(data_test::read_records(ready / "PHONE.KDB", *find_database_schema("PHONE.KDB"))
-                  .empty());
+  EXPECT_TRUE(
+      data_test::read_records(ready / "PHONE.KDB", *find_database_schema("PHONE.KDB")).empty());
   for (const char* database : {"KAVPARAM.KDB", "MONTHS.KDB", "PHONE.KDB"}) {
     EXPECT_EQ(kavro_db({"check", (ready / database).string()}, dir()).exit_code, 0) << database;
   }
@@ -158,7 +157,8 @@ TEST_F(KavroDb, ImportAddsToTheListOrReplacesIt) {
   EXPECT_EQ(kavro_db({"export-phones", "-"}, dir()).out,
             "name,title,company,phone,fax\nAda,Countess,,,\nBo,,,1,\n");
 
-  whole_run::write_file(dir() / "new.csv", "Name,Title,Company,Phone,Fax\r\nAda,,,2,\r\nCy,,,3,\r\n");
+  whole_run::write_file(dir() / "new.csv",
+                        "Name,Title,Company,Phone,Fax\r\nAda,,,2,\r\nCy,,,3,\r\n");
   fs::create_directory(dir() / "elsewhere");
   fs::rename(dir() / "new.csv", dir() / "elsewhere" / "new.csv");
   whole_run::Result replaced =
@@ -193,7 +193,8 @@ TEST_P(KavroDbImportError, ReportsTheLineAndWritesNothing) {
   EXPECT_EQ(result.exit_code, 1);
   for (const std::string& problem : c.problems) {
     EXPECT_NE(result.err.find(problem + "\n"), std::string::npos)
-        << "missing: " << problem << "\nin:\n" << result.err;
+        << "missing: " << problem << "\nin:\n"
+        << result.err;
   }
   EXPECT_NE(result.err.find("nothing was written"), std::string::npos) << result.err;
   EXPECT_EQ(data_test::file_bytes(dir() / "PHONE.KDB"), data);
@@ -206,42 +207,57 @@ const std::string header = "name,title,company,phone,fax\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, KavroDbImportError,
     ::testing::Values(
-        ImportError{"NameTooLong", header + "Ada,,,,\nAda " + std::string(22, 'x') + ",,,,\n",
+        ImportError{"NameTooLong",
+                    header + "Ada,,,,\nAda " + std::string(22, 'x') + ",,,,\n",
                     {"in.csv:3: name is 26 characters long; at most 25 fit"}},
-        ImportError{"CompanyTooLong", header + "Ada,," + std::string(71, 'c') + ",,\n",
+        ImportError{"CompanyTooLong",
+                    header + "Ada,," + std::string(71, 'c') + ",,\n",
                     {"in.csv:2: company is 71 characters long; at most 70 fit"}},
         ImportError{"PhoneAndFaxTooLong",
                     header + "Ada,,," + std::string(26, '5') + "," + std::string(30, '6') + "\n",
                     {"in.csv:2: phone is 26 characters long; at most 25 fit",
                      "in.csv:2: fax is 30 characters long; at most 25 fit"}},
-        ImportError{"DuplicateInTheFile", header + "Bo,,,,\nCy,,,,\nBo,a,b,c,d\n",
+        ImportError{"DuplicateInTheFile",
+                    header + "Bo,,,,\nCy,,,,\nBo,a,b,c,d\n",
                     {"in.csv:4: name \"Bo\" is already on line 2"}},
-        ImportError{"DuplicateOfTheList", header + "Existing Person,,,,\n",
+        ImportError{"DuplicateOfTheList",
+                    header + "Existing Person,,,,\n",
                     {"in.csv:2: name \"Existing Person\" is already on the phone list"}},
-        ImportError{"WrongFieldCount", header + "Ada,,,,\nBo,,,\nCy,,,,,\n",
+        ImportError{"WrongFieldCount",
+                    header + "Ada,,,,\nBo,,,\nCy,,,,,\n",
                     {"in.csv:3: has 4 fields; a row has 5 (name,title,company,phone,fax)",
                      "in.csv:4: has 6 fields; a row has 5 (name,title,company,phone,fax)"}},
         ImportError{"EmptyName", header + ",Boss,,,\n", {"in.csv:2: name is empty"}},
-        ImportError{"ControlCharacter", header + "Ada,Vice\tPresident,,,\n",
+        ImportError{"ControlCharacter",
+                    header + "Ada,Vice\tPresident,,,\n",
                     {"in.csv:2: title holds a control character (a tab or line break)"}},
-        ImportError{"QuotedLineBreak", header + "\"Ada\nLovelace\",,,,\nBo,,,\n",
+        ImportError{"QuotedLineBreak",
+                    header + "\"Ada\nLovelace\",,,,\nBo,,,\n",
                     {"in.csv:2: name holds a control character (a tab or line break)",
                      "in.csv:4: has 4 fields; a row has 5 (name,title,company,phone,fax)"}},
-        ImportError{"QuoteLeftOpen", header + "Ada,,,,\n\"Bo,,,,\nCy,,,,\n",
+        ImportError{"QuoteLeftOpen",
+                    header + "Ada,,,,\n\"Bo,,,,\nCy,,,,\n",
                     {"in.csv:3: a quoted field is not closed"}},
-        ImportError{"TextAfterAQuote", header + "\"Ada\"x,,,,\n",
+        ImportError{"TextAfterAQuote",
+                    header + "\"Ada\"x,,,,\n",
                     {"in.csv:2: text after the closing quote of a field"}},
-        ImportError{"NoHeader", "Ada,,,,\nBo,,,,\n",
+        ImportError{"NoHeader",
+                    "Ada,,,,\nBo,,,,\n",
                     {"in.csv:1: the first row must be name,title,company,phone,fax"}},
-        ImportError{"EmptyFile", "", {"in.csv:1: the first row must be name,title,company,phone,fax"}}),
+        ImportError{
+            "EmptyFile", "", {"in.csv:1: the first row must be name,title,company,phone,fax"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KavroDb, DumpShowsEveryFieldOfAPlanAsTextInKeyOrder) {
   const DatabaseSchema& plans = *find_database_schema("SALESPLN.KDB");
   std::string first(plans.record_size, '\0');
   std::string second(plans.record_size, '\0');
-  first.replace(0, 10, "ACME\x7f" "00002");
-  second.replace(0, 10, "ACME\x7f" "00001");
+  first.replace(0, 10,
+                "ACME\x7f"
+                "00002");
+  second.replace(0, 10,
+                 "ACME\x7f"
+                 "00001");
   second.replace(74, 6, "Widget");          // Prospect slot 1
   second.replace(74 + 26 * 14, 3, "Q\"4");  // Prospect slot 15
   second.replace(1114 + 52, 5, "Done,");    // Closing slot 3
@@ -268,18 +284,21 @@ TEST_F(KavroDb, DumpShowsEveryFieldOfAPlanAsTextInKeyOrder) {
            ", \"verify\": " + slots(8, {}) + ", \"commit\": " + slots(5, {}) +
            ", \"closing\": " + closing + "}";
   };
-  EXPECT_EQ(json.out,
-            "[\n  " +
-                plan("ACME\\u007f00001", slots(15, {{1, "Widget"}, {15, "Q\\\"4"}}),
-                     slots(3, {{3, "Done,"}})) +
-                ",\n  " + plan("ACME\\u007f00002", slots(15, {}), slots(3, {})) + "\n]\n");
+  EXPECT_EQ(json.out, "[\n  " +
+                          plan("ACME\\u007f00001", slots(15, {{1, "Widget"}, {15, "Q\\\"4"}}),
+                               slots(3, {{3, "Done,"}})) +
+                          ",\n  " + plan("ACME\\u007f00002", slots(15, {}), slots(3, {})) +
+                          "\n]\n");
 
   whole_run::Result csv = kavro_db({"dump", "SALESPLN.KDB"}, dir());
   ASSERT_EQ(csv.exit_code, 0) << csv.err;
   const std::string header_line = csv.out.substr(0, csv.out.find('\n'));
   EXPECT_EQ(header_line.substr(0, 34), "plan_key,prospect_1,prospect_2,pro");
-  EXPECT_EQ(std::count(header_line.begin(), header_line.end(), ','), 1 + 15 + 6 + 6 + 8 + 5 + 3 - 1);
-  EXPECT_NE(csv.out.find("\nACME\x7f" "00001,Widget,,"), std::string::npos);
+  EXPECT_EQ(std::count(header_line.begin(), header_line.end(), ','),
+            1 + 15 + 6 + 6 + 8 + 5 + 3 - 1);
+  EXPECT_NE(csv.out.find("\nACME\x7f"
+                         "00001,Widget,,"),
+            std::string::npos);
   EXPECT_NE(csv.out.find(",\"Q\"\"4\","), std::string::npos);
   EXPECT_NE(csv.out.find(",\"Done,\"\n"), std::string::npos);
 }

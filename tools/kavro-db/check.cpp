@@ -1,9 +1,10 @@
 // kavro-db check and kavro-db repair: what the engine's checker finds in a database, and the
 // rebuild of a database whose update was interrupted or whose files disagree.
+#include "engine/check.h"
+
 #include <filesystem>
 #include <iostream>
 
-#include "engine/check.h"
 #include "engine/schemas/repair.h"
 #include "tool.h"
 
@@ -49,7 +50,8 @@ int run_check(int argc, char** argv) {
   if (schema == nullptr) return 1;
   if (!std::filesystem::exists(path)) return fail("check", path + " does not exist");
   CheckReport report = check_database(path.c_str(), schema->field_count, schema->fields);
-  if (report.update_flag_set) std::cout << path << ": an update was interrupted (update flag set)\n";
+  if (report.update_flag_set)
+    std::cout << path << ": an update was interrupted (update flag set)\n";
   for (const std::string& fault : report.faults) std::cout << path << ": " << fault << "\n";
   if (report.faults.empty() && !report.update_flag_set) {
     std::cout << path << ": sound\n";

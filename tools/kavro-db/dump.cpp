@@ -33,8 +33,7 @@ int run_dump(int argc, char** argv) {
     return fail("dump", "the format is csv or json, not " + format);
   }
   const std::string path = arguments.words[0];
-  const DatabaseLayout* layout =
-      find_layout(std::filesystem::path(path).filename().string());
+  const DatabaseLayout* layout = find_layout(std::filesystem::path(path).filename().string());
   if (layout == nullptr) {
     return fail("dump", path + " is none of the module's databases (see --help)");
   }

@@ -26,7 +26,7 @@ const char* const init_help =
     "  *.GFT         the six font files, copied from the fonts folder beside kavro-db\n"
     "Files that exist already are left alone.\n";
 
-const char* const font_files[] = {"HLV13.GFT", "HLV16.GFT", "HLV20.GFT",
+const char* const font_files[] = {"HLV13.GFT", "HLV16.GFT",  "HLV20.GFT",
                                   "SSM15.GFT", "BIT5X8.GFT", "BIT5X7.GFT"};
 
 void put_int16(std::string& record, int offset, int value) {
@@ -53,8 +53,7 @@ std::vector<std::string> months_records() {
     put_int16(record, 0, index);
     for (unsigned month = 1; month <= 12; ++month) {
       weekday first{sys_days{year{1993 + index} / std::chrono::month{month} / 1}};
-      put_int16(record, 2 + 2 * static_cast<int>(month - 1),
-                static_cast<int>(first.c_encoding()));
+      put_int16(record, 2 + 2 * static_cast<int>(month - 1), static_cast<int>(first.c_encoding()));
     }
     records.push_back(record);
   }

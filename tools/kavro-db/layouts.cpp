@@ -31,8 +31,7 @@ const std::vector<DatabaseLayout>& layouts() {
         {"date", FieldShape::text, 1, 9},
         {"activity", FieldShape::slots, 8, 61}}},
       {&program_databases[4],
-       {{"year_index", FieldShape::number, 1, 2},
-        {"first_weekday", FieldShape::numbers, 12, 2}}},
+       {{"year_index", FieldShape::number, 1, 2}, {"first_weekday", FieldShape::numbers, 12, 2}}},
       {&program_databases[5],
        {{"topic", FieldShape::text, 1, 4},
         {"line_code", FieldShape::slots, 30, 4},
@@ -59,7 +58,9 @@ std::string number_at(const unsigned char* bytes) {
   return std::to_string(value);
 }
 
-bool is_list(FieldShape shape) { return shape == FieldShape::slots || shape == FieldShape::numbers; }
+bool is_list(FieldShape shape) {
+  return shape == FieldShape::slots || shape == FieldShape::numbers;
+}
 bool is_number(FieldShape shape) {
   return shape == FieldShape::number || shape == FieldShape::numbers;
 }

@@ -1,11 +1,11 @@
 // kavro-db import-phones and export-phones: the phone list PHONE.KDB as a CSV file with the
 // header row name,title,company,phone,fax.
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <cctype>
-#include <cstring>
 #include <map>
 
 #include "csv.h"
@@ -137,9 +137,9 @@ int run_import_phones(int argc, char** argv) {
     if (problems.size() != before) continue;
     auto [place, added] = names.emplace(name_of(record), row.line);
     if (!added) {
-      problems.push_back({row.line, "name \"" + name_of(record) + "\" is already " +
-                                        (place->second == 0
-                                             ? "on the phone list"
+      problems.push_back(
+          {row.line, "name \"" + name_of(record) + "\" is already " +
+                         (place->second == 0 ? "on the phone list"
                                              : "on line " + std::to_string(place->second))});
       continue;
     }

@@ -22,8 +22,7 @@ const DatabaseSchema* find_database_schema(const char* data_file_name) {
   for (const DatabaseSchema& schema : program_databases) {
     const char* a = schema.data_file;
     const char* b = data_file_name;
-    while (*a != '\0' && *b != '\0' &&
-           *a == std::toupper(static_cast<unsigned char>(*b))) {
+    while (*a != '\0' && *b != '\0' && *a == std::toupper(static_cast<unsigned char>(*b))) {
       ++a;
       ++b;
     }

@@ -21,8 +21,8 @@
 #include "engine/block_file.h"
 #include "engine/check.h"
 #include "engine/error.h"
-#include "engine/file_io.h"
 #include "engine/field_types.h"
+#include "engine/file_io.h"
 #include "engine/record_file.h"
 
 namespace {
@@ -132,8 +132,7 @@ std::vector<Bytes> recover_records(const Bytes& file, const DatabaseSchema& sche
     ++stray;
   }
   if (stray > 0) {
-    lines.push_back(std::to_string(stray) +
-                    " records on neither chain nor the free list are kept");
+    lines.push_back(std::to_string(stray) + " records on neither chain nor the free list are kept");
   }
 
   // Each loose block goes after the record its previous link names when that one is placed,
@@ -186,9 +185,9 @@ void drop_duplicate_keys(std::vector<Bytes>& records, const DatabaseSchema& sche
         kept.push_back(std::move(record));
         continue;
       }
-      std::string value(reinterpret_cast<const char*>(record.data() + field.offset),
-                        strnlen(reinterpret_cast<const char*>(record.data() + field.offset),
-                                field.length));
+      std::string value(
+          reinterpret_cast<const char*>(record.data() + field.offset),
+          strnlen(reinterpret_cast<const char*>(record.data() + field.offset), field.length));
       lines.push_back("a second record with the key \"" + value + "\" in field " +
                       std::to_string(f) + " is left out (it stays in the backup)");
     }
@@ -211,8 +210,7 @@ bool write_rebuilt_database(const std::string& data_path, std::uint16_t record_s
   const std::string rebuilt = data_path + rebuilt_suffix;
   const int count = static_cast<int>(fields.size());
   if (Database::create(rebuilt.c_str(), record_size, count, fields.data()) != 0) {
-    lines.push_back(std::string("cannot create the new files: ") +
-                    engine_error_text(engine_error));
+    lines.push_back(std::string("cannot create the new files: ") + engine_error_text(engine_error));
     return false;
   }
   Database* database = Database::open(rebuilt.c_str(), "r+", count, fields.data());
@@ -274,14 +272,14 @@ bool read_through(BlockFile* file, Bytes& bytes) {
 bool lock_and_read(LockedFile& locked, Bytes& bytes, std::vector<std::string>& lines) {
   locked.file = BlockFile::open(locked.path.c_str(), "r+", 0, 1, 0);
   if (locked.file == nullptr) {
-    lines.push_back("cannot open " + locked.path + " for writing: " +
-                    engine_error_text(engine_error));
+    lines.push_back("cannot open " + locked.path +
+                    " for writing: " + engine_error_text(engine_error));
     return false;
   }
   if (BlockFile::lock(locked.file, 2) != 0) {
-    lines.push_back(locked.path + (engine_error == 11 ? " is in use by another program"
-                                                      : std::string(": ") +
-                                                            engine_error_text(engine_error)));
+    lines.push_back(locked.path + (engine_error == 11
+                                       ? " is in use by another program"
+                                       : std::string(": ") + engine_error_text(engine_error)));
     return false;
   }
   if (!read_through(locked.file, bytes)) {
@@ -293,7 +291,8 @@ bool lock_and_read(LockedFile& locked, Bytes& bytes, std::vector<std::string>& l
 
 bool write_whole_file(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   return !out.fail();
 }

@@ -10,9 +10,9 @@
 #include "engine/schemas/databases.h"
 
 struct RepairReport {
-  bool clean = false;     // the database checked clean and was left as it was
-  bool needed = false;    // the update flag was set or the check found faults
-  bool repaired = false;  // the rebuilt files checked clean and replaced the old ones
+  bool clean = false;              // the database checked clean and was left as it was
+  bool needed = false;             // the update flag was set or the check found faults
+  bool repaired = false;           // the rebuilt files checked clean and replaced the old ones
   std::vector<std::string> lines;  // what was found and what was done, one line each
   std::string data_backup;         // the copies of the old files ("" when none was made)
   std::string index_backup;
