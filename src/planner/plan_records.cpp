@@ -1,0 +1,308 @@
+// The Sales Cycle Plan records of SALESPLN.KDB: the plan key and its numbering, the phase table
+// with its labels, and loading, storing, deleting, counting and paging through the plans. Every
+// database access opens, locks, works and closes within the one call; a database failure shows
+// the numbered database error and leaves the module through the shell.
+#include "planner/plan_records.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/database.h"
+#include "engine/error.h"
+#include "engine/schemas/database_windows.h"
+#include "engine/schemas/databases.h"
+#include "frame/shared_state.h"
+#include "frame/start.h"
+#include "platform/clock.h"
+#include "ui/drawing.h"
+#include "ui/windows.h"
+
+const PlanPhase plan_phases[kPlanPhaseCount] = {
+    {"Prospect", "PROSPECT", 1, 15, 911, 912, "055", "056"},
+    {"Qualify", "QUALIFY", 2, 12, 921, 922, "057", "058"},
+    {"Verify", "VERIFY", 4, 8, 931, 932, "059", "060"},
+    {"Commit", "COMMIT", 5, 5, 941, 942, "061", "062"},
+    {"Closing", "CLOSING", 6, 3, 951, 952, "063", "064"},
+};
+
+namespace {
+
+constexpr const char* kPlanFile = "SALESPLN.KDB";
+
+// The questions of the phases Qualify .. Closing, in screen order.
+const char* const kQualifyQuestions[] = {
+    "All sale requirements identified",   "Product(s) satisfy all functional requirements",
+    "Purchase is committed and funded",   "Decision date confirmed",
+    "Inside sales person(s) identified",  "Competition identified and analyzed"};
+const char* const kVerifyQuestions[] = {
+    "All sales requirements met",
+    "All functional requirements met",
+    "All schedules, dates, and funding confirmed",
+    "Any new issues identified and satisfied",
+    "Pricing proposal and quotation submitted",
+    "Contract and purchase terms submitted",
+    "Credit application submitted and approved",
+    "Sale closing date confirmed within 30-90 days"};
+const char* const kCommitQuestions[] = {
+    "Contract and purchase terms accepted", "Contract signed", "Shipment schedule(s) defined",
+    "Payment terms defined and accepted", "Shipment date committed"};
+const char* const kClosingQuestions[] = {"Purchase order received and booked",
+                                         "Shipment date(s) scheduled", "Payment(s) scheduled"};
+
+struct QuestionList {
+  const char* const* questions;
+  int count;
+};
+const QuestionList kPhaseQuestions[4] = {
+    {kQualifyQuestions, 6}, {kVerifyQuestions, 8}, {kCommitQuestions, 5}, {kClosingQuestions, 3}};
+
+Database* OpenPlans(const char* mode) {
+  return Database::open(kPlanFile, mode, salespln_field_count, salespln_fields);
+}
+
+// A database failure in the planner: the numbered window, then back to the shell.
+[[noreturn]] void FailAndLeave(int code) {
+  show_database_error(code);
+  return_to_shell(1);
+}
+
+void LockForWriting(Database* plans) {
+  if (plans == nullptr || lock_with_retry(plans, 4) != 0) FailAndLeave(19);
+}
+
+void ClosePlans(Database* plans) {
+  if (Database::close(plans) != 0) FailAndLeave(39);
+}
+
+// Writes the key of the customer's lowest free plan number into field 0 of plan_record; false
+// when all 9999 numbers are taken.
+bool TakeLowestFreeNumber(Database* plans) {
+  const std::string customer = PlanCustomerName(shared_state.plan_record);
+  char key[kPlanKeyLength];
+  for (int number = 1; number <= kPlanNumberLimit; ++number) {
+    FormPlanKey(key, customer.c_str(), number);
+    const int found = Database::key_search(plans, 0, key);
+    if (found < 0) FailAndLeave(100);
+    if (found == 0) {
+      std::memcpy(shared_state.plan_record, key, kPlanKeyLength);
+      return true;
+    }
+  }
+  return false;
+}
+
+// After a failed update: when the stored plan is no longer on file, it goes back in. The
+// engine may report a failure for a removal it finished, and a handle whose update failed
+// takes no more changes; closing it could write back the header of the failed update. So the
+// failed handle is left alone (the module leaves through the shell right after) and the plan
+// goes in through a fresh handle that sees the files as they are. Files left flagged by a
+// cut-short write open no more: they wait for the data tool's repair.
+void PutStoredPlanBack(Database* plans, const std::vector<char>& stored_plan) {
+  if (stored_plan.empty() || Database::key_search(plans, 0, stored_plan.data()) == 1) return;
+  Database* fresh = OpenPlans("r+");
+  if (fresh == nullptr) return;
+  if (lock_with_retry(fresh, 4) == 0 && Database::key_search(fresh, 0, stored_plan.data()) == 0)
+    Database::insert(fresh, stored_plan.data());
+  Database::close(fresh);
+}
+
+// Asks whether the plan is to be deleted until the answer is yes (97) or no (99).
+bool ConfirmDelete() {
+  shared_state.screen_result = 83;
+  do {
+    ShowMessage(5);
+  } while (shared_state.screen_result != 97 && shared_state.screen_result != 99);
+  return shared_state.screen_result == 97;
+}
+
+}  // namespace
+
+char* PlanSlot(int field, int slot) {
+  return shared_state.plan_record + kPlanFieldOffset[field] + kPlanSlotLength * (slot - 1);
+}
+
+void FormPlanKey(char* key, const char* customer, int number) {
+  std::memset(key, 0, kPlanKeyLength);
+  const std::size_t length = strnlen(customer, kPlanCustomerLength);
+  std::memcpy(key, customer, length);
+  key[length] = kPlanNumberMark;
+  std::snprintf(key + length + 1, 6, "%05d", number);
+}
+
+std::string PlanCustomerName(const char* key) {
+  std::size_t length = 0;
+  while (length < kPlanKeyLength && key[length] != '\0' && key[length] != kPlanNumberMark) ++length;
+  return std::string(key, length);
+}
+
+int PlanNumber(const char* key) {
+  const void* mark = std::memchr(key, kPlanNumberMark, strnlen(key, kPlanKeyLength));
+  if (mark == nullptr) return 0;
+  int number = 0;
+  for (const char* digit = static_cast<const char*>(mark) + 1;
+       digit < key + kPlanKeyLength && *digit >= '0' && *digit <= '9'; ++digit) {
+    number = number * 10 + (*digit - '0');
+  }
+  return number;
+}
+
+std::string PhaseLabel(int item, int kind) {
+  if (kind == 0) return item == 0 ? "Customer Name:" : "";
+  if (kind == 1) {
+    switch (item) {
+      case 0: return "Products of";
+      case 1: return "Interest:";
+      case 2: return "Purchase Timeframe:";
+      case 3: return "Decision Maker 1:";
+      case 5: return "Decision Maker 2:";
+      case 7: return "Influencer 1:";
+      case 9: return "Influencer 2:";
+      case 4: case 6: case 8: case 10: return "Title:";
+      default: return "";
+    }
+  }
+  if (kind < 2 || kind > 5) return "";
+  const QuestionList& list = kPhaseQuestions[kind - 2];
+  if (item < 0 || item >= list.count) return "";
+  return std::string(list.questions[item]) + " ?" + ":";
+}
+
+void LoadPlan() {
+  Database* plans = OpenPlans("r");
+  if (plans == nullptr) {
+    ShowMessage(571);
+    return_to_shell(1);
+  }
+  if (lock_with_retry(plans, 3) != 0) FailAndLeave(19);
+  // A key that is not on file would leave the next plan in key order current; loading that one
+  // would put another customer's plan under this key, so it is a failed search.
+  if (Database::key_search(plans, 0, shared_state.plan_record) != 1) FailAndLeave(100);
+  std::vector<char> record(salespln_record_size);
+  if (Database::get_record(plans, record.data()) != 0) FailAndLeave(100);
+  std::memcpy(shared_state.plan_record, record.data(), salespln_record_size);
+  ClosePlans(plans);
+}
+
+void SavePlan() {
+  SharedState& s = shared_state;
+  Database* plans = OpenPlans("r+");
+  const int open_error = plans == nullptr ? engine_error : 0;
+  bool progress_open = false;
+  if (plans != nullptr && s.action_code != 50 && s.action_code != 10 && s.action_code != 45) {
+    ClearWorkArea(15);
+    ShowBusyMessage(1);
+    progress_open = true;
+    PauseWithDots();
+  }
+
+  if (s.action_code == 15) {
+    if (plans == nullptr) {
+      // The first plan ever: the database is made below and the plan gets number 1.
+      FormPlanKey(s.plan_record, PlanCustomerName(s.plan_record).c_str(), 1);
+      s.action_code = 95;
+    } else {
+      LockForWriting(plans);
+      // Every number taken: the plan cannot be stored, which the user must be told.
+      if (!TakeLowestFreeNumber(plans)) FailAndLeave(53);
+    }
+  }
+
+  if (s.action_code == 50) {
+    if (!ConfirmDelete()) {
+      ShowMessage(100);
+      if (plans != nullptr) ClosePlans(plans);
+      return;
+    }
+    ShowBusyMessage(1);
+    progress_open = true;
+  }
+
+  // An update removes the stored plan before the edited one goes in under the same key; the
+  // old record is kept so that it can go back when the edited one cannot be inserted.
+  std::vector<char> stored_plan;
+  if (s.action_code == 5 || s.action_code == 50) {
+    LockForWriting(plans);
+    const int found = Database::key_search(plans, 0, s.plan_record);
+    if (found < 0) FailAndLeave(100);
+    if (found == 1) {
+      if (s.action_code == 5) {
+        stored_plan.resize(salespln_record_size);
+        if (Database::get_record(plans, stored_plan.data()) != 0) FailAndLeave(100);
+      }
+      if (Database::remove(plans) != 0) {
+        PutStoredPlanBack(plans, stored_plan);
+        FailAndLeave(53);
+      }
+    }
+  }
+
+  if (s.action_code != 50) {
+    if (plans == nullptr) {
+      if (open_error != 2) {
+        ShowMessage(371);
+        return_to_shell(1);
+      }
+      ShowMessage(6);
+      if (Database::create(kPlanFile, salespln_record_size, salespln_field_count,
+                           salespln_fields) != 0)
+        FailAndLeave(49);
+      plans = OpenPlans("r+");
+      if (plans == nullptr) {
+        ShowMessage(371);
+        return_to_shell(1);
+      }
+      ShowMessage(100);
+      if (s.action_code != 15) LockForWriting(plans);
+    }
+    if (s.action_code == 95) s.action_code = 15;
+    if (Database::insert(plans, s.plan_record) != 0) {
+      PutStoredPlanBack(plans, stored_plan);
+      FailAndLeave(53);
+    }
+  }
+
+  ClosePlans(plans);
+  platform::pause_ticks(4);
+  // Only a panel this call opened has an area to give back.
+  if (progress_open && s.action_code != 45 && s.action_code != 10) ShowBusyMessage(200);
+  s.last_key = 0;
+}
+
+std::int32_t CountPlans() {
+  std::int32_t count = 0;
+  if (Database* plans = OpenPlans("r"); plans != nullptr) {
+    if (lock_with_retry(plans, 3) == 0) count = static_cast<std::int32_t>(RecordFile::record_count(plans->records));
+    Database::close(plans);
+  }
+  ShowFoundCount(count, 320, 80);
+  return count;
+}
+
+int ReadPlanPage(Database* database, std::int32_t page, char (*entries)[105]) {
+  for (int i = 0; i < 16; ++i) std::memset(entries[i], 0, 105);
+  if (database == nullptr || database->indexes.empty() || database->indexes[0] == nullptr ||
+      page < 0) {
+    engine_error = 22;
+    return -1;
+  }
+  BTreeIndex* index = database->indexes[0];
+  const std::size_t key_length = std::min<std::size_t>(database->fields[0].length, kPlanKeyLength);
+  if (BTreeIndex::key_count(index) == 0) return 0;
+  if (BTreeIndex::first(index) != 0) return -1;
+  // The keys of the earlier pages are stepped over inside the index's leaves.
+  for (std::int64_t skip = 16LL * page; skip > 0 && index->cursor_node != 0; --skip) {
+    if (BTreeIndex::next(index) != 0) return -1;
+  }
+  std::vector<char> key(BTreeIndex::key_size(index));
+  int filled = 0;
+  while (filled < 16 && index->cursor_node != 0) {
+    if (BTreeIndex::current_key(index, key.data()) != 0) return -1;
+    std::memcpy(entries[filled], key.data(), key_length);
+    entries[filled][kPlanKeyLength - 1] = '\0';
+    ++filled;
+    if (BTreeIndex::next(index) != 0) return -1;
+  }
+  return filled;
+}

@@ -1,0 +1,123 @@
+// The fixture of the planner tests: a headless screen with the fonts loaded (ScreenTest), run
+// inside a fresh data directory that becomes the current directory, with helpers that fill a
+// plan, store plans straight into SALESPLN.KDB and read back what is stored.
+#pragma once
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "engine/database.h"
+#include "engine/file_io.h"
+#include "engine/schemas/databases.h"
+#include "frame/shared_state.h"
+#include "planner/plan_records.h"
+#include "platform/backend.h"
+#include "platform/platform.h"
+#include "support/screen_fixture.h"
+#include "support/whole_run.h"
+
+class PlanTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    directory_.copy_fonts();
+    old_directory_ = whole_run::fs::current_path();
+    whole_run::fs::current_path(directory_.data());
+    Script("");
+  }
+
+  void TearDown() override {
+    clear_file_fault();
+    whole_run::fs::current_path(old_directory_);
+    unsetenv("KAVRO_SCRIPT");
+    platform::stop_backend();
+  }
+
+  // Starts the headless backend again, reading its input from these script lines.
+  void Script(const std::string& lines) {
+    const whole_run::fs::path path = directory_.root() / "keys.txt";
+    std::ofstream(path) << lines << "\n";
+    setenv("KAVRO_SCRIPT", path.c_str(), 1);
+    platform::stop_backend();
+    platform::start_graphics();
+  }
+
+  const whole_run::TemporaryDirectory& directory() const { return directory_; }
+
+  // The helpers are static and public, so that a test's own helper functions can use them.
+ public:
+
+  // The key of plan `number` of the customer, as text up to its NUL.
+  static std::string Key(const std::string& customer, int number) {
+    char key[kPlanKeyLength];
+    FormPlanKey(key, customer.c_str(), number);
+    return key;
+  }
+
+  // plan_record holding the customer in its key field and, in every slot, a text that names
+  // the seed, the field and the slot (so that any two plans and any two slots differ).
+  static void FillPlan(const std::string& key, const std::string& seed) {
+    std::memset(shared_state.plan_record, 0, sizeof(shared_state.plan_record));
+    std::memcpy(shared_state.plan_record, key.data(), std::min<std::size_t>(key.size(), 73));
+    const int slots[7] = {0, 15, 6, 6, 8, 5, 3};
+    for (int field = 1; field <= 6; ++field) {
+      for (int slot = 1; slot <= slots[field]; ++slot) {
+        std::snprintf(PlanSlot(field, slot), kPlanSlotLength, "%s f%d s%d", seed.c_str(), field,
+                      slot);
+      }
+    }
+  }
+
+  // Stores plan_record as a new plan of its customer through SavePlan; returns the key taken.
+  static std::string SaveNewPlan(const std::string& customer, const std::string& seed) {
+    FillPlan(customer, seed);
+    shared_state.action_code = 15;
+    SavePlan();
+    return shared_state.plan_record;
+  }
+
+  // Inserts a record straight into the database (made when missing), bypassing the screens.
+  static void InsertRecord(const char* record) {
+    if (!platform::file_exists("SALESPLN.KDB")) {
+      ASSERT_EQ(Database::create("SALESPLN.KDB", salespln_record_size, salespln_field_count,
+                                 salespln_fields), 0);
+    }
+    Database* plans = Database::open("SALESPLN.KDB", "r+", salespln_field_count, salespln_fields);
+    ASSERT_NE(plans, nullptr);
+    ASSERT_EQ(Database::lock(plans, 4), 0);
+    ASSERT_EQ(Database::insert(plans, record), 0);
+    ASSERT_EQ(Database::close(plans), 0);
+  }
+
+  // Every stored plan by its key, in key order; empty when the database cannot be read.
+  static std::map<std::string, std::string> StoredPlans() {
+    std::map<std::string, std::string> stored;
+    Database* plans = Database::open("SALESPLN.KDB", "r", salespln_field_count, salespln_fields);
+    if (plans == nullptr) return stored;
+    if (Database::lock(plans, 3) == 0 && Database::key_first(plans, 0) == 0) {
+      std::string record(salespln_record_size, '\0');
+      while (Database::get_record(plans, record.data()) == 0) {
+        stored[record.c_str()] = record;
+        if (Database::key_next(plans, 0) != 0) break;
+      }
+    }
+    Database::close(plans);
+    return stored;
+  }
+
+  // plan_record as a string of its 1192 bytes.
+  static std::string PlanRecord() {
+    return std::string(shared_state.plan_record, sizeof(shared_state.plan_record));
+  }
+
+ private:
+  whole_run::TemporaryDirectory directory_;
+  whole_run::fs::path old_directory_;
+};
