@@ -3,6 +3,8 @@
 #include "platform/dos.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,9 +107,17 @@ TEST_F(Dos, OtherCommandLinesAreRefused) {
 TEST_F(Dos, ClsAndPrinterCommands) {
   EXPECT_EQ(run_command("cls"), 0);
   write("CALENDAR.PRN", "day");
-  // No printer is connected in this build: the command reports the failure.
+  // LPT1 names a printer queue that does not exist, so the command reports the failure even
+  // on a machine with a default printer; a directory target takes the file.
+  setenv("KAVRO_LPT1", "kavro-no-such-queue", 1);
   EXPECT_EQ(run_command("TYPE CALENDAR.PRN>LPT1"), -1);
+  ASSERT_EQ(mkdir("spool", 0755), 0);
+  std::string spool = std::filesystem::absolute("spool").string();
+  setenv("KAVRO_LPT1", spool.c_str(), 1);
+  EXPECT_EQ(run_command("TYPE CALENDAR.PRN>LPT1"), 0);
   EXPECT_EQ(run_command("TYPE MISSING.PRN>LPT1"), -1);
+  unsetenv("KAVRO_LPT1");
+  EXPECT_TRUE(file_exists("spool/LPT1-0001.PRN"));
 }
 
 TEST_F(Dos, FileNamesIgnoreCase) {
