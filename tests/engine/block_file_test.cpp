@@ -239,6 +239,26 @@ TEST_F(BlockFileTest, CacheReplacesTheLeastRecentlyUsedBufferAndWritesBack) {
   ASSERT_EQ(BlockFile::close(file), 0);
 }
 
+// The caller's storage holds the header and the buffers, and stays the caller's.
+TEST_F(BlockFileTest, BufferingInTheCallersStorage) {
+  write_file(path("own.dat"), Bytes(4 + 2 * 8, 0));
+  BlockFile* file = BlockFile::open(path("own.dat").c_str(), "r+", 4, 1, 0);
+  ASSERT_NE(file, nullptr);
+  Bytes storage(4 + 3 * 8, 0xEE);
+  ASSERT_EQ(BlockFile::set_buffering(file, storage.data(), 8, 3), 0);
+  EXPECT_EQ(file->flags & block_file_caller_storage, block_file_caller_storage);
+  EXPECT_EQ(file->end_block, 3u);
+  EXPECT_EQ(storage, Bytes(storage.size(), 0));  // emptied for use
+  std::uint8_t data[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  ASSERT_EQ(BlockFile::write_block(file, 2, data), 0);
+  // On a fresh list buffer 1 is the least recently used, so it takes the block.
+  EXPECT_EQ(Bytes(storage.begin() + 4, storage.begin() + 4 + 8), Bytes(8, 9));
+  ASSERT_EQ(BlockFile::set_buffering(file, nullptr, 8, 2), 0);  // written back, storage kept
+  EXPECT_EQ(file->flags & block_file_caller_storage, 0);
+  EXPECT_EQ(read_file(path("own.dat"))[4 + 8], 9);
+  ASSERT_EQ(BlockFile::close(file), 0);
+}
+
 // A lock held by another process: a conflicting lock fails at once with 11; shared locks mix.
 TEST_F(BlockFileTest, LocksConflictBetweenProcesses) {
   write_file(path("shared.dat"), Bytes(4 + 8, 0));

@@ -2,12 +2,12 @@
 // the data file flagged (-22), an index flagged when it was being changed (-42), the database
 // refused as damaged (-62).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "engine/database.h"
 #include "engine_test_support.h"
@@ -49,8 +49,8 @@ TEST_F(CrashTest, KilledInTheMiddleOfAnInsertLeavesFilesTheEngineRefuses) {
   struct Case {
     int insert;  // how many inserts have begun when the kill comes
     long write;  // the write of that insert (the first sets the data file's flag)
-  } cases[] = {{1, 2}, {1, 3}, {1, 5}, {5, 4}, {11, 2}, {11, 6}, {11, 9}, {11, 12},
-               {40, 3}, {40, 7}, {40, 10}, {60, 14}};
+  } cases[] = {{1, 2},  {1, 3},   {1, 5},  {5, 4},  {11, 2},  {11, 6},
+               {11, 9}, {11, 12}, {40, 3}, {40, 7}, {40, 10}, {60, 14}};
   int flagged_indexes = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE("insert " + std::to_string(c.insert) + " write " + std::to_string(c.write));

@@ -2,6 +2,8 @@
 #include "engine/database.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -335,6 +337,42 @@ TEST_F(DatabaseTest, IndexMissingTheCurrentRecordIsDamage) {
   CheckReport report = check_database(data().c_str(), 3, people);
   ASSERT_EQ(report.faults.size(), 1u) << faults_of(report);
   EXPECT_EQ(report.faults[0], "PEOPLE.KDX: record 1 has no key in the index");
+}
+
+// Another process holding the database: a lock fails at once with the system's 11 and leaves
+// none of the files locked, so the lock can be tried again.
+TEST_F(DatabaseTest, LockHeldByAnotherProcessFailsWithElevenAndHoldsNothing) {
+  ASSERT_EQ(Database::close(open_new()), 0);
+  int ready[2];
+  int done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Database* database = Database::open(data().c_str(), "r+", 3, people);
+    char byte = (database != nullptr && Database::lock(database, 4) == 0) ? 'y' : 'n';
+    (void)!write(ready[1], &byte, 1);
+    (void)!read(done[0], &byte, 1);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'y');
+  Database* database = Database::open(data().c_str(), "r+", 3, people);
+  ASSERT_NE(database, nullptr);
+  for (int type : {1, 3, 4}) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(Database::lock(database, type), -1);
+    EXPECT_EQ(engine_error, 11);
+    EXPECT_EQ(database->flags & slot_locked, 0);
+  }
+  (void)!write(done[1], "x", 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(Database::lock(database, 4), 0);
+  ASSERT_EQ(Database::close(database), 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 TEST_F(DatabaseTest, TwentySlots) {

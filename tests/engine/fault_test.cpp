@@ -58,7 +58,8 @@ class FaultTest : public EngineTest {
     Database* database = Database::open(template_data.c_str(), "r+", 2, fields);
     ASSERT_NE(database, nullptr);
     ASSERT_EQ(Database::lock(database, 4), 0);
-    for (int i = 0; i < count; ++i) ASSERT_EQ(Database::insert(database, record_of(name_of(i)).data()), 0);
+    for (int i = 0; i < count; ++i)
+      ASSERT_EQ(Database::insert(database, record_of(name_of(i)).data()), 0);
     ASSERT_EQ(Database::close(database), 0);
   }
   void copy_template() {
