@@ -252,7 +252,9 @@ sqlite3* sqlite_create(const Kind& kind, const std::string& path) {
   fs::remove(path);
   sqlite3* db = sqlite_open(path);
   std::string columns;
-  for (const std::string& column : kind.columns) columns += (columns.empty() ? "" : ", ") + column;
+  for (const std::string& column : kind.columns) {
+    columns += (columns.empty() ? "\"" : ", \"") + column + "\"";
+  }
   std::string sql = std::string("CREATE TABLE records (") + columns + "); CREATE UNIQUE INDEX " +
                     "records_key ON records(" + kind.columns[0] + ");";
   sqlite_check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "create");
@@ -421,12 +423,12 @@ const Pair pairs[] = {
 // Collects the real time of every run while the console reporter prints as usual.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> seconds;  // benchmark name without the size -> time
+  std::map<std::string, double> seconds;  // benchmark name and its size -> seconds of one run
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (!run.error_occurred && run.iterations > 0) {
-        seconds[run.benchmark_name()] =
+        seconds[run.run_name.function_name + "/" + run.run_name.args] =
             run.real_accumulated_time / static_cast<double>(run.iterations);
       }
     }

@@ -395,3 +395,44 @@ TEST_F(KavroDb, CheckReportsFaultsAndExitsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DumpLayout {
+  const char* data_file;
+  int columns;              // CSV columns of a record
+  const char* last_column;  // the name of the last one, which reaches the end of the record
+  int last_size;            // bytes of the last slot
+};
+
+void PrintTo(const DumpLayout& c, std::ostream* out) { *out << c.data_file; }
+
+class KavroDbDumpLayout : public KavroDb, public ::testing::WithParamInterface<DumpLayout> {};
+
+// Every slot of a record gets its own column, and the last slot ends the record.
+TEST_P(KavroDbDumpLayout, GivesEverySlotAColumn) {
+  const DumpLayout& c = GetParam();
+  const DatabaseSchema& schema = *find_database_schema(c.data_file);
+  std::string record(schema.record_size, '\0');
+  record.replace(0, 3, "001");
+  record.replace(schema.record_size - c.last_size, 3, "end");
+  data_test::make_database(dir() / c.data_file, schema, {record});
+  whole_run::Result result = kavro_db({"dump", c.data_file}, dir());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::string header_line = result.out.substr(0, result.out.find('\n'));
+  EXPECT_EQ(std::count(header_line.begin(), header_line.end(), ',') + 1, c.columns);
+  EXPECT_EQ(header_line.substr(header_line.rfind(',') + 1), c.last_column);
+  EXPECT_EQ(result.out.substr(result.out.size() - 5), ",end\n");
+  EXPECT_EQ(result.out.substr(header_line.size() + 1, 4), "001,");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, KavroDbDumpLayout,
+                         ::testing::Values(DumpLayout{"CALENDAR.KDB", 18, "slot_16", 41},
+                                           DumpLayout{"TICKLER.KDB", 10, "activity_8", 61},
+                                           DumpLayout{"KAVHELP.KDB", 61, "line_30", 81}),
+                         [](const auto& info) {
+                           std::string name = info.param.data_file;
+                           return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace
