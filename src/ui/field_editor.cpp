@@ -68,6 +68,7 @@ struct Editor {
   int hover_x = 0;
   int hover_y = 0;
   int day_hover = 0;  // the day screens' hover state (update_day_hover)
+  bool installed_store = false;  // this call installed the screen store for the pop-ups
   bool transfer_topic_saved = false;
   char topic_before_transfer[4] = {};
 };
@@ -391,7 +392,6 @@ void RunPopup(Editor& e, int which) {
   const std::int16_t cursor_style = shared_state.cursor_style;
   const std::int16_t field_nav = shared_state.field_nav;
   StartPopup(which + 1);
-  screen_store(0, kStoreRelease);
   std::memcpy(shared_state.edit_buffer, text, sizeof text);
   shared_state.cursor_style = cursor_style;
   shared_state.field_nav = field_nav;
@@ -984,8 +984,9 @@ void Start(Editor& e, int n, int x, int y, int r) {
   shared_state.field_x = static_cast<std::int16_t>(x);
   shared_state.field_y = static_cast<std::int16_t>(y);
   SetFieldStyle(e);
-  // A pop-up started from this field can save the screen only into a prepared store.
-  screen_store(0, kStorePrepare);
+  // A pop-up started from this field can save the screen only into a prepared store. The
+  // store stays for every pop-up of this call; a store the caller prepared is the caller's.
+  e.installed_store = screen_store(0, kStorePrepare) == 1;
 }
 
 }  // namespace
@@ -1021,5 +1022,6 @@ void EditField(int n, int x, int y, int r) {
     ended = HandleKey(e, ascii, scan);
   }
   CloseHoverBoxes(e);
+  if (e.installed_store) screen_store(0, kStoreRelease);
   shared_state.field_x = static_cast<std::int16_t>(e.cursor_x);
 }

@@ -15,6 +15,7 @@
 
 #include "data/data_support.h"
 #include "engine/schemas/databases.h"
+#include "frame/screen_store.h"
 #include "frame/shared_state.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
@@ -44,6 +45,8 @@ class EditorTest : public ScreenTest {
   void TearDown() override {
     unsetenv("KAVRO_SCRIPT");
     platform::stop_backend();
+    reset_shared_state();
+    screen_store(0, kStoreRelease);  // the next test finds no store installed
   }
 
   // Starts the headless backend again, reading its input from these script lines; a line
@@ -639,6 +642,20 @@ TEST_F(EditorTest, TheMouseHelpKeyconSwitchesHoverHelp) {
   for (int y = 45; y <= 73; ++y) {
     for (int x = 585; x <= 625; ++x) ASSERT_EQ(on.pixel[y][x], pixel(x, y)) << x << "," << y;
   }
+}
+
+// --- The screen store of the pop-ups ------------------------------------------------------
+
+TEST_F(EditorTest, TheStoreTheEditorPreparedGoesWithItAndTheCallersStays) {
+  shared_state.keycon_display = 9;
+  Script("key ESC");
+  EditField(40, kX, kY, kR);
+  EXPECT_FALSE(xms_store_installed() || disk_store_installed());
+
+  ASSERT_EQ(screen_store(2, kStorePrepare), 1);
+  Script("key ESC");
+  EditField(40, kX, kY, kR);
+  EXPECT_TRUE(xms_store_installed() || disk_store_installed());
 }
 
 // --- Event transfer on the day screens -----------------------------------------------------
