@@ -1,0 +1,754 @@
+// The Sales Cycle Planner's screens: the plan list ("Sales Cycle Plan Select Customer Menu"),
+// one page of sixteen plans at a time with its scroll bars, and the five phase screens with
+// their labels, entry boxes and the item loop that hands every answer to the field editor.
+#include "planner/plan_screens.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/database.h"
+#include "engine/schemas/database_windows.h"
+#include "engine/schemas/databases.h"
+#include "frame/shared_state.h"
+#include "frame/start.h"
+#include "frame/parameters.h"
+#include "help/help_screens.h"
+#include "help/hover_help.h"
+#include "menus/main_menu.h"
+#include "planner/plan_printing.h"
+#include "planner/plan_records.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/text.h"
+#include "printing/printer.h"
+#include "ui/drawing.h"
+#include "ui/field_editor.h"
+#include "ui/keycon_bar.h"
+#include "ui/keycons.h"
+#include "ui/scroll_list.h"
+#include "ui/windows.h"
+
+namespace {
+
+constexpr unsigned char kEsc = 27;
+constexpr unsigned char kF1 = 59;
+constexpr unsigned char kF2 = 60;
+constexpr unsigned char kF4 = 62;
+constexpr unsigned char kF6 = 64;
+constexpr unsigned char kF8 = 66;
+constexpr unsigned char kF9 = 67;
+constexpr unsigned char kF10 = 68;
+// The printer keycon ends the entry with "<", which is F2's code as well: its action_code 10
+// tells them apart.
+constexpr unsigned char kPrintKey = '<';
+
+bool KeyconDisplayOn() { return shared_state.keycon_display != 9; }
+
+bool Inside(int px, int py, int x1, int y1, int x2, int y2) {
+  return px >= x1 && px <= x2 && py >= y1 && py <= y2;
+}
+
+void SetHelpTopic(const char* topic) { std::memcpy(shared_state.help_topic, topic, 4); }
+
+// The help screens of the current help topic; the help viewer leaves the pointer confined to
+// its window, so the screen's range comes back afterwards.
+void ShowHelpHere() {
+  show_help();
+  platform::mouse_set_range(10, 40, 630, 340);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The plan list.
+
+// The text of a listed plan: its customer name (never past the 0x7F byte, at most 30
+// characters) and, for every plan but a customer's first, "-" and the plan number.
+std::string ListedPlanText(const char* key) {
+  std::string text;
+  for (int i = 0; i < 30 && i < kPlanKeyLength && key[i] != '\0' && key[i] != kPlanNumberMark;
+       ++i) {
+    text += key[i];
+  }
+  const int number = PlanNumber(key);
+  if (number != 0 && number != 1) text += "-" + std::to_string(number);
+  return text;
+}
+
+void DrawListedPlan(int entry) {
+  const int x = entry % 2 == 0 ? 85 : 350;
+  const int y = 110 + 17 * (entry / 2);
+  platform::set_fill_mask(nullptr);
+  FilledBox(15, x, y, x + 206, y + 13);
+  const char* key = shared_state.customer_names[entry];
+  if (key[0] == '\0') return;
+  SetBodyStyle(5, 2);
+  platform::draw_text(x, y, ListedPlanText(key).c_str());
+}
+
+// Opens, locks and reads the page of the list's position into the entries, draws them and
+// closes the database. A position past the last plan shows the last page.
+void FillPlanPage(std::int32_t count) {
+  Database* plans = Database::open("SALESPLN.KDB", "r", salespln_field_count, salespln_fields);
+  if (plans == nullptr) {
+    ShowMessage(371);
+    return_to_shell(1);
+  }
+  if (lock_with_retry(plans, 3) != 0) {
+    show_database_error(19);
+    return_to_shell(1);
+  }
+  const std::int32_t last_page = std::max<std::int32_t>(0, (count - 1) / 16);
+  const std::int32_t page = std::min<std::int32_t>(ListPage() - 1, last_page);
+  if (ReadPlanPage(plans, std::max<std::int32_t>(page, 0), shared_state.customer_names) < 0) {
+    show_database_error(100);
+    return_to_shell(1);
+  }
+  for (int entry = 0; entry < 16; ++entry) DrawListedPlan(entry);
+  if (Database::close(plans) != 0) {
+    show_database_error(39);
+    return_to_shell(1);
+  }
+  platform::pause_ticks(4);
+  ShowSelectionPrompt(1, 100, 255);
+}
+
+void DrawPlanList() {
+  ClearWorkArea(15);
+  const std::string title = std::string(shared_state.action_code == 10 ? " Print " : " Edit ") +
+                            "Sales Cycle Plan Select Customer Menu ";
+  DrawScreenTitle(title.c_str(), 310, 50);
+  DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal, 575,
+                      45);
+  DrawKeyconBar(5);
+  if (KeyconDisplayOn()) {
+    DrawKeyKeycon(5, 525, 45);
+  } else {
+    FilledBox(15, 11, 290, 629, 339);
+    DrawHelpKeycon(kKeyconNormal, 525, 45);
+    DrawKeyKeycon(10, 575, 305);
+  }
+  shared_state.screen_code = 99;
+  ResetListPosition();
+}
+
+// One page up or down, as the arrows of the right bar move it. The bar's own wrap into the
+// next turn of 111 pages is only taken on lists of more than 2000 plans, so on a list of
+// 1777..2000 plans the page keys make that wrap here, and every plan can be reached.
+void TurnPlanPage(bool down, std::int32_t count) {
+  const int t = shared_state.list_scrollbar_y;
+  const int page = ListPage();
+  if (!down && page <= 1) return;
+  if (down && static_cast<long>(page) * 16 >= count) return;
+  const int end = down ? t + 111 : t + 1;
+  if (shared_state.page_thumb != end || (count > 2000 && shared_state.coarse_page > 0)) {
+    if (down) {
+      ScrollPageDown(kRightScrollBarX + 1, t, kRightScrollBarX, kLeftScrollBarX, count);
+    } else {
+      ScrollPageUp(kRightScrollBarX + 1, t, kRightScrollBarX, kLeftScrollBarX, count);
+    }
+  } else {
+    platform::mouse_hide();
+    if (shared_state.last_key == (down ? kF6 : kF4) && KeyconDisplayOn()) PressKeycon();
+    shared_state.page_thumb_old = shared_state.page_thumb;
+    shared_state.page_thumb = static_cast<std::int16_t>(down ? t + 1 : t + 111);
+    shared_state.coarse_page = static_cast<std::int16_t>(shared_state.coarse_page + (down ? 1 : -1));
+    shared_state.page_moved = 1;
+    shared_state.page_redraw = 1;
+    RedrawListArea(kRightScrollBarX, kLeftScrollBarX);
+  }
+  FillPlanPage(count);
+}
+
+// A click on a scroll bar: above its thumb a page up, below it a page down, on the thumb a
+// drag to any page. True when the click was on a bar.
+bool TakeScrollBarClick(int px, int py, std::int32_t count) {
+  const int t = shared_state.list_scrollbar_y;
+  const bool right = count > 16 && px >= kRightScrollBarX + 1 && px <= kRightScrollBarX + 20;
+  const bool left = count > 2000 && px >= kLeftScrollBarX + 1 && px <= kLeftScrollBarX + 20;
+  if ((!right && !left) || py < t - 15 || py > t + 141) return false;
+  const int thumb = right ? shared_state.page_thumb : shared_state.coarse_thumb;
+  shared_state.last_key = 0;
+  if (py >= thumb && py <= thumb + 14) {
+    DragScrollThumb(px, py, kRightScrollBarX, kLeftScrollBarX);
+    FillPlanPage(count);
+  } else if (right) {
+    TurnPlanPage(py > thumb + 14, count);
+  } else {
+    const int page = ListPage();
+    if (py < thumb && page > 1) {
+      ScrollPageUp(px, py, kRightScrollBarX, kLeftScrollBarX, count);
+      FillPlanPage(count);
+    } else if (py > thumb + 14 && static_cast<long>(page) * 16 < count) {
+      ScrollPageDown(px, py, kRightScrollBarX, kLeftScrollBarX, count);
+      FillPlanPage(count);
+    }
+  }
+  return true;
+}
+
+// The entry under a click, or -1.
+int PlanEntryAt(int px, int py) {
+  for (int row = 0; row < 8; ++row) {
+    if (py < 110 + 17 * row || py > 123 + 17 * row) continue;
+    if (px >= 62 && px <= 290) return 2 * row;
+    if (px >= 326 && px <= 554) return 2 * row + 1;
+  }
+  return -1;
+}
+
+// The hover box open on the list: 46..49 the top icons, 400..402 the right bar, 8020..8023
+// the bottom keycons (each kept by its own handler), 301..318 an entry.
+struct ListHover {
+  int state = 0;
+  int entry = -1;
+};
+
+void UpdatePlanListHover(int px, int py, ListHover& hover, std::int32_t count) {
+  if (hover.state == 0 || (hover.state >= 46 && hover.state <= 49)) {
+    hover.state = update_top_icon_hover(px, py, hover.state);
+    if (hover.state != 0) return;
+  }
+  if (count > 16 && (hover.state == 0 || (hover.state >= 400 && hover.state <= 402))) {
+    hover.state = UpdateScrollBarHover(px, py, hover.state, 400, 401, 402);
+    if (hover.state != 0) return;
+  }
+  if (hover.state == 0 || (hover.state >= 8020 && hover.state <= 8023)) {
+    hover.state = UpdateBarHover4(px, py, hover.state, 20, 36, 32, 33);
+    if (hover.state != 0) return;
+  }
+  const int entry = PlanEntryAt(px, py);
+  if (hover.state == 0) {
+    if (entry < 0) return;
+    const int code = (entry % 2 == 0 ? 301 : 311) + entry / 2;
+    ShowEntryHoverBox(code, 245, 145);
+    hover = {code, entry};
+    return;
+  }
+  if (entry != hover.entry && !platform::key_waiting()) {
+    show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
+    hover = {};
+  }
+}
+
+void ClosePlanListHover(ListHover& hover) {
+  if (hover.state == 0) return;
+  show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
+  hover = {};
+}
+
+void ShowPlanListHelp(bool from_help_keycon) {
+  shared_state.last_key = kF10;
+  if (KeyconDisplayOn() && !from_help_keycon) {
+    PressKeycon();
+  } else if (!KeyconDisplayOn()) {
+    DrawHelpKeycon(kKeyconHighlighted, 525, 45);
+  }
+  SetHelpTopic(shared_state.action_code == 10 ? "159" : "078");
+  ShowHelpHere();
+  shared_state.last_key = 0;
+  if (!KeyconDisplayOn()) DrawHelpKeycon(kKeyconNormal, 525, 45);
+}
+
+// The top switches of the list: mouse help, keycon display off and on, and the help keycon
+// that stands in the display switch's place while the display is off. True when taken.
+bool TakeTopSwitchClick(int px, int py, int& pause) {
+  if (Inside(px, py, 575, 45, 625, 73)) {
+    shared_state.hover_help_on = shared_state.hover_help_on == 1 ? 0 : 1;
+    DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal,
+                        575, 45);
+    pause = 9;
+    return true;
+  }
+  if (!KeyconDisplayOn() && Inside(px, py, 575, 305, 615, 333)) {
+    DrawKeyKeycon(5, 525, 45);
+    FilledBox(15, 11, 290, 629, 339);
+    shared_state.keycon_display = 0;
+    // The small keys beside the entries are still there: only the bar is drawn again.
+    shared_state.skip_letter_keys = 20;
+    DrawKeyconBar(5);
+    shared_state.skip_letter_keys = 0;
+    save_parameters(0, 0, 0, 0);
+    pause = 9;
+    return true;
+  }
+  if (Inside(px, py, 525, 45, 565, 73)) {
+    if (KeyconDisplayOn()) {
+      DrawKeyKeycon(10, 525, 45);
+      FilledBox(15, 11, 290, 629, 339);
+      DrawKeyKeycon(10, 575, 305);
+      DrawHelpKeycon(kKeyconNormal, 525, 45);
+      shared_state.keycon_display = 9;
+      save_parameters(0, 0, 0, 0);
+      pause = 9;
+    } else {
+      ShowPlanListHelp(true);
+    }
+    return true;
+  }
+  return false;
+}
+
+// The key a click on the bottom bar gives (layout 5), or 0.
+unsigned char PlanListBarKeyAt(int px, int py) {
+  if (!KeyconDisplayOn() || py < 300 || py > 331) return 0;
+  if (px > 100 && px < 146) return kEsc;
+  if (px > 232 && px < 278) return kF4;
+  if (px > 364 && px < 410) return kF6;
+  if (px > 496 && px < 542) return kF10;
+  return 0;
+}
+
+// What the list does with a key (from the keyboard or a keycon). True when the list ends.
+bool TakePlanListKey(int key, std::int32_t count) {
+  if (key >= 'A' && key <= 'P') key = key - 'A' + 'a';
+  if (key >= 'a' && key <= 'p') {
+    const int entry = key - 'a';
+    const unsigned char first = static_cast<unsigned char>(shared_state.customer_names[entry][0]);
+    if (first <= ' ' || first >= 127) {
+      ShowMessage(309);
+      return false;
+    }
+    shared_state.customer_slot = static_cast<std::int8_t>(entry);
+    shared_state.last_key = static_cast<unsigned char>(key);
+    if (KeyconDisplayOn()) PressKeycon();
+    ShowSelectionPrompt(200, 100, 255);
+    if (shared_state.action_code != 10) MarkEntry(key);
+    platform::pause_ticks(12);
+    return true;
+  }
+  switch (key) {
+    case kEsc:
+      shared_state.last_key = kEsc;
+      if (KeyconDisplayOn()) PressKeycon();
+      shared_state.screen_result = 0;
+      shared_state.action_code = 99;
+      return true;
+    case 0x100 | kF4:
+    case 0x100 | kF6:
+      shared_state.last_key = static_cast<unsigned char>(key & 0xFF);
+      TurnPlanPage((key & 0xFF) == kF6, count);
+      return false;
+    case 0x100 | kF10:
+      ShowPlanListHelp(false);
+      return false;
+    default:
+      // Other extended keys are ignored; other characters are refused.
+      if ((key & 0x100) == 0) ShowMessage(1);
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The phase screens.
+
+// One entry box of a phase form: the slot it edits, the top left of its text, the pixel its
+// text may run to, and the box's corners.
+struct FormItem {
+  int field;
+  int slot;
+  int x;
+  int y;
+  int limit;
+  int box_left;
+  int box_right;
+};
+
+// A label of a form, drawn engraved at its place.
+struct FormLabel {
+  std::string text;
+  int x;
+  int y;
+};
+
+struct PhaseForm {
+  std::vector<FormLabel> labels;
+  std::vector<FormItem> items;  // in cursor order, item 1 first
+  int name_label_x, name_label_y;
+  int name_x, name_y;
+};
+
+// The base point of the phases after Prospect and their row spacing.
+struct QuestionLayout {
+  int x0, y0, spacing, box_right;
+};
+constexpr QuestionLayout kQuestionLayouts[5] = {
+    {34, 93, 23, 614}, {45, 90, 22, 605}, {34, 90, 22, 600}, {34, 105, 30, 600}, {34, 108, 40, 600}};
+
+void SetLabelStyle() { SetBodyStyle(5); }
+
+// A box of the Prospect form: its text starts 2 pixels in, and stops 2 pixels before its end.
+FormItem ProspectBox(int slot, int x, int y, int box_right) {
+  return {1, slot, x, y, box_right - 2, x - 2, box_right};
+}
+
+PhaseForm ProspectForm() {
+  PhaseForm form;
+  form.name_label_x = 21;
+  form.name_label_y = 93;
+  form.name_x = 166;
+  form.name_y = 93;
+  form.labels = {{PhaseLabel(0, 1), 21, 116}, {PhaseLabel(1, 1), 21, 131},
+                 {PhaseLabel(2, 1), 21, 162}, {PhaseLabel(3, 1), 21, 185},
+                 {PhaseLabel(4, 1), 21, 208}, {PhaseLabel(5, 1), 326, 185},
+                 {PhaseLabel(6, 1), 326, 208}, {PhaseLabel(7, 1), 21, 231},
+                 {PhaseLabel(8, 1), 21, 254}, {PhaseLabel(9, 1), 326, 231},
+                 {PhaseLabel(10, 1), 326, 254}};
+  const int product_x[3] = {166, 321, 476};
+  for (int product = 0; product < 6; ++product) {
+    const int x = product_x[product % 3];
+    form.items.push_back(ProspectBox(product + 1, x, 116 + 23 * (product / 3), x + 138));
+  }
+  form.items.push_back(ProspectBox(7, 166, 162, 614));
+  // Decision makers (rows 3 and 4) and influencers (rows 5 and 6): each name with its title
+  // under it, the first person of a pair on the left.
+  for (int block = 0; block < 2; ++block) {
+    for (int column = 0; column < 2; ++column) {
+      for (int row = 0; row < 2; ++row) {
+        const int x = column == 0 ? 166 : 466;
+        const int slot = 8 + 4 * block + 2 * column + row;
+        form.items.push_back(ProspectBox(slot, x, 185 + 46 * block + 23 * row,
+                                         column == 0 ? 304 : 614));
+      }
+    }
+  }
+  return form;
+}
+
+// A question row of the phases after Prospect: the label at x0 - 1, its box from 10 pixels
+// after the label and its text from 12 pixels after it.
+void AddQuestionRow(PhaseForm& form, const QuestionLayout& layout, const std::string& label,
+                    int y, int field, int slot) {
+  const int label_x = layout.x0 - 1;
+  form.labels.push_back({label, label_x, y});
+  SetLabelStyle();
+  const int width = platform::text_width(label.c_str());
+  form.items.push_back({field, slot, label_x + width + 12, y, 600, label_x + width + 10,
+                        layout.box_right});
+}
+
+// A "Names:" row of the Qualify form: three boxes of 150 pixels at x0 + 60, + 235, + 410.
+void AddNamesRow(PhaseForm& form, const QuestionLayout& layout, int y, int first_slot) {
+  form.labels.push_back({"Names:", layout.x0 - 1, y});
+  for (int column = 0; column < 3; ++column) {
+    const int left = layout.x0 + 60 + 175 * column;
+    form.items.push_back({3, first_slot + column, left + 2, y, left + 148, left, left + 150});
+  }
+}
+
+PhaseForm QuestionForm(int phase) {
+  const QuestionLayout& layout = kQuestionLayouts[phase];
+  PhaseForm form;
+  form.name_label_x = layout.x0 - 1;
+  form.name_label_y = layout.y0;
+  form.name_x = layout.x0 + 125;
+  form.name_y = layout.y0;
+  const int kind = phase + 1;
+  const int field = plan_phases[phase].first_field;
+  if (phase == 1) {
+    for (int k = 1; k <= 5; ++k) {
+      AddQuestionRow(form, layout, PhaseLabel(k - 1, kind), layout.y0 + 22 * k, field, k);
+    }
+    AddNamesRow(form, layout, layout.y0 + 132, 1);
+    AddQuestionRow(form, layout, PhaseLabel(5, kind), layout.y0 + 154, field, 6);
+    AddNamesRow(form, layout, layout.y0 + 176, 4);
+    return form;
+  }
+  for (int k = 1; k <= plan_phases[phase].slot_count; ++k) {
+    AddQuestionRow(form, layout, PhaseLabel(k - 1, kind), layout.y0 + layout.spacing * k, field,
+                   k);
+  }
+  return form;
+}
+
+PhaseForm FormOfPhase(int phase) { return phase == 0 ? ProspectForm() : QuestionForm(phase); }
+
+bool EditingPlan() { return shared_state.planner_phase_set == 2; }
+
+void DrawScreenPrinterKeycon() {
+  shared_state.printer_keycon_state =
+      static_cast<std::int16_t>(shared_state.printer_state == 1 ? kKeyconNormal : kKeyconDim);
+  DrawPrinterKeycon(shared_state.printer_keycon_state, 485, 58);
+}
+
+// Trailing blanks never go into a slot.
+void StoreAnswer(const FormItem& item) {
+  char* slot = PlanSlot(item.field, item.slot);
+  int length = static_cast<int>(strnlen(shared_state.edit_buffer, kPlanSlotLength - 1));
+  while (length > 0 && shared_state.edit_buffer[length - 1] == ' ') --length;
+  std::memset(slot, 0, kPlanSlotLength);
+  std::memcpy(slot, shared_state.edit_buffer, length);
+}
+
+void DrawItemBox(const FormItem& item) {
+  platform::set_line_style(0xFFFF);
+  platform::set_fill_mask(nullptr);
+  FilledBox(15, item.box_left, item.y - 1, item.box_right, item.y + 15);
+  OutlineBox(5, item.box_left, item.y - 1, item.box_right, item.y + 15);
+}
+
+// The item's text, cut at the last character that still fits its box.
+void DrawItemText(const FormItem& item) {
+  platform::set_fill_mask(nullptr);
+  FilledBox(15, item.box_left + 1, item.y, item.box_right - 1, item.y + 14);
+  std::string text(PlanSlot(item.field, item.slot),
+                   strnlen(PlanSlot(item.field, item.slot), kPlanSlotLength - 1));
+  SetBodyLightStyle(5);
+  while (!text.empty() && item.x + platform::text_width(text.c_str()) > item.limit) text.pop_back();
+  if (!text.empty()) platform::draw_text(item.x, item.y, text.c_str());
+}
+
+// Some answer of any phase is filled in (editing, or coming from another phase).
+bool PlanHoldsTexts() {
+  for (int offset = kPlanFieldOffset[1]; offset < static_cast<int>(sizeof(shared_state.plan_record));
+       offset += kPlanSlotLength) {
+    if (shared_state.plan_record[offset] != '\0') return true;
+  }
+  return false;
+}
+
+void DrawPhaseTitle(int phase) {
+  ClearWorkArea(7);
+  const std::string title = std::string(EditingPlan() ? " Edit " : " Enter ") +
+                            plan_phases[phase].name + " Information ";
+  const int cx = phase == 0 && !KeyconDisplayOn() ? 345 : 320;
+  DrawScreenTitle(title.c_str(), cx, 50);
+  DrawPopupKeycons();
+  if (EditingPlan()) DrawScreenPrinterKeycon();
+  DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal, 585,
+                      45);
+  if (KeyconDisplayOn()) {
+    DrawKeyKeycon(5, 535, 45);
+    DrawKeyconBar(11);
+  } else {
+    DrawHelpKeycon(kKeyconNormal, 535, 45);
+    DrawKeyKeycon(10, 585, 305);
+    // The bar is not shown, but the editor reads its layout.
+    shared_state.keycon_bar_layout = static_cast<std::int16_t>(EditingPlan() ? 14 : 30);
+    shared_state.keycon_last = static_cast<std::int16_t>(EditingPlan() ? 6 : 4);
+    shared_state.keycon_bar_param_c = -2;
+  }
+}
+
+void DrawPhaseForm(int phase) {
+  const PhaseForm form = FormOfPhase(phase);
+  SetLabelStyle();
+  EngravedText(form.name_label_x, form.name_label_y, PhaseLabel(0, 0).c_str());
+  for (const FormLabel& label : form.labels) {
+    SetLabelStyle();
+    EngravedText(label.x, label.y, label.text.c_str());
+  }
+  for (const FormItem& item : form.items) DrawItemBox(item);
+}
+
+void DrawPhaseValues(int phase, int item) {
+  const PhaseForm form = FormOfPhase(phase);
+  for (int i = 1; i <= static_cast<int>(form.items.size()); ++i) {
+    if (item == 0 || item == i) DrawItemText(form.items[i - 1]);
+  }
+}
+
+void DrawCustomerName(int phase) {
+  const PhaseForm form = FormOfPhase(phase);
+  SetLabelStyle();
+  EngravedText(form.name_x, form.name_y, PlanCustomerName(shared_state.plan_record).c_str(), 13);
+}
+
+// The digit of the phase before or after `phase`, the five phases going round.
+unsigned char NeighbourPhaseDigit(int phase, int step) {
+  return static_cast<unsigned char>('1' + (phase + step + kPlanPhaseCount) % kPlanPhaseCount);
+}
+
+void SetActionFromPhaseSet() {
+  shared_state.action_code = static_cast<std::int16_t>(shared_state.planner_phase_set == 1 ? 15 : 5);
+}
+
+void DrawWholePhaseScreen(int phase) {
+  DrawPhaseTitle(phase);
+  DrawPhaseForm(phase);
+  DrawCustomerName(phase);
+  if (PlanHoldsTexts()) DrawPhaseValues(phase, 0);
+  platform::pause_ticks(4);
+  platform::pause_ticks(4);
+  platform::mouse_show();
+}
+
+// The plan export (F4), then back to editing.
+void ExportFromScreen(int phase) {
+  shared_state.action_code = 45;
+  PrintPlan();
+  platform::pause_ticks(phase == 0 ? 18 : 12);
+  shared_state.action_code = 5;
+  ShowBusyMessage(200);
+  if (shared_state.print_from_screen == 99) DrawScreenPrinterKeycon();
+}
+
+// The report of the shown phase from the printer keycon, then back to editing.
+void PrintFromScreen(int phase) {
+  if (check_printer(9) == 1) {
+    DrawScreenPrinterKeycon();
+    shared_state.action_code = 5;
+    return;
+  }
+  shared_state.last_key = static_cast<unsigned char>('1' + phase);
+  PrintPlan();
+  shared_state.action_code = 5;
+  ShowBusyMessage(200);
+  DrawScreenPrinterKeycon();
+}
+
+// The phase screen of `phase` (0 Prospect .. 4 Closing) until a key ends it.
+void RunPhase(int phase) {
+  const PlanPhase& table = plan_phases[phase];
+  SetHelpTopic(EditingPlan() ? table.help_edit : table.help_new);
+  shared_state.screen_code = EditingPlan() ? table.screen_edit : table.screen_new;
+  SetUpScreenPointer(620, 300);
+  DrawWholePhaseScreen(phase);
+
+  const PhaseForm form = FormOfPhase(phase);
+  const int last = static_cast<int>(form.items.size());
+  int current = 1;
+  while (true) {
+    const FormItem& item = form.items[current - 1];
+    char* slot = PlanSlot(item.field, item.slot);
+    SetActionFromPhaseSet();
+    if (slot[0] != '\0') shared_state.action_code = 5;
+    std::memset(shared_state.edit_buffer, 0, sizeof(shared_state.edit_buffer));
+    std::memcpy(shared_state.edit_buffer, slot, strnlen(slot, kPlanSlotLength - 1));
+    shared_state.field_back = 0;
+    EditField(25, item.x, item.y, item.limit);
+
+    if (shared_state.field_back == 1) {
+      current = std::max(1, current - 1);
+      continue;
+    }
+    switch (shared_state.field_exit) {
+      case 0:
+        StoreAnswer(item);
+        DrawPhaseValues(phase, current);
+        current = std::min(last, current + 1);
+        continue;
+      case 3:
+        current = std::min(last, current + 1);
+        continue;
+      case 9:
+        if (shared_state.clicked_field >= 1 && shared_state.clicked_field <= last) {
+          current = shared_state.clicked_field;
+        }
+        continue;
+      default:
+        break;
+    }
+
+    // A command: F2, F8 and F9 keep what was typed into the last item only.
+    const unsigned char key = shared_state.last_key;
+    if (key == kPrintKey && shared_state.action_code == 10) {
+      if (EditingPlan()) {
+        PrintFromScreen(phase);
+      } else {
+        SetActionFromPhaseSet();
+      }
+      continue;
+    }
+    if (current == last && (key == kF2 || key == kF8 || key == kF9)) {
+      StoreAnswer(item);
+      DrawPhaseValues(phase, current);
+    }
+    switch (key) {
+      case kF2:
+        SetActionFromPhaseSet();
+        SavePlan();
+        shared_state.screen_result = 0;
+        return;
+      case kF8:
+      case kF9:
+        SetActionFromPhaseSet();
+        shared_state.screen_result = static_cast<std::int16_t>(key == kF8 ? 499 : 199);
+        shared_state.last_key = NeighbourPhaseDigit(phase, key == kF8 ? -1 : 1);
+        return;
+      case kF4:
+        if (EditingPlan()) ExportFromScreen(phase);
+        continue;
+      case kF1:
+        if (!EditingPlan()) continue;
+        shared_state.action_code = 50;
+        SavePlan();
+        if (shared_state.screen_result == 97) return;
+        shared_state.screen_result = 0;
+        shared_state.action_code = 5;
+        continue;
+      case kEsc:
+        shared_state.screen_result = 0;
+        shared_state.last_key = 0;
+        shared_state.action_code = 99;
+        return;
+      default:
+        FilledBox(15, 11, 79, 629, 339);
+        DrawWholePhaseScreen(phase);
+        continue;
+    }
+  }
+}
+
+}  // namespace
+
+void RunPlanList() {
+  SetUpScreenPointer(620, 300);
+  DrawPlanList();
+  const std::int32_t count = CountPlans();
+  DrawScrollBars(count);
+  FillPlanPage(count);
+
+  ListHover hover;
+  int pause = 4;
+  while (true) {
+    platform::pause_ticks(pause);
+    pause = 6;
+    platform::mouse_show();
+    bool have_key = false;
+    platform::ButtonEvents click{};
+    while (true) {
+      if (platform::key_waiting()) {
+        have_key = true;
+        break;
+      }
+      click = platform::mouse_presses(0);
+      const platform::ButtonEvents right_click = platform::mouse_presses(1);
+      if (click.count == 0 && right_click.count > 0) click = right_click;
+      if (click.count > 0) break;
+      const platform::MouseState mouse = platform::mouse_state();
+      if (shared_state.hover_help_on == 1) UpdatePlanListHover(mouse.x, mouse.y, hover, count);
+    }
+    platform::mouse_hide();
+
+    if (have_key) {
+      const int first = platform::read_key();
+      const int key = first == 0 ? 0x100 | platform::read_key() : first;
+      if (hover.state != 0) {
+        ClosePlanListHover(hover);
+        platform::mouse_set_position(620, 300);
+      }
+      if (TakePlanListKey(key, count)) return;
+      continue;
+    }
+
+    ClosePlanListHover(hover);
+    if (TakeTopSwitchClick(click.x, click.y, pause)) continue;
+    if (TakeScrollBarClick(click.x, click.y, count)) continue;
+    if (const unsigned char bar_key = PlanListBarKeyAt(click.x, click.y); bar_key != 0) {
+      if (TakePlanListKey(bar_key == kEsc ? kEsc : 0x100 | bar_key, count)) return;
+      continue;
+    }
+    if (const int entry = PlanEntryAt(click.x, click.y); entry >= 0) {
+      if (TakePlanListKey('a' + entry, count)) return;
+    }
+  }
+}
+
+void RunProspectScreen() { RunPhase(0); }
+
+void RunPhaseScreen(int phase) {
+  if (phase >= 1 && phase < kPlanPhaseCount) RunPhase(phase);
+}
