@@ -220,12 +220,17 @@ int set_update_flag(BTreeIndex* index, bool on) {
   return write_header(index);
 }
 
+// Every node but the root has at least two children, so 32-bit block numbers never make a
+// taller tree than this; a larger height in a header is damage.
+constexpr std::uint32_t tallest_tree = 33;
+
 int read_header(BTreeIndex* index) {
   if (BlockFile::read_header(index->file, index->header) != 0) {
     if (engine_error == -6) return fail(-48);
     return -1;
   }
   if (update_pending(index)) return fail(-42);
+  if (height_of(index) > tallest_tree) return fail(-49);
   return 0;
 }
 
@@ -258,7 +263,7 @@ int search_from_root(BTreeIndex* index, const std::uint8_t* key) {
     if (height > 0) return fail(-49);
     return 0;
   }
-  if (height == 0 || height > 64) return fail(-49);
+  if (height == 0 || height > tallest_tree) return fail(-49);
   if (index->path.size() < height + 1) size_path(index);
   BTreeNode node;
   bool found = false;

@@ -49,10 +49,13 @@ struct Database {
   static int lock(Database* database, int type);
 
   // Inserts a record after the current one and its keys; -67 when a unique field's value is
-  // taken (nothing written). The new record becomes current.
+  // taken (nothing written). The new record becomes current. The data file's update flag stays
+  // set from the record to its last key; a failure on the way is undone, and when it cannot be
+  // the flag stays set and the database is refused (-62) until repaired.
   static int insert(Database* database, const void* record);
   // Removes the current record and its keys; the data file's next record becomes current and
-  // every index cursor is cleared.
+  // every index cursor is cleared. Kept as one flagged update like insert; a key missing from
+  // an index gives -62 and removes nothing.
   static int remove(Database* database);
   static int get_record(Database* database, void* buffer);
   static int get_field(Database* database, int field, void* buffer);

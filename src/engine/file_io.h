@@ -56,6 +56,6 @@ struct FileCallCounts {
 FileCallCounts file_call_counts();
 
 // A test can watch every write and sync: the observer runs before the call is made, with the
-// call's kind ('w' or 's') and its number since the last clear_file_fault. Null removes it.
+// call's kind ('w' or 's') and its number among the calls of file_call_counts. Null removes it.
 using FileObserver = void (*)(char kind, long number);
 void set_file_observer(FileObserver observer);
