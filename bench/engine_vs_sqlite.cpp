@@ -423,6 +423,9 @@ const Pair pairs[] = {
 // Collects the real time of every run while the console reporter prints as usual.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, so that a saved run reads as plain text.
+  RatioReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
+
   std::map<std::string, double> seconds;  // benchmark name and its size -> seconds of one run
 
   void ReportRuns(const std::vector<Run>& runs) override {
