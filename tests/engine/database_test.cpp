@@ -83,6 +83,34 @@ TEST_F(DatabaseTest, CreateMakesTheDataFileAndAnIndexPerKeyField) {
   expect_sound();
 }
 
+// Two records: the data file chains them in insert order, the index holds each key as the
+// field's bytes followed by the record's block number, in key order.
+TEST_F(DatabaseTest, ImageOfDataFileAndIndex) {
+  const FieldDef pairs[2] = {field(0, 4, field_type_text, field_key | field_unique, "KEYS.KDX"),
+                             field(4, 4, field_type_raw, 0)};
+  std::string pairs_path = path("PAIRS.KDB");
+  ASSERT_EQ(Database::create(pairs_path.c_str(), 8, 2, pairs), 0);
+  Database* database = Database::open(pairs_path.c_str(), "r+", 2, pairs);
+  ASSERT_NE(database, nullptr);
+  ASSERT_EQ(Database::lock(database, 4), 0);
+  ASSERT_EQ(Database::insert(database, Image().text("bb", 4).text("1111", 4).bytes.data()), 0);
+  ASSERT_EQ(Database::insert(database, Image().text("aa", 4).text("2222", 4).bytes.data()), 0);
+  ASSERT_EQ(Database::close(database), 0);
+
+  Image records;
+  records.u32(0).u16(8).u16(0).u32(1).u32(2).u32(2);
+  records.u32(2).u32(0).text("bb", 4).text("1111", 4);
+  records.u32(0).u32(1).text("aa", 4).text("2222", 4);
+  EXPECT_EQ(read_file(pairs_path), records.bytes);
+
+  Image index;
+  index.u32(0).u16(11).u16(8).u16(0).u32(1).u32(1).u32(1).u32(2).u32(1);
+  index.u32(0).u32(0).u16(2);
+  index.text("aa", 4).u32(2).text("bb", 4).u32(1).zeros(8 * 8);
+  index.zeros(11 * 4);
+  EXPECT_EQ(read_file(path("KEYS.KDX")), index.bytes);
+}
+
 TEST_F(DatabaseTest, CreateOverExistingFilesChangesNothing) {
   ASSERT_EQ(Database::create(data().c_str(), record_size, 3, people), 0);
   Bytes data_before = read_file(data());
