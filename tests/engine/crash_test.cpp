@@ -64,14 +64,14 @@ TEST_F(CrashTest, KilledInTheMiddleOfAnInsertLeavesFilesTheEngineRefuses) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // Inserts for ever (until killed); each insert counts its writes from 1.
+      // Inserts until killed; each insert counts its writes from 1.
       kill_insert = c.insert;
       kill_write = c.write;
       report_pipe = channel[1];
       Database* database = Database::open(data.c_str(), "r+", 2, fields);
       if (database == nullptr || Database::lock(database, 4) != 0) _exit(2);
       set_file_observer(stop_before_write);
-      for (int i = 0;; ++i) {
+      for (int i = 0; i < 5000; ++i) {
         char record[18] = {};
         std::snprintf(record, 12, "k%07d", (i * 7919) % 1000003);
         std::snprintf(record + 12, 6, "t%d", i % 7);
@@ -79,6 +79,7 @@ TEST_F(CrashTest, KilledInTheMiddleOfAnInsertLeavesFilesTheEngineRefuses) {
         clear_file_fault();
         if (Database::insert(database, record) != 0) _exit(3);
       }
+      _exit(4);  // never reached the kill point: the parent's read sees the pipe close
     }
     ::close(channel[1]);
     char byte = 0;
