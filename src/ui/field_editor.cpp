@@ -469,8 +469,11 @@ bool TypeCharacter(Editor& e, char c) {
     std::memmove(text + e.cursor + 1, text + e.cursor, length - e.cursor + 1);
   }
   RemoveCursor(e);
+  const bool appending = e.cursor == length;
   text[e.cursor] = c;
-  if (e.cursor >= e.n) text[e.cursor + 1] = 0;
+  // A character added at the end needs its terminating zero: the bytes after a kept text are
+  // whatever an earlier, longer text left there.
+  if (e.cursor >= e.n || appending) text[e.cursor + 1] = 0;
   ++e.cursor;
   ScrollCursorBefore(e, e.r - 10);
   RedrawVisible(e);
@@ -974,7 +977,7 @@ void Start(Editor& e, int n, int x, int y, int r) {
     std::memset(shared_state.edit_buffer, 0, sizeof shared_state.edit_buffer);
   }
   shared_state.edit_buffer[kBufferChars] = 0;
-  e.n = n;
+  e.n = std::min(n, kBufferChars);
   e.x = x;
   e.y = y;
   e.r = r;

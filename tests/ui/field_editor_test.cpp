@@ -246,11 +246,13 @@ TEST_F(EditorTest, OverwriteAndInsertAtTheSecondCharacter) {
     int n;
     bool insert;
     const char* text;
+    const char* moves = "key RIGHT\n";
   };
   const Case cases[] = {
       {"overwrite replaces", "abcdef", 4, false, "aXcdef"},
       {"insert moves the rest right", "abc", 10, true, "aXbc"},
       {"insert into a text longer than n drops the character", "abcdef", 4, true, "abcdef"},
+      {"overwrite at the end adds to the text", "a", 10, false, "aX", "key END\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -259,8 +261,10 @@ TEST_F(EditorTest, OverwriteAndInsertAtTheSecondCharacter) {
     shared_state.keycon_display = 9;
     shared_state.cursor_style = 10;  // no cursor over the text, so the strip can be compared
     shared_state.action_code = 5;
+    // An earlier, longer text left its bytes behind the kept one.
+    std::strcpy(shared_state.edit_buffer, "zzzzzzzzzzzz");
     std::strcpy(shared_state.edit_buffer, c.kept);
-    Script(std::string("key RIGHT\n") + (c.insert ? "key INS\n" : "") + "type X\nkey ENTER");
+    Script(std::string(c.moves) + (c.insert ? "key INS\n" : "") + "type X\nkey ENTER");
     EditField(c.n, kX, kY, kR);
     EXPECT_STREQ(shared_state.edit_buffer, c.text);
     if (std::strcmp(c.kept, c.text) != 0) {
