@@ -1,0 +1,241 @@
+// The plan report and the plan export. The report (SALESPLN.PRN) lays one phase, or all five
+// on two pages, out in columns for the printer; the export (SALESPLN.TXT) lists the customer
+// and the answers that are filled in, phase by phase, as plain text.
+#include "planner/plan_printing.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "frame/shared_state.h"
+#include "frame/start.h"
+#include "planner/plan_records.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "printing/printer.h"
+#include "ui/drawing.h"
+#include "ui/keycons.h"
+#include "ui/windows.h"
+
+namespace {
+
+constexpr const char* kReportFile = "SALESPLN.PRN";
+constexpr const char* kExportFile = "SALESPLN.TXT";
+constexpr int kPlannerReport = 9;
+
+// The report's columns at which the answers start, by phase.
+constexpr int kAnswerColumn[kPlanPhaseCount] = {27, 55, 54, 45, 43};
+
+// Print and text files are DOS text files: every line feed is written as CR LF, as the
+// run-time's text mode writes it.
+void Write(const std::string& text) {
+  for (char c : text) {
+    if (c == '\n') std::fputc('\r', shared_state.print_stream);
+    std::fputc(c, shared_state.print_stream);
+  }
+}
+
+void WriteLineFeeds(int count) { Write(std::string(count, '\n')); }
+
+// The text of a slot as stored (at most 25 characters).
+std::string SlotText(int field, int slot) {
+  const char* text = PlanSlot(field, slot);
+  return std::string(text, strnlen(text, kPlanSlotLength - 1));
+}
+
+// One item line of the report: the label after 2 spaces, blanks up to the answer's column,
+// the answer, a line feed.
+void WriteItem(const std::string& label, const std::string& answer, int column) {
+  std::string line = "  " + label;
+  if (line.size() < static_cast<std::size_t>(column)) line.resize(column, ' ');
+  Write(line + answer + "\n");
+}
+
+// A line feed, 32 spaces and "SALES CYCLE PLAN", four line feeds; the second page's heading
+// has no line feed in front.
+void WriteReportHeading(bool leading_line_feed) {
+  if (leading_line_feed) WriteLineFeeds(1);
+  Write(std::string(32, ' ') + "SALES CYCLE PLAN");
+  WriteLineFeeds(4);
+}
+
+// "Customer Name:" and the name (at most 70 characters); a name longer than 61 characters
+// goes on under itself on the next line.
+void WriteCustomerLine() {
+  const std::string name = PlanCustomerName(shared_state.plan_record).substr(0, 70);
+  Write("  Customer Name:   " + name.substr(0, 61));
+  if (name.size() > 61) Write("\n" + std::string(19, ' ') + name.substr(61));
+  WriteLineFeeds(1);
+}
+
+void WriteReportPhaseHeading(int p) {
+  Write(std::string(p == 0 ? 33 : 34, ' '));
+  WritePhaseHeading(p + 1);
+}
+
+// The Prospect items: the products, the timeframe, and the decision makers and influencers
+// each with their title. `gap` empty lines set the groups apart.
+void WriteProspectItems(bool all_phases) {
+  const int column = kAnswerColumn[0];
+  const int gap = all_phases ? 1 : 2;
+  WriteLineFeeds(1);
+  WriteItem(PhaseLabel(0, 1) + " Interest:", SlotText(1, 1), column);
+  for (int slot = 2; slot <= 6; ++slot) WriteItem("", SlotText(1, slot), column);
+  for (int slot = 7; slot <= 15; ++slot) {
+    // The timeframe and each person's line start a group; a title follows its person.
+    if (slot == 7 || slot % 2 == 0) WriteLineFeeds(gap);
+    WriteItem(PhaseLabel(slot - 5, 1), SlotText(1, slot), column);
+  }
+  WriteLineFeeds(1);
+}
+
+// Three names of the Qualify phase (field 3), the first beside "Names:".
+void WriteQualifyNames(int first_slot) {
+  const int column = kAnswerColumn[1];
+  WriteItem("Names:", SlotText(3, first_slot), column);
+  WriteItem("", SlotText(3, first_slot + 1), column);
+  WriteItem("", SlotText(3, first_slot + 2), column);
+}
+
+void WriteQualifyItems(bool all_phases) {
+  const int column = kAnswerColumn[1];
+  for (int question = 0; question < 5; ++question) {
+    if (question > 0) WriteLineFeeds(all_phases ? 1 : 2);
+    WriteItem(PhaseLabel(question, 2), SlotText(2, question + 1), column);
+  }
+  WriteLineFeeds(1);
+  WriteQualifyNames(1);
+  WriteLineFeeds(2);
+  WriteItem(PhaseLabel(5, 2), SlotText(2, 6), column);
+  WriteLineFeeds(1);
+  WriteQualifyNames(4);
+  WriteLineFeeds(1);
+  if (all_phases) Write("\f");
+}
+
+// Verify, Commit and Closing: their questions, two line feeds before each in a single-phase
+// report, and in the all-phases report two before the first and one before the others.
+void WriteQuestionItems(int p, bool all_phases) {
+  const PlanPhase& phase = plan_phases[p];
+  for (int question = 0; question < phase.slot_count; ++question) {
+    WriteLineFeeds(!all_phases || question == 0 ? 2 : 1);
+    WriteItem(PhaseLabel(question, p + 1), SlotText(phase.first_field, question + 1),
+              kAnswerColumn[p]);
+  }
+  WriteLineFeeds(1);
+}
+
+void WriteReportPhase(int p, bool all_phases) {
+  if (!all_phases) {
+    WriteReportHeading(true);
+    WriteReportPhaseHeading(p);
+    WriteLineFeeds(3);
+    WriteLineFeeds(1);
+    WriteCustomerLine();
+  } else if (p == 0 || p == 2) {
+    // Each page starts with the report heading and the customer.
+    WriteReportHeading(p == 0);
+    WriteCustomerLine();
+    WriteLineFeeds(3);
+    WriteReportPhaseHeading(p);
+    WriteLineFeeds(1);
+  } else {
+    WriteReportPhaseHeading(p);
+    WriteLineFeeds(3);
+  }
+  if (p == 0) {
+    WriteProspectItems(all_phases);
+  } else if (p == 1) {
+    WriteQualifyItems(all_phases);
+  } else {
+    WriteQuestionItems(p, all_phases);
+  }
+}
+
+// The export lists only the answers that are filled in, in the order of the screens.
+void WriteExportAnswer(int field, int slot) {
+  const std::string answer = SlotText(field, slot);
+  if (!answer.empty()) Write(answer + "\n");
+}
+
+void WriteExport() {
+  Write(PlanCustomerName(shared_state.plan_record) + "\n");
+  for (int p = 0; p < kPlanPhaseCount; ++p) {
+    WritePhaseHeading(p + 1);
+    if (p == 1) {
+      for (int slot = 1; slot <= 5; ++slot) WriteExportAnswer(2, slot);
+      for (int slot = 1; slot <= 3; ++slot) WriteExportAnswer(3, slot);
+      WriteExportAnswer(2, 6);
+      for (int slot = 4; slot <= 6; ++slot) WriteExportAnswer(3, slot);
+    } else {
+      for (int slot = 1; slot <= plan_phases[p].slot_count; ++slot)
+        WriteExportAnswer(plan_phases[p].first_field, slot);
+    }
+  }
+  WriteLineFeeds(2);
+}
+
+void CloseStream() {
+  std::fclose(shared_state.print_stream);
+  shared_state.print_stream = nullptr;
+}
+
+void ExportPlan() {
+  shared_state.print_stream = platform::open_file(kExportFile, "w");
+  if (shared_state.print_stream == nullptr) return;
+  ShowBusyMessage(5);
+  WriteExport();
+  CloseStream();
+}
+
+void PrintReport() {
+  SharedState& s = shared_state;
+  const bool from_screen = s.print_from_screen == 99;
+  s.print_stream = platform::open_file(kReportFile, "w");
+  if (s.print_stream == nullptr) {
+    if (!from_screen) s.action_code = 99;
+    return;
+  }
+  if (!from_screen) ClearWorkArea(15);
+
+  const bool all_phases = s.last_key == '6';
+  const int first = all_phases ? 0 : s.last_key - '1';
+  const int last = all_phases ? kPlanPhaseCount - 1 : first;
+  if (first >= 0 && last < kPlanPhaseCount) {
+    for (int p = first; p <= last; ++p) WriteReportPhase(p, all_phases);
+  }
+  Write("\f");
+  CloseStream();
+
+  if (check_printer(kPlannerReport) == 1) {
+    platform::delete_file(kReportFile);
+    return_to_shell(1);
+  }
+  ShowBusyMessage(9);
+  if (from_screen) {
+    platform::pause_ticks(18);
+    DrawPrinterKeycon(s.printer_keycon_state, 485, 58);
+  } else {
+    PauseWithDots();
+  }
+  // Without a ready printer the file stays on disk as the printout. A last check that says
+  // not to print has deleted the file already.
+  if (s.printer_state == 1 && send_report(kPlannerReport) == 1) return_to_shell(1);
+  if (!from_screen) s.action_code = 99;
+}
+
+}  // namespace
+
+void WritePhaseHeading(int phase) {
+  if (phase < 1 || phase > kPlanPhaseCount) return;
+  Write(std::string(plan_phases[phase - 1].capitals) + " PHASE");
+  if (shared_state.action_code == 45) WriteLineFeeds(1);
+}
+
+void PrintPlan() {
+  if (shared_state.action_code == 45) {
+    ExportPlan();
+  } else if (shared_state.action_code == 10) {
+    PrintReport();
+  }
+}
