@@ -239,7 +239,7 @@ TEST_F(EditorTest, AreaCodeRefusesLettersAndAFourthDigitWithIllegalInput) {
 
 // --- Overwrite and insert ------------------------------------------------------------------
 
-TEST_F(EditorTest, OverwriteAndInsertAtTheSecondCharacter) {
+TEST_F(EditorTest, OverwriteAndInsertInAKeptText) {
   struct Case {
     const char* name;
     const char* kept;
