@@ -227,13 +227,15 @@ void run_planner_sequence() {
   shared_state.last_key = shared_state.menu_choice;
   if (shared_state.last_key == 255) return;
 
+  // The chosen plan is read before it is printed as well: a report of the bare key would
+  // print every answer empty.
+  if (shared_state.action_code != 15) LoadPlan();
+
   if (shared_state.action_code == 10) {
     PrintPlan();
     delete_planner_scratch_files();
     return;
   }
-
-  if (shared_state.action_code != 15) LoadPlan();
 
   // The phase screens hand over to one another (F8, F9) until one ends the planner.
   while (shared_state.action_code != 10) {

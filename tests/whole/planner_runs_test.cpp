@@ -1,0 +1,419 @@
+// Whole runs of the Sales Cycle Planner, headless, from the launch vector to the shell: a new
+// plan typed through all five phases, plan numbers taken and freed, the plan list and an edit
+// of one plan, the printed report and the export, and the phase screens' edge cases. Each run
+// is checked by the stored plans afterwards, the files written and the vector the shell gets;
+// the screens on the way are compared with reviewed pictures.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/database.h"
+#include "engine/schemas/databases.h"
+#include "planner/plan_records.h"
+#include "platform/graphics.h"
+#include "support/whole_run.h"
+
+namespace {
+
+namespace fs = whole_run::fs;
+
+const fs::path kModule = whole_run::built_program("kavro11");
+const std::vector<std::string> kBackToShell = {"KAVRO.EXE", "10", "9", "0", "0", "0", "1"};
+
+constexpr int kSlotCount[7] = {0, 15, 6, 6, 8, 5, 3};
+
+// A plan record of 1192 bytes, built slot by slot.
+struct Plan {
+  std::string bytes = std::string(salespln_record_size, '\0');
+
+  Plan(const std::string& customer, int number) {
+    FormPlanKey(bytes.data(), customer.c_str(), number);
+  }
+  // A record as it was read back.
+  static Plan Of(const std::string& record) {
+    Plan plan("", 0);
+    plan.bytes = record;
+    return plan;
+  }
+  void Set(int field, int slot, const std::string& text) {
+    char* at = bytes.data() + kPlanFieldOffset[field] + kPlanSlotLength * (slot - 1);
+    std::memset(at, 0, kPlanSlotLength);
+    std::memcpy(at, text.data(), text.size());
+  }
+  std::string Get(int field, int slot) const {
+    return bytes.c_str() + kPlanFieldOffset[field] + kPlanSlotLength * (slot - 1);
+  }
+  std::string Key() const { return bytes.c_str(); }
+};
+
+// Every slot holds a short text naming the seed, the field and the slot.
+Plan SeededPlan(const std::string& customer, int number, const std::string& seed) {
+  Plan plan(customer, number);
+  for (int field = 1; field <= 6; ++field) {
+    for (int slot = 1; slot <= kSlotCount[field]; ++slot) {
+      plan.Set(field, slot, seed + " f" + std::to_string(field) + " s" + std::to_string(slot));
+    }
+  }
+  return plan;
+}
+
+// The answers of the plan behind the expected reports and export of the plan printing tests.
+Plan PrintedPlan() {
+  const char* const answers[7][15] = {
+      {},
+      {"Widgets", "Gadgets", "", "Sprockets", "", "", "Q3 1996", "Jane Doe", "Buyer", "", "",
+       "John Roe", "Engineer", "", ""},
+      {"yes", "mostly", "", "06-30-96", "yes", "Competitor list"},
+      {"Ann", "Bob", "", "Rival Inc", "", "Other Co"},
+      {"yes", "", "JD", "", "sent 05-01", "", "", "07-15-96"},
+      {"", "signed", "", "net 30", ""},
+      {"PO 1234", "", ""},
+  };
+  Plan plan("ACME", 3);
+  for (int field = 1; field <= 6; ++field) {
+    for (int slot = 1; slot <= kSlotCount[field]; ++slot) plan.Set(field, slot, answers[field][slot - 1]);
+  }
+  return plan;
+}
+
+std::string ExpectedFile(const std::string& name) {
+  return whole_run::read_file(fs::path(KAVRO_SOURCE_DIR) / "tests/planner/expected" / name);
+}
+
+// Script lines that type each text and end it with Enter.
+std::string TypeEach(const std::vector<std::string>& texts) {
+  std::string lines;
+  for (const std::string& text : texts) lines += "type " + text + "\nkey ENTER\n";
+  return lines;
+}
+
+// The screen shot at `shot` against tests/golden/NAME.png, pixel for pixel. With
+// KAVRO_UPDATE_GOLDEN=1 the shot becomes the reviewed picture.
+void ExpectShotMatchesGolden(const fs::path& shot, const std::string& name) {
+  const fs::path golden = fs::path(KAVRO_SOURCE_DIR) / "tests/golden" / (name + ".png");
+  const char* update = std::getenv("KAVRO_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+    return;
+  }
+  auto actual = std::make_unique<platform::Page>();
+  auto expected = std::make_unique<platform::Page>();
+  ASSERT_TRUE(platform::read_png(shot.string(), *actual)) << "no shot " << shot;
+  ASSERT_TRUE(platform::read_png(golden.string(), *expected)) << "cannot read " << golden;
+  for (int y = 0; y < platform::kScreenHeight; ++y) {
+    for (int x = 0; x < platform::kScreenWidth; ++x) {
+      if (actual->pixel[y][x] != expected->pixel[y][x]) {
+        const fs::path kept = fs::path(KAVRO_BUILD_DIR) / "golden-actual" / (name + ".png");
+        fs::create_directories(kept.parent_path());
+        fs::copy_file(shot, kept, fs::copy_options::overwrite_existing);
+        ADD_FAILURE() << name << " differs first at (" << x << "," << y << "): "
+                      << int{actual->pixel[y][x]} << " instead of " << int{expected->pixel[y][x]}
+                      << "; the shot is kept as " << kept;
+        return;
+      }
+    }
+  }
+}
+
+// A ready data directory (fonts, parameters, months, phone list) and a recorder as the shell.
+class PlannerRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const whole_run::Result init = whole_run::run(whole_run::built_program("kavro-db"),
+                                                  {"kavro-db", "init", "."}, data());
+    ASSERT_EQ(init.exit_code, 0) << init.err;
+    shell_ = whole_run::write_argument_recorder(directory_.root() / "shell",
+                                                directory_.root() / "shell-arguments");
+  }
+
+  fs::path data() const { return directory_.data(); }
+  fs::path Shot(const std::string& name) const { return directory_.root() / (name + ".png"); }
+  // The script line that shoots the screen as `name`.
+  std::string ShotLine(const std::string& name) const {
+    return "shot " + Shot(name).string() + "\n";
+  }
+
+  // Runs the module with launch mode `mode` (the customer is used by mode 15) on the script
+  // and returns what the shell was started with.
+  std::vector<std::string> Run(const std::string& mode, const std::string& customer,
+                               const std::string& script, const std::string& printer_state = "0",
+                               std::vector<whole_run::Setting> more = {}) {
+    fs::remove(directory_.root() / "shell-arguments");
+    const fs::path script_file = directory_.root() / "keys.txt";
+    whole_run::write_file(script_file, script);
+    more.push_back({"KAVRO_SHELL", shell_.string()});
+    more.push_back({"KAVRO_SCRIPT", script_file.string()});
+    const whole_run::Result result =
+        whole_run::run(kModule,
+                       {"kavro11", "KAVRO11.EXE", "0", mode, "0", printer_state, customer, "1", "1"},
+                       data(), whole_run::headless(more));
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    return whole_run::recorded_arguments(directory_.root() / "shell-arguments");
+  }
+
+  // The stored plans by key, read with the engine in the data directory.
+  std::map<std::string, std::string> StoredPlans() const {
+    std::map<std::string, std::string> stored;
+    InDataDirectory([&] {
+      Database* plans = Database::open("SALESPLN.KDB", "r", salespln_field_count, salespln_fields);
+      if (plans == nullptr) return;
+      if (Database::lock(plans, 3) == 0 && Database::key_first(plans, 0) == 0) {
+        std::string record(salespln_record_size, '\0');
+        while (Database::get_record(plans, record.data()) == 0) {
+          stored[record.c_str()] = record;
+          if (Database::key_next(plans, 0) != 0) break;
+        }
+      }
+      Database::close(plans);
+    });
+    return stored;
+  }
+
+  void StorePlans(const std::vector<Plan>& plans) const {
+    InDataDirectory([&] {
+      ASSERT_EQ(Database::create("SALESPLN.KDB", salespln_record_size, salespln_field_count,
+                                 salespln_fields), 0);
+      Database* database =
+          Database::open("SALESPLN.KDB", "r+", salespln_field_count, salespln_fields);
+      ASSERT_NE(database, nullptr);
+      ASSERT_EQ(Database::lock(database, 4), 0);
+      for (const Plan& plan : plans) ASSERT_EQ(Database::insert(database, plan.bytes.data()), 0);
+      ASSERT_EQ(Database::close(database), 0);
+    });
+  }
+
+  std::vector<std::string> StoredKeys() const {
+    std::vector<std::string> keys;
+    for (const auto& [key, record] : StoredPlans()) keys.push_back(key);
+    return keys;
+  }
+
+ private:
+  template <typename Action>
+  void InDataDirectory(Action action) const {
+    const fs::path old = fs::current_path();
+    fs::current_path(data());
+    action();
+    fs::current_path(old);
+  }
+
+  whole_run::TemporaryDirectory directory_;
+  fs::path shell_;
+};
+
+std::string Key(const std::string& customer, int number) { return Plan(customer, number).Key(); }
+
+std::vector<std::string> Texts(const std::string& prefix, int count) {
+  std::vector<std::string> texts;
+  for (int i = 1; i <= count; ++i) texts.push_back(prefix + " " + std::to_string(i));
+  return texts;
+}
+
+TEST_F(PlannerRunTest, NewPlanTypedThroughAllFivePhasesIsStoredAsPlanOne) {
+  // The shell writes the customer's space as 0x1F. The last Closing answer is ended by F2.
+  std::string script = "key 1\n" + ShotLine("prospect-new") + TypeEach(Texts("Prospect", 15)) +
+                       "key F9\n" + ShotLine("qualify-new") + TypeEach(Texts("Qualify", 12)) +
+                       "key F9\n" + ShotLine("verify-new") + TypeEach(Texts("Verify", 8)) +
+                       "key F9\n" + ShotLine("commit-new") + TypeEach(Texts("Commit", 5)) +
+                       "key F9\n" + ShotLine("closing-new") + TypeEach(Texts("Closing", 2)) +
+                       "type Closing 3\nkey F2\n";
+  EXPECT_EQ(Run("15", "ACME\x1F" "Corp", script), kBackToShell);
+
+  Plan expected("ACME Corp", 1);
+  for (int slot = 1; slot <= 15; ++slot) expected.Set(1, slot, "Prospect " + std::to_string(slot));
+  // Qualify's items in screen order: five questions, three inside sales names, the sixth
+  // question, three competitors.
+  const int qualify_field[12] = {2, 2, 2, 2, 2, 3, 3, 3, 2, 3, 3, 3};
+  const int qualify_slot[12] = {1, 2, 3, 4, 5, 1, 2, 3, 6, 4, 5, 6};
+  for (int item = 1; item <= 12; ++item) {
+    expected.Set(qualify_field[item - 1], qualify_slot[item - 1], "Qualify " + std::to_string(item));
+  }
+  for (int slot = 1; slot <= 8; ++slot) expected.Set(4, slot, "Verify " + std::to_string(slot));
+  for (int slot = 1; slot <= 5; ++slot) expected.Set(5, slot, "Commit " + std::to_string(slot));
+  for (int slot = 1; slot <= 3; ++slot) expected.Set(6, slot, "Closing " + std::to_string(slot));
+
+  EXPECT_TRUE(fs::exists(data() / "SALESPLN.KDB"));
+  const auto stored = StoredPlans();
+  ASSERT_EQ(stored.size(), 1u);
+  ASSERT_EQ(stored.count(expected.Key()), 1u);
+  const std::string& record = stored.at(expected.Key());
+  for (int field = 1; field <= 6; ++field) {
+    for (int slot = 1; slot <= kSlotCount[field]; ++slot) {
+      const Plan got = Plan::Of(record);
+      EXPECT_EQ(got.Get(field, slot), expected.Get(field, slot)) << "field " << field << " slot " << slot;
+    }
+  }
+  EXPECT_EQ(record, expected.bytes);
+
+  for (const char* phase : {"prospect", "qualify", "verify", "commit", "closing"}) {
+    ExpectShotMatchesGolden(Shot(std::string(phase) + "-new"), std::string("planner-") + phase + "-new");
+  }
+}
+
+TEST_F(PlannerRunTest, NewPlansTakeTheLowestFreeNumberAgainAfterADelete) {
+  const std::string new_plan = "key 1\ntype first answer\nkey ENTER\nkey F2\n";
+  EXPECT_EQ(Run("15", "ACME", new_plan), kBackToShell);
+  EXPECT_EQ(Run("15", "ACME", new_plan), kBackToShell);
+  EXPECT_EQ(Run("15", "Beta", new_plan), kBackToShell);
+  EXPECT_EQ(StoredKeys(), (std::vector<std::string>{Key("ACME", 1), Key("ACME", 2), Key("Beta", 1)}));
+
+  // Plan 2 is entry "b" of the list; F1 asks, No keeps it, F1 again and Yes deletes it.
+  EXPECT_EQ(Run("5", "x", "key b\nkey 2\nkey F1\nkey N\nkey F1\nkey Y\n"), kBackToShell);
+  EXPECT_EQ(StoredKeys(), (std::vector<std::string>{Key("ACME", 1), Key("Beta", 1)}));
+
+  EXPECT_EQ(Run("15", "ACME", new_plan), kBackToShell);
+  EXPECT_EQ(StoredKeys(), (std::vector<std::string>{Key("ACME", 1), Key("ACME", 2), Key("Beta", 1)}));
+  EXPECT_EQ(Plan::Of(StoredPlans().at(Key("ACME", 2))).Get(1, 1), "first answer");
+}
+
+TEST_F(PlannerRunTest, PlanListShowsNumbersAndAnEditChangesOnlyTheChosenPlan) {
+  Plan ten = SeededPlan("ACME Corp", 10, "ten");
+  ten.Set(4, 1, "no");
+  StorePlans({SeededPlan("ACME Corp", 1, "one"), SeededPlan("ACME Corp", 2, "two"), ten,
+              SeededPlan("Zenith", 1, "zen")});
+  const auto before = StoredPlans();
+
+  // Key order puts plan 10 third: entry "c". Its first Verify answer "no" becomes "yes".
+  const std::string script = ShotLine("list") + "key c\nkey 1\n" + ShotLine("prospect-edit") +
+                             "key F9\n" + ShotLine("qualify-edit") + "key F9\n" +
+                             ShotLine("verify-edit") + "type yes\nkey ENTER\nkey F9\n" +
+                             ShotLine("commit-edit") + "key F9\n" + ShotLine("closing-edit") +
+                             "key F2\n";
+  EXPECT_EQ(Run("5", "x", script), kBackToShell);
+
+  auto after = StoredPlans();
+  ASSERT_EQ(after.size(), before.size());
+  ten.Set(4, 1, "yes");
+  EXPECT_EQ(after.at(ten.Key()), ten.bytes);
+  after.erase(ten.Key());
+  for (const auto& [key, record] : after) EXPECT_EQ(record, before.at(key)) << key;
+
+  ExpectShotMatchesGolden(Shot("list"), "planner-list");
+  for (const char* phase : {"prospect", "qualify", "verify", "commit", "closing"}) {
+    ExpectShotMatchesGolden(Shot(std::string(phase) + "-edit"), std::string("planner-") + phase + "-edit");
+  }
+}
+
+struct ReportCase {
+  const char* name;
+  const char* phase_key;
+  const char* expected;
+};
+
+class PlannerReportTest : public PlannerRunTest, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(PlannerReportTest, PrintFormWritesTheReportFile) {
+  StorePlans({PrintedPlan()});
+  // The printer not tested yet: the report stays on disk as the printout.
+  EXPECT_EQ(Run("10", "x", std::string("key a\nkey ") + GetParam().phase_key + "\n", "2"),
+            kBackToShell);
+  EXPECT_EQ(whole_run::read_file(data() / "SALESPLN.PRN"), ExpectedFile(GetParam().expected));
+  EXPECT_EQ(StoredPlans().at(PrintedPlan().Key()), PrintedPlan().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, PlannerReportTest,
+                         ::testing::Values(ReportCase{"Closing", "5", "report-closing.prn"},
+                                           ReportCase{"AllPhases", "6", "report-all.prn"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlannerRunTest, ReportGoesToTheReadyPrinterAndLeavesNoPrintFile) {
+  StorePlans({PrintedPlan()});
+  const fs::path queue = data().parent_path() / "lpt1";
+  fs::create_directory(queue);
+  EXPECT_EQ(Run("10", "x", "key a\nkey 6\n", "1", {{"KAVRO_LPT1", queue.string()}}), kBackToShell);
+  EXPECT_FALSE(fs::exists(data() / "SALESPLN.PRN"));
+  std::vector<fs::path> sent;
+  for (const auto& entry : fs::directory_iterator(queue)) sent.push_back(entry.path());
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(whole_run::read_file(sent[0]), ExpectedFile("report-all.prn"));
+}
+
+TEST_F(PlannerRunTest, F4OnAnEditScreenExportsThePlanAndEscLeavesItUnchanged) {
+  StorePlans({PrintedPlan()});
+  EXPECT_EQ(Run("5", "x", "key a\nkey 3\ntype changed\nkey F4\nkey ESC\n"), kBackToShell);
+  EXPECT_EQ(whole_run::read_file(data() / "SALESPLN.TXT"), ExpectedFile("export.txt"));
+  EXPECT_EQ(StoredPlans().at(PrintedPlan().Key()), PrintedPlan().bytes);
+}
+
+// New plans of one customer run through a script; what matters is where each text lands.
+struct EdgeCase {
+  const char* name;
+  const char* script;
+  std::vector<std::pair<int, int>> filled;  // the slots that hold a text, field and slot
+  std::vector<std::string> texts;           // their texts
+};
+
+class PlannerEdgeTest : public PlannerRunTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(PlannerEdgeTest, TextsLandInTheirSlotsOnly) {
+  EXPECT_EQ(Run("15", "ACME", GetParam().script), kBackToShell);
+  const auto stored = StoredPlans();
+  ASSERT_EQ(stored.count(Key("ACME", 1)), 1u);
+  Plan expected("ACME", 1);
+  for (std::size_t i = 0; i < GetParam().filled.size(); ++i) {
+    expected.Set(GetParam().filled[i].first, GetParam().filled[i].second, GetParam().texts[i]);
+  }
+  const Plan got = Plan::Of(stored.at(Key("ACME", 1)));
+  for (int field = 1; field <= 6; ++field) {
+    for (int slot = 1; slot <= kSlotCount[field]; ++slot) {
+      EXPECT_EQ(got.Get(field, slot), expected.Get(field, slot)) << "field " << field << " slot " << slot;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhaseScreens, PlannerEdgeTest,
+    ::testing::Values(
+        // F2 keeps a typed text only on the phase's last item; Enter first always keeps it.
+        EdgeCase{"F2OnAFirstItemDropsTheText", "key 1\ntype lost\nkey F2\n", {}, {}},
+        EdgeCase{"F2OnTheLastItemKeepsTheText", "key 5\nkey DOWN\nkey DOWN\ntype kept\nkey F2\n",
+                 {{6, 3}}, {"kept"}},
+        EdgeCase{"EnterThenF2KeepsTheText", "key 1\ntype entered\nkey ENTER\nkey F2\n", {{1, 1}},
+                 {"entered"}},
+        // Down on the last item stays there: the second text overwrites the first in place.
+        EdgeCase{"DownOnTheLastItemStaysThere",
+                 "key 5\nkey DOWN\nkey DOWN\ntype first\nkey DOWN\nkey DOWN\ntype again\nkey ENTER\nkey F2\n",
+                 {{6, 3}}, {"again"}},
+        // Up on the first item stays there.
+        EdgeCase{"UpOnTheFirstItemStaysThere", "key 4\nkey UP\ntype top\nkey ENTER\nkey F2\n",
+                 {{5, 1}}, {"top"}},
+        // The phases go round: F9 from Closing opens Prospect, F8 from Prospect opens Closing.
+        EdgeCase{"F9FromClosingOpensProspect", "key 5\nkey F9\ntype p1\nkey ENTER\nkey F2\n",
+                 {{1, 1}}, {"p1"}},
+        EdgeCase{"F8FromProspectOpensClosing", "key 1\nkey F8\ntype c1\nkey ENTER\nkey F2\n",
+                 {{6, 1}}, {"c1"}},
+        // A click into another box makes it current; Qualify's box 10 is the first competitor.
+        EdgeCase{"ClickIntoACompetitorBox", "key 2\nclick 130 270\ntype Rival\nkey ENTER\nkey F2\n",
+                 {{3, 4}}, {"Rival"}},
+        // Trailing blanks never reach a slot.
+        EdgeCase{"TrailingBlanksAreRemoved", "key 3\ntype yes   \nkey ENTER\nkey F2\n", {{4, 1}},
+                 {"yes"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlannerRunTest, QualifyCompetitorsAreShownAgainAfterF9AndF8) {
+  const std::string script = "key 2\nclick 130 270\n" + TypeEach({"Rival Inc", "Other Co", "Third"}) +
+                             "key F9\nkey F8\n" + ShotLine("qualify-again") + "key F2\n";
+  EXPECT_EQ(Run("15", "ACME", script), kBackToShell);
+  const Plan got = Plan::Of(StoredPlans().at(Key("ACME", 1)));
+  EXPECT_EQ(got.Get(3, 4), "Rival Inc");
+  EXPECT_EQ(got.Get(3, 5), "Other Co");
+  EXPECT_EQ(got.Get(3, 6), "Third");
+  ExpectShotMatchesGolden(Shot("qualify-again"), "planner-qualify-competitors-again");
+}
+
+TEST_F(PlannerRunTest, EscOnTheListOrAPhaseScreenStoresNothing) {
+  StorePlans({PrintedPlan()});
+  EXPECT_EQ(Run("5", "x", "key ESC\n"), kBackToShell);
+  EXPECT_EQ(Run("5", "x", "key a\nkey 1\ntype other\nkey ENTER\nkey ESC\n"), kBackToShell);
+  EXPECT_EQ(Run("15", "Beta", "key 1\ntype lost\nkey ENTER\nkey ESC\n"), kBackToShell);
+  EXPECT_EQ(StoredKeys(), (std::vector<std::string>{PrintedPlan().Key()}));
+  EXPECT_EQ(StoredPlans().at(PrintedPlan().Key()), PrintedPlan().bytes);
+}
+
+}  // namespace
