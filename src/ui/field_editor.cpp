@@ -805,17 +805,8 @@ bool TitleClick(Editor& e, int px, int py) {
 // The printer keycon asks the screen to print what it shows.
 bool PrintClick(Editor& e) {
   RemoveCursor(e);
-  if (shared_state.printer_state == 0) {
-    shared_state.printer_state = 2;
-  } else if (shared_state.printer_state == 1) {
-    DrawPrinterKeycon(kKeyconHighlighted, 485, 58);
-    platform::pause_ticks(18);
-  }
-  shared_state.saved_action_code = shared_state.action_code;
-  shared_state.action_code = 10;
-  shared_state.print_from_screen = 99;
+  print_from_printer_keycon();
   shared_state.field_exit = 2;
-  shared_state.last_key = '<';
   return true;
 }
 
