@@ -9,10 +9,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <system_error>
 
 #include "engine/check.h"
 #include "engine/error.h"
+#include "engine/file_io.h"
 #include "engine/schemas/database_windows.h"
 #include "engine/schemas/databases.h"
 #include "frame/shared_state.h"
@@ -54,13 +57,28 @@ void discard_working_copy() {
   std::filesystem::remove(copy_index_file, ignored);
 }
 
-// Copies the two files of the parameters database and opens the copy for writing.
-Database* open_working_copy() {
-  std::error_code error;
-  const auto overwrite = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file("KAVPARAM.KDB", copy_data_file, overwrite, error);
-  if (!error) std::filesystem::copy_file("KAVPARAM.KDX", copy_index_file, overwrite, error);
-  if (error) {
+// Copies a file whole, reading it through a handle the database holds: closing any other
+// handle of the file would give up the process's lock on it.
+bool copy_through(int handle, const char* to) {
+  off_t length = file_length(handle);
+  if (length < 0 || file_seek(handle, 0) != 0) return false;
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t got = file_read(handle, bytes.data() + done, bytes.size() - done);
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
+}
+
+// Copies the two files of the locked parameters database and opens the copy for writing.
+Database* open_working_copy(Database* database) {
+  if (!copy_through(database->records->file->handle, copy_data_file) ||
+      !copy_through(database->indexes[0]->file->handle, copy_index_file)) {
     discard_working_copy();
     return nullptr;
   }
@@ -143,7 +161,7 @@ void save_parameters(char a, char b, char c, char d) {
   // only when both went through and the copy checks sound: a failure in between leaves the old
   // record in the database. The lock on the database itself is held until the copy has
   // replaced it.
-  Database* copy = open_working_copy();
+  Database* copy = open_working_copy(database);
   bool saved = false;
   if (copy != nullptr) {
     bool removed = true;

@@ -3,6 +3,7 @@
 // fails half-way (faults injected at the file layer), which must leave the old record.
 #include "frame/parameters.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -228,6 +229,44 @@ TEST_F(Parameters, WithoutRecordTwoTheReadTakesTheRecordTheSearchLandsOn) {
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(stored[0], parameters_record(9, 3, "415", 0, 1, "07"));
   EXPECT_EQ(stored[1], other);
+}
+
+// Whether another process could take a write lock on KAVPARAM.KDB at this moment.
+bool another_process_could_lock() {
+  pid_t child = fork();
+  if (child == 0) {
+    int handle = open("KAVPARAM.KDB", O_RDWR);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    _exit(handle >= 0 && fcntl(handle, F_SETLK, &lock) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int lock_probes = 0;
+int probes_that_could_lock = 0;
+void probe_lock_at_every_write(char kind, long) {
+  if (kind != 'w') return;
+  ++lock_probes;
+  if (another_process_could_lock()) ++probes_that_could_lock;
+}
+
+// The save writes only into its copy, and nobody else can take the database meanwhile.
+TEST_F(Parameters, TheDatabaseStaysLockedWhileTheCopyIsChanged) {
+  MakeParameters({parameters_record(0, 3, "415", 77, 2, "07")});
+  read_parameters();
+  shared_state.keycon_display = 9;
+  ASSERT_TRUE(another_process_could_lock());
+  lock_probes = probes_that_could_lock = 0;
+  set_file_observer(probe_lock_at_every_write);
+  save_parameters(0, 0, 0, 0);
+  set_file_observer(nullptr);
+  EXPECT_GT(lock_probes, 3);
+  EXPECT_EQ(probes_that_could_lock, 0);
+  EXPECT_EQ(StoredRecords(), std::vector<std::string>{parameters_record(9, 3, "415", 77, 2, "07")});
 }
 
 struct FaultCase {

@@ -39,7 +39,7 @@ int run_dump(int argc, char** argv) {
   }
   std::vector<std::string> records;
   std::string problem;
-  if (!read_all_records(path, *layout->schema, records, problem)) return fail("dump", problem);
+  if (!read_database(path, *layout->schema, records, problem)) return fail("dump", problem);
 
   std::string text;
   if (format == "csv") {

@@ -119,12 +119,18 @@ int run_import_phones(int argc, char** argv) {
     rows.erase(rows.begin());
   }
 
+  // The list stays write-locked until the new files have taken its place.
   const fs::path path = phone_path(arguments);
+  const DatabaseSchema& schema = *find_database_schema("PHONE.KDB");
   std::vector<std::string> records;
   std::map<std::string, int> names;  // name -> the line that brought it, 0 for the phone list
-  if (fs::exists(path) && !arguments.replace) {
+  Database* list = nullptr;
+  if (fs::exists(path)) {
     std::string problem;
-    if (!read_all_records(path.string(), *find_database_schema("PHONE.KDB"), records, problem)) {
+    list = open_locked(path.string(), schema, "r+", 4, problem);
+    if (list == nullptr ||
+        (!arguments.replace && !read_all_records(list, path.string(), records, problem))) {
+      if (list != nullptr) Database::close(list);
       print_problems(file, problems);
       return fail("import-phones", problem);
     }
@@ -145,17 +151,16 @@ int run_import_phones(int argc, char** argv) {
     }
     records.push_back(record);
   }
+  std::string problem;
+  bool written = problems.empty() && write_database(path.string(), schema, records, problem);
+  if (list != nullptr) Database::close(list);
   if (!problems.empty()) {
     print_problems(file, problems);
     return fail("import-phones", std::to_string(problems.size()) +
                                      (problems.size() == 1 ? " problem" : " problems") +
                                      "; nothing was written");
   }
-
-  std::string problem;
-  if (!write_database(path.string(), *find_database_schema("PHONE.KDB"), records, problem)) {
-    return fail("import-phones", problem + "; nothing was written");
-  }
+  if (!written) return fail("import-phones", problem + "; nothing was written");
   std::cout << "imported " << records.size() - kept << " people into " << path.string() << " ("
             << records.size() << " on the list)\n";
   return 0;
@@ -172,7 +177,7 @@ int run_export_phones(int argc, char** argv) {
   std::vector<std::string> records;
   std::string problem;
   const fs::path path = phone_path(arguments);
-  if (!read_all_records(path.string(), *find_database_schema("PHONE.KDB"), records, problem)) {
+  if (!read_database(path.string(), *find_database_schema("PHONE.KDB"), records, problem)) {
     return fail("export-phones", problem);
   }
   const DatabaseLayout& layout = phone_layout();

@@ -60,18 +60,23 @@ std::string engine_problem() {
   return text;
 }
 
-bool read_all_records(const std::string& data_path, const DatabaseSchema& schema,
-                      std::vector<std::string>& records, std::string& problem) {
-  Database* database = Database::open(data_path.c_str(), "r", schema.field_count, schema.fields);
+Database* open_locked(const std::string& data_path, const DatabaseSchema& schema, const char* mode,
+                      int lock_type, std::string& problem) {
+  Database* database = Database::open(data_path.c_str(), mode, schema.field_count, schema.fields);
   if (database == nullptr) {
     problem = "cannot open " + data_path + ": " + engine_problem();
-    return false;
+    return nullptr;
   }
-  if (lock_with_retry(database, 3) != 0) {
+  if (lock_with_retry(database, lock_type) != 0) {
     problem = "cannot lock " + data_path + ": " + engine_problem();
     Database::close(database);
-    return false;
+    return nullptr;
   }
+  return database;
+}
+
+bool read_all_records(Database* database, const std::string& data_path,
+                      std::vector<std::string>& records, std::string& problem) {
   std::uint16_t record_size = RecordFile::record_size(database->records);
   std::string record(record_size, '\0');
   int status = Database::key_first(database, 0);
@@ -83,11 +88,19 @@ bool read_all_records(const std::string& data_path, const DatabaseSchema& schema
   // A walk ends when key_next leaves no current record, which get_record reports as -65.
   bool walked = empty || (status == 0 && engine_error == -65);
   if (!walked) problem = "cannot read " + data_path + ": " + engine_problem();
-  if (Database::close(database) != 0 && walked) {
-    problem = "cannot close " + data_path + ": " + engine_problem();
-    walked = false;
-  }
   return walked;
+}
+
+bool read_database(const std::string& data_path, const DatabaseSchema& schema,
+                   std::vector<std::string>& records, std::string& problem) {
+  Database* database = open_locked(data_path, schema, "r", 3, problem);
+  if (database == nullptr) return false;
+  bool read = read_all_records(database, data_path, records, problem);
+  if (Database::close(database) != 0 && read) {
+    problem = "cannot close " + data_path + ": " + engine_problem();
+    read = false;
+  }
+  return read;
 }
 
 bool write_database(const std::string& data_path, const DatabaseSchema& schema,

@@ -26,10 +26,17 @@ int fail(const std::string& command, const std::string& message);
 // The text of the engine's current error, with the hint to repair a damaged database.
 std::string engine_problem();
 
-// Every record of a database in key order of field 0. The database is opened for reading and
-// locked with retry; false with a message when that fails.
-bool read_all_records(const std::string& data_path, const DatabaseSchema& schema,
+// Opens a database and locks it with retry (3 to read, 4 to write); null with a message.
+Database* open_locked(const std::string& data_path, const DatabaseSchema& schema, const char* mode,
+                      int lock_type, std::string& problem);
+
+// Every record of an open and locked database in key order of field 0.
+bool read_all_records(Database* database, const std::string& data_path,
                       std::vector<std::string>& records, std::string& problem);
+
+// Opens a database for reading, reads every record in key order and closes it again.
+bool read_database(const std::string& data_path, const DatabaseSchema& schema,
+                   std::vector<std::string>& records, std::string& problem);
 
 // Writes a new database under temporary names beside data_path, holding the records in the
 // given order, checks it, and only then lets it take the names of the data file and its
