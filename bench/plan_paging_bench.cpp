@@ -42,7 +42,8 @@ std::vector<FieldDef> plan_fields(const std::string& path) {
 }
 
 [[noreturn]] void give_up(const std::string& what) {
-  std::cerr << "kavro_plan_paging_bench: " << what << ": " << engine_error_text(engine_error) << "\n";
+  std::cerr << "kavro_plan_paging_bench: " << what << ": " << engine_error_text(engine_error)
+            << "\n";
   std::exit(1);
 }
 
@@ -56,7 +57,8 @@ const std::string& filled_database(int count) {
   const std::vector<FieldDef> fields = plan_fields(path);
   fs::remove(path);
   fs::remove(fs::path(path).replace_extension(".KDX"));
-  if (Database::create(path.c_str(), salespln_record_size, salespln_field_count, fields.data()) != 0)
+  if (Database::create(path.c_str(), salespln_record_size, salespln_field_count, fields.data()) !=
+      0)
     give_up("cannot create " + path);
   Database* plans = Database::open(path.c_str(), "r+", salespln_field_count, fields.data());
   if (plans == nullptr || Database::lock(plans, 4) != 0) give_up("cannot open " + path);

@@ -31,20 +31,32 @@ namespace {
 
 constexpr const char* kPlanFile = "SALESPLN.KDB";
 
+// The labels of the Prospect phase: its title over the products, then each row's label.
+const char* const kProspectLabels[11] = {"Products of",
+                                         "Interest:",
+                                         "Purchase Timeframe:",
+                                         "Decision Maker 1:",
+                                         "Title:",
+                                         "Decision Maker 2:",
+                                         "Title:",
+                                         "Influencer 1:",
+                                         "Title:",
+                                         "Influencer 2:",
+                                         "Title:"};
+
 // The questions of the phases Qualify .. Closing, in screen order.
 const char* const kQualifyQuestions[] = {
-    "All sale requirements identified",   "Product(s) satisfy all functional requirements",
-    "Purchase is committed and funded",   "Decision date confirmed",
-    "Inside sales person(s) identified",  "Competition identified and analyzed"};
-const char* const kVerifyQuestions[] = {
-    "All sales requirements met",
-    "All functional requirements met",
-    "All schedules, dates, and funding confirmed",
-    "Any new issues identified and satisfied",
-    "Pricing proposal and quotation submitted",
-    "Contract and purchase terms submitted",
-    "Credit application submitted and approved",
-    "Sale closing date confirmed within 30-90 days"};
+    "All sale requirements identified",  "Product(s) satisfy all functional requirements",
+    "Purchase is committed and funded",  "Decision date confirmed",
+    "Inside sales person(s) identified", "Competition identified and analyzed"};
+const char* const kVerifyQuestions[] = {"All sales requirements met",
+                                        "All functional requirements met",
+                                        "All schedules, dates, and funding confirmed",
+                                        "Any new issues identified and satisfied",
+                                        "Pricing proposal and quotation submitted",
+                                        "Contract and purchase terms submitted",
+                                        "Credit application submitted and approved",
+                                        "Sale closing date confirmed within 30-90 days"};
 const char* const kCommitQuestions[] = {
     "Contract and purchase terms accepted", "Contract signed", "Shipment schedule(s) defined",
     "Payment terms defined and accepted", "Shipment date committed"};
@@ -150,19 +162,7 @@ int PlanNumber(const char* key) {
 
 std::string PhaseLabel(int item, int kind) {
   if (kind == 0) return item == 0 ? "Customer Name:" : "";
-  if (kind == 1) {
-    switch (item) {
-      case 0: return "Products of";
-      case 1: return "Interest:";
-      case 2: return "Purchase Timeframe:";
-      case 3: return "Decision Maker 1:";
-      case 5: return "Decision Maker 2:";
-      case 7: return "Influencer 1:";
-      case 9: return "Influencer 2:";
-      case 4: case 6: case 8: case 10: return "Title:";
-      default: return "";
-    }
-  }
+  if (kind == 1) return item >= 0 && item < 11 ? kProspectLabels[item] : "";
   if (kind < 2 || kind > 5) return "";
   const QuestionList& list = kPhaseQuestions[kind - 2];
   if (item < 0 || item >= list.count) return "";
@@ -273,7 +273,8 @@ void SavePlan() {
 std::int32_t CountPlans() {
   std::int32_t count = 0;
   if (Database* plans = OpenPlans("r"); plans != nullptr) {
-    if (lock_with_retry(plans, 3) == 0) count = static_cast<std::int32_t>(RecordFile::record_count(plans->records));
+    if (lock_with_retry(plans, 3) == 0)
+      count = static_cast<std::int32_t>(RecordFile::record_count(plans->records));
     Database::close(plans);
   }
   ShowFoundCount(count, 320, 80);

@@ -23,10 +23,10 @@ inline constexpr int kPlanFieldOffset[7] = {0, 74, 464, 620, 776, 984, 1114};
 
 // One phase of a plan. The phase index p is 0 for Prospect; the user sees p + 1.
 struct PlanPhase {
-  const char* name;        // "Prospect"
-  const char* capitals;    // "PROSPECT", for the printout's headings
-  int first_field;         // its first record field (Qualify has two: 2 and 3)
-  int slot_count;          // slots of the phase, over all its fields
+  const char* name;      // "Prospect"
+  const char* capitals;  // "PROSPECT", for the printout's headings
+  int first_field;       // its first record field (Qualify has two: 2 and 3)
+  int slot_count;        // slots of the phase, over all its fields
   std::int16_t screen_new;
   std::int16_t screen_edit;
   const char* help_new;

@@ -2,6 +2,8 @@
 // phases, a customer name long enough to wrap, and the export, each compared byte for byte
 // with files written out by hand under tests/planner/expected; where the report goes for each
 // printer answer.
+#include "planner/plan_printing.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "plan_test_support.h"
-#include "planner/plan_printing.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ class PlanPrintingTest : public PlanTest {
   }
 
   static std::string Expected(const std::string& name) {
-    return whole_run::read_file(whole_run::fs::path(KAVRO_SOURCE_DIR) / "tests/planner/expected" / name);
+    return whole_run::read_file(whole_run::fs::path(KAVRO_SOURCE_DIR) / "tests/planner/expected" /
+                                name);
   }
 
   // A report from the phase menu with the printer not tested yet, so that it goes to the file.

@@ -1,6 +1,8 @@
 // Tests of the plan records: keys and their numbering, the labels of the phase table, loading,
 // storing, updating and deleting a plan, a failed update that must leave the stored plan as it
 // was, the plan count, and the plan list's pages read from the key index alone.
+#include "planner/plan_records.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include "engine/check.h"
 #include "engine/file_io.h"
 #include "plan_test_support.h"
-#include "planner/plan_records.h"
 
 namespace {
 
@@ -25,19 +26,30 @@ TEST(PlanKeyTest, KeysNumbersAndNames) {
     std::string key;
   };
   const Case cases[] = {
-      {"ACME", 3, "ACME\x7F" "00003"},
-      {"ACME CORP", 10, "ACME CORP\x7F" "00010"},
-      {"", 1, "\x7F" "00001"},
-      {"ACME", 9999, "ACME\x7F" "09999"},
+      {"ACME", 3,
+       "ACME\x7F"
+       "00003"},
+      {"ACME CORP", 10,
+       "ACME CORP\x7F"
+       "00010"},
+      {"", 1,
+       "\x7F"
+       "00001"},
+      {"ACME", 9999,
+       "ACME\x7F"
+       "09999"},
       // A name past 67 characters is cut so that the key and its NUL fit the 74 bytes.
-      {std::string(70, 'N'), 2, std::string(67, 'N') + "\x7F" "00002"},
+      {std::string(70, 'N'), 2,
+       std::string(67, 'N') + "\x7F"
+                              "00002"},
   };
   for (const Case& c : cases) {
     char key[kPlanKeyLength];
     std::memset(key, '#', sizeof key);
     FormPlanKey(key, c.customer.c_str(), c.number);
     EXPECT_EQ(std::string(key), c.key) << c.customer;
-    for (std::size_t i = c.key.size(); i < sizeof key; ++i) EXPECT_EQ(key[i], 0) << c.customer << " byte " << i;
+    for (std::size_t i = c.key.size(); i < sizeof key; ++i)
+      EXPECT_EQ(key[i], 0) << c.customer << " byte " << i;
     EXPECT_EQ(PlanNumber(key), c.number);
     EXPECT_EQ(PlanCustomerName(key), c.customer.substr(0, 67));
   }
@@ -164,7 +176,8 @@ TEST_F(PlanRecordsTest, DeleteAsksFirst) {
     int screen_result;
     bool deleted;
   };
-  const Case cases[] = {{"key Y", 97, true}, {"key n", 99, false},
+  const Case cases[] = {{"key Y", 97, true},
+                        {"key n", 99, false},
                         // Keys other than Y and N do not answer the question.
                         {"key ESC\nkey F1\nkey x\nkey N", 99, false}};
   for (const Case& c : cases) {
@@ -270,14 +283,16 @@ TEST_F(PlanRecordsTest, FailedUpdateLeavesTheStoredPlan) {
   for (FileFault fault : {FileFault::no_space, FileFault::short_write}) {
     bool completed = false;
     for (long nth = 1; nth <= 400 && !completed; ++nth) {
-      SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)) + " at write " + std::to_string(nth));
+      SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)) + " at write " +
+                   std::to_string(nth));
       WriteDatabaseFiles(files);
       Script("key SPACE");
       const int exit_code = UpdateWithFault(fault, nth, edited);
       ASSERT_TRUE(exit_code == 0 || exit_code == 3) << "exit " << exit_code;
       completed = exit_code == 3;
       const auto stored = StoredPlans();
-      const CheckReport report = check_database("SALESPLN.KDB", salespln_field_count, salespln_fields);
+      const CheckReport report =
+          check_database("SALESPLN.KDB", salespln_field_count, salespln_fields);
       if (completed) {
         EXPECT_EQ(Summary(stored), Summary(after));
         EXPECT_TRUE(stored == after);
@@ -330,7 +345,8 @@ TEST_F(PlanRecordsTest, PagesComeFromTheKeyIndex) {
     int page;
     int filled;
   };
-  for (const Case c : {Case{0, 16}, Case{1, 16}, Case{20, 16}, Case{25, 10}, Case{26, 0}, Case{300, 0}}) {
+  for (const Case c :
+       {Case{0, 16}, Case{1, 16}, Case{20, 16}, Case{25, 10}, Case{26, 0}, Case{300, 0}}) {
     char entries[16][105];
     std::memset(entries, 'x', sizeof entries);
     clear_file_fault();
@@ -350,8 +366,9 @@ TEST_F(PlanRecordsTest, PagesComeFromTheKeyIndex) {
 }
 
 TEST_F(PlanRecordsTest, PageOfAnEmptyDatabase) {
-  ASSERT_EQ(Database::create("SALESPLN.KDB", salespln_record_size, salespln_field_count,
-                             salespln_fields), 0);
+  ASSERT_EQ(
+      Database::create("SALESPLN.KDB", salespln_record_size, salespln_field_count, salespln_fields),
+      0);
   Database* plans = Database::open("SALESPLN.KDB", "r", salespln_field_count, salespln_fields);
   ASSERT_NE(plans, nullptr);
   ASSERT_EQ(Database::lock(plans, 3), 0);

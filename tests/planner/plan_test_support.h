@@ -53,7 +53,6 @@ class PlanTest : public ScreenTest {
 
   // The helpers are static and public, so that a test's own helper functions can use them.
  public:
-
   // The key of plan `number` of the customer, as text up to its NUL.
   static std::string Key(const std::string& customer, int number) {
     char key[kPlanKeyLength];
@@ -87,7 +86,8 @@ class PlanTest : public ScreenTest {
   static void InsertRecord(const char* record) {
     if (!platform::file_exists("SALESPLN.KDB")) {
       ASSERT_EQ(Database::create("SALESPLN.KDB", salespln_record_size, salespln_field_count,
-                                 salespln_fields), 0);
+                                 salespln_fields),
+                0);
     }
     Database* plans = Database::open("SALESPLN.KDB", "r+", salespln_field_count, salespln_fields);
     ASSERT_NE(plans, nullptr);
