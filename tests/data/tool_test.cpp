@@ -380,7 +380,7 @@ TEST_F(KavroDb, CheckReportsFaultsAndExitsOne) {
                 fs::copy_options::overwrite_existing);
   whole_run::Result result = kavro_db({"check", "PHONE.KDB"}, dir());
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(result.out.find("PHONE.KDB: "), std::string::npos);
+  EXPECT_NE(result.out.find("has no key in the index"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("sound"), std::string::npos) << result.out;
 
   whole_run::write_file(dir() / "PHONE.KDX", index);

@@ -50,9 +50,11 @@ int run_check(int argc, char** argv) {
   if (schema == nullptr) return 1;
   if (!std::filesystem::exists(path)) return fail("check", path + " does not exist");
   CheckReport report = check_database(path.c_str(), schema->field_count, schema->fields);
-  if (report.update_flag_set)
+  // The checker's lines name the file they are about.
+  for (const std::string& fault : report.faults) std::cout << fault << "\n";
+  if (report.update_flag_set && report.faults.empty()) {
     std::cout << path << ": an update was interrupted (update flag set)\n";
-  for (const std::string& fault : report.faults) std::cout << path << ": " << fault << "\n";
+  }
   if (report.faults.empty() && !report.update_flag_set) {
     std::cout << path << ": sound\n";
     return 0;

@@ -1,5 +1,6 @@
 // kavro-db import-phones and export-phones: the phone list PHONE.KDB as a CSV file with the
 // header row name,title,company,phone,fax.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -79,7 +80,9 @@ std::string phone_record(const CsvRow& row, std::vector<CsvProblem>& problems) {
   return record;
 }
 
-void print_problems(const std::string& file, const std::vector<CsvProblem>& problems) {
+void print_problems(const std::string& file, std::vector<CsvProblem> problems) {
+  std::stable_sort(problems.begin(), problems.end(),
+                   [](const CsvProblem& a, const CsvProblem& b) { return a.line < b.line; });
   for (const CsvProblem& problem : problems) {
     std::cerr << file << ":" << problem.line << ": " << problem.message << "\n";
   }

@@ -327,7 +327,9 @@ RepairReport repair_database(const std::string& data_path, const DatabaseSchema&
     return report;
   }
   report.needed = true;
-  if (check.update_flag_set) lines.push_back("an update was interrupted (update flag set)");
+  if (check.update_flag_set && check.faults.empty()) {
+    lines.push_back("an update was interrupted (update flag set)");
+  }
   for (const std::string& fault : check.faults) lines.push_back("found: " + fault);
 
   std::uint16_t record_size = 0;
