@@ -79,6 +79,8 @@ struct BlockFile {
   // Type 0 writes back and empties the cache and releases the advisory lock; 1 or 3 take a
   // shared lock (file open for reading), 2 or 4 an exclusive one (open for writing), without
   // waiting: a lock held by another process fails with 11. Types 1-4 re-read the file length.
+  // The lock belongs to the process, as POSIX record locks do: closing any handle of the same
+  // file in this process releases it too.
   static int lock(BlockFile* file, int type);
 };
 
