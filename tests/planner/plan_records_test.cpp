@@ -314,6 +314,82 @@ TEST_F(PlanRecordsTest, FailedUpdateLeavesTheStoredPlan) {
   }
 }
 
+// The area of the central message window, in which every database failure is shown.
+::testing::AssertionResult WindowMatchesGolden(const std::string& shot, const std::string& name) {
+  static platform::Page actual;
+  static platform::Page golden;
+  const std::string golden_path = std::string(KAVRO_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+  if (!platform::read_png(shot, actual)) return ::testing::AssertionFailure() << "no shot";
+  if (!platform::read_png(golden_path, golden))
+    return ::testing::AssertionFailure() << "cannot read " << golden_path;
+  for (int y = 115; y <= 225; ++y) {
+    for (int x = 200; x <= 440; ++x) {
+      if (actual.pixel[y][x] != golden.pixel[y][x]) {
+        return ::testing::AssertionFailure() << "(" << x << "," << y << ") differs from " << name;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(PlanRecordsTest, DatabaseFailuresShowTheirWindowAndLeave) {
+  struct Case {
+    const char* name;
+    void (*prepare)();  // the database files and plan_record before the call
+    void (*call)();
+    const char* window;  // the golden picture of the window shown
+  };
+  const Case cases[] = {
+      {"key not on file",
+       [] {
+         SaveNewPlan("ACME", "a");
+         FillPlan(Key("ACME", 2), "");
+       },
+       LoadPlan, "dberror-100"},
+      {"no plans to load", [] { FillPlan(Key("ACME", 1), ""); }, LoadPlan, "message-571"},
+      {"damaged database",
+       [] {
+         SaveNewPlan("ACME", "a");
+         // The data file's update flag (header offset 6) says an update was cut short.
+         std::string data = whole_run::read_file("SALESPLN.KDB");
+         data[6] = static_cast<char>(data[6] | 1);
+         whole_run::write_file("SALESPLN.KDB", data);
+         FillPlan("ACME", "b");
+         shared_state.action_code = 15;
+       },
+       SavePlan, "message-371"},
+      {"full disk",
+       [] {
+         SaveNewPlan("ACME", "a");
+         FillPlan("ACME", "b");
+         shared_state.action_code = 15;
+         inject_file_fault(FileFault::no_space, 1, true);
+       },
+       SavePlan, "dberror-53"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    whole_run::fs::remove("SALESPLN.KDB");
+    whole_run::fs::remove("SALESPLN.KDX");
+    const std::string shot = (directory().root() / "window.png").string();
+    whole_run::fs::remove(shot);
+    Script("shot " + shot + "\nkey SPACE");
+    pid_t child = fork();
+    if (child == 0) {
+      setenv("KAVRO_SHELL", "/bin/true", 1);
+      c.prepare();
+      c.call();
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // 0: the window was answered and the module left through the shell.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(WindowMatchesGolden(shot, c.window));
+  }
+}
+
 // n plans of customers "Customer 0000" .. in random order of insertion; returns their keys
 // in key order.
 std::vector<std::string> InsertPlans(int count) {
