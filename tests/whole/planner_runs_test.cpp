@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -300,11 +302,73 @@ TEST_F(PlannerRunTest, PlanListShowsNumbersAndAnEditChangesOnlyTheChosenPlan) {
   }
 }
 
+// Plans of customers "Customer 0001" ... in key order, each with one answer naming it.
+std::vector<Plan> NumberedCustomers(int count) {
+  std::vector<Plan> plans;
+  for (int i = 1; i <= count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "Customer %04d", i);
+    plans.emplace_back(name, 1);
+    plans.back().Set(1, 1, name);
+  }
+  return plans;
+}
+
+// Which plan the list's entry "a" stands for after the page keys: that plan's first answer
+// is edited, and it alone must change.
+struct PagingCase {
+  const char* name;
+  int plans;
+  std::string page_keys;
+  int chosen;  // 1-based place of the chosen plan in key order
+};
+std::ostream& operator<<(std::ostream& out, const PagingCase& c) { return out << c.name; }
+
+class PlannerPagingTest : public PlannerRunTest, public ::testing::WithParamInterface<PagingCase> {};
+
+TEST_P(PlannerPagingTest, PageKeysReachThePageOfEveryPlan) {
+  const std::vector<Plan> plans = NumberedCustomers(GetParam().plans);
+  StorePlans(plans);
+  const std::string choose_and_edit = "key a\nkey 1\nkey END\ntype !\nkey ENTER\nkey F2\n";
+  EXPECT_EQ(Run("5", "x", GetParam().page_keys + choose_and_edit), kBackToShell);
+  const auto stored = StoredPlans();
+  ASSERT_EQ(stored.size(), plans.size());
+  for (int i = 0; i < GetParam().plans; ++i) {
+    Plan expected = plans[i];
+    if (i + 1 == GetParam().chosen) expected.Set(1, 1, expected.Get(1, 1) + "!");
+    EXPECT_EQ(Plan::Of(stored.at(expected.Key())).Get(1, 1), expected.Get(1, 1)) << expected.Key();
+  }
+}
+
+std::string Repeat(const std::string& line, int times) {
+  std::string lines;
+  for (int i = 0; i < times; ++i) lines += line;
+  return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PlannerPagingTest,
+    ::testing::Values(
+        // F4 on the first page and F6 on the last do nothing.
+        PagingCase{"F4AtTheTopAndF6AtTheEndStay", 40, "key F4\nkey F6\nkey F6\nkey F6\nkey F4\n", 17},
+        PagingCase{"F6ToTheLastPage", 40, "key F6\nkey F6\n", 33},
+        // Past the right bar's 111 places the pages go on.
+        PagingCase{"PastTheRightBarsLastPlace", 1800, Repeat("key F6\n", 111), 1777},
+        PagingCase{"BackFromTheNextTurn", 1800, Repeat("key F6\n", 111) + "key F4\n", 1761}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlannerRunTest, PlanListPageWithTheScrollBar) {
+  StorePlans(NumberedCustomers(40));
+  EXPECT_EQ(Run("5", "x", "key F6\n" + ShotLine("page") + "key ESC\n"), kBackToShell);
+  ExpectShotMatchesGolden(Shot("page"), "planner-list-second-page");
+}
+
 struct ReportCase {
   const char* name;
   const char* phase_key;
   const char* expected;
 };
+std::ostream& operator<<(std::ostream& out, const ReportCase& c) { return out << c.name; }
 
 class PlannerReportTest : public PlannerRunTest, public ::testing::WithParamInterface<ReportCase> {};
 
@@ -348,6 +412,7 @@ struct EdgeCase {
   std::vector<std::pair<int, int>> filled;  // the slots that hold a text, field and slot
   std::vector<std::string> texts;           // their texts
 };
+std::ostream& operator<<(std::ostream& out, const EdgeCase& c) { return out << c.name; }
 
 class PlannerEdgeTest : public PlannerRunTest, public ::testing::WithParamInterface<EdgeCase> {};
 
