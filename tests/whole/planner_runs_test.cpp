@@ -405,6 +405,32 @@ TEST_F(PlannerRunTest, F4OnAnEditScreenExportsThePlanAndEscLeavesItUnchanged) {
   EXPECT_EQ(StoredPlans().at(PrintedPlan().Key()), PrintedPlan().bytes);
 }
 
+TEST_F(PlannerRunTest, PrinterKeyconPrintsTheShownPhaseAndEditingGoesOn) {
+  StorePlans({PrintedPlan()});
+  // The printer not tested yet: the report goes to the file, and the printer is left
+  // unavailable when the check asks. Editing goes on and F2 stores the answer typed after.
+  EXPECT_EQ(Run("5", "x", "key a\nkey 5\nclick 500 60\nkey N\nkey DOWN\ntype 06-01-96\nkey ENTER\nkey F2\n", "2"),
+            kBackToShell);
+  EXPECT_EQ(whole_run::read_file(data() / "SALESPLN.PRN"), ExpectedFile("report-closing.prn"));
+  Plan expected = PrintedPlan();
+  expected.Set(6, 2, "06-01-96");
+  EXPECT_EQ(StoredPlans().at(expected.Key()), expected.bytes);
+}
+
+TEST_F(PlannerRunTest, PlanListWithoutAPlanDatabaseGoesBackToTheShell) {
+  EXPECT_EQ(Run("5", "x", "key ENTER\n"), kBackToShell);
+  EXPECT_FALSE(fs::exists(data() / "SALESPLN.KDB"));
+}
+
+TEST_F(PlannerRunTest, LetterOfAnEmptyEntryIsRefusedAndTheListStays) {
+  StorePlans({SeededPlan("ACME", 1, "one"), SeededPlan("ACME", 2, "two")});
+  // "c" names no plan: the refusal is answered, then "B" (taken as "b") chooses plan 2.
+  EXPECT_EQ(Run("5", "x", "key c\nkey ENTER\nkey B\nkey 1\nkey END\ntype !\nkey ENTER\nkey F2\n"),
+            kBackToShell);
+  EXPECT_EQ(Plan::Of(StoredPlans().at(Key("ACME", 1))).Get(1, 1), "one f1 s1");
+  EXPECT_EQ(Plan::Of(StoredPlans().at(Key("ACME", 2))).Get(1, 1), "two f1 s1!");
+}
+
 // New plans of one customer run through a script; what matters is where each text lands.
 struct EdgeCase {
   const char* name;
