@@ -67,8 +67,7 @@ class Parameters : public ScreenTest {
 
   // Starts the headless backend again with these script lines (the keys that answer windows).
   void Script(const std::string& lines) {
-    const fs::path path = dir_.parent_path() / ("kavro-parameters-" + std::to_string(getpid()) +
-                                                "-" + std::to_string(++scripts_) + ".script");
+    const fs::path path = dir_ / ("input-" + std::to_string(++scripts_) + ".script");
     std::ofstream(path) << lines << "\n";
     setenv("KAVRO_SCRIPT", path.c_str(), 1);
     platform::stop_backend();
@@ -77,8 +76,7 @@ class Parameters : public ScreenTest {
 
   // Page 0 as it stood while the window that the action opens waited for its key.
   std::string ShotOfWindow(const std::function<void()>& action) {
-    const fs::path shot = dir_.parent_path() / ("kavro-parameters-" + std::to_string(getpid()) +
-                                                "-" + std::to_string(++scripts_) + ".png");
+    const fs::path shot = dir_ / ("window-" + std::to_string(++scripts_) + ".png");
     Script("shot " + shot.string() + "\nkey ENTER");
     for (int number = 0; number < platform::kPageCount; ++number) {
       std::memset(platform::page(number).pixel, 0, sizeof(platform::Page::pixel));

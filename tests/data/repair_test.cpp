@@ -42,11 +42,10 @@ class Repair : public ::testing::Test {
   void SetUp() override {
     data_ = dir() / "PHONE.KDB";
     index_ = dir() / "PHONE.KDX";
+    // Made once for the test program, in a scratch directory removed at its end.
+    static const data_test::ScratchDirectory pristine_dir;
     static const fs::path pristine = [] {
-      fs::path path = fs::path(::testing::TempDir()) /
-                      ("kavro-repair-" + std::to_string(getpid())) / "PHONE.KDB";
-      fs::remove_all(path.parent_path());
-      fs::create_directories(path.parent_path());
+      fs::path path = pristine_dir.data() / "PHONE.KDB";
       std::vector<std::string> records;
       // Inserted out of order, so that the chain order differs from the key order.
       for (int i = 0; i < preloaded_count; ++i) {
