@@ -12,9 +12,9 @@
 #include "engine/database.h"
 #include "engine/schemas/database_windows.h"
 #include "engine/schemas/databases.h"
+#include "frame/parameters.h"
 #include "frame/shared_state.h"
 #include "frame/start.h"
-#include "frame/parameters.h"
 #include "help/help_screens.h"
 #include "help/hover_help.h"
 #include "menus/main_menu.h"
@@ -708,6 +708,7 @@ void RunPlanList() {
     pause = 6;
     platform::mouse_show();
     bool have_key = false;
+    bool right_button = false;
     platform::ButtonEvents click{};
     while (true) {
       if (platform::key_waiting()) {
@@ -715,9 +716,13 @@ void RunPlanList() {
         break;
       }
       click = platform::mouse_presses(0);
-      const platform::ButtonEvents right_click = platform::mouse_presses(1);
-      if (click.count == 0 && right_click.count > 0) click = right_click;
       if (click.count > 0) break;
+      // A right click chooses an entry as a left click does, and does nothing else here.
+      click = platform::mouse_presses(1);
+      if (click.count > 0) {
+        right_button = true;
+        break;
+      }
       const platform::MouseState mouse = platform::mouse_state();
       if (shared_state.hover_help_on == 1) UpdatePlanListHover(mouse.x, mouse.y, hover, count);
     }
@@ -735,6 +740,12 @@ void RunPlanList() {
     }
 
     ClosePlanListHover(hover);
+    if (right_button) {
+      if (const int entry = PlanEntryAt(click.x, click.y); entry >= 0) {
+        if (TakePlanListKey('a' + entry, count)) return;
+      }
+      continue;
+    }
     if (TakeTopSwitchClick(click.x, click.y, pause)) continue;
     if (TakeScrollBarClick(click.x, click.y, count)) continue;
     if (const unsigned char bar_key = PlanListBarKeyAt(click.x, click.y); bar_key != 0) {

@@ -431,6 +431,25 @@ TEST_F(PlannerRunTest, LetterOfAnEmptyEntryIsRefusedAndTheListStays) {
   EXPECT_EQ(Plan::Of(StoredPlans().at(Key("ACME", 2))).Get(1, 1), "two f1 s1!");
 }
 
+TEST_F(PlannerRunTest, LeftOrRightClickOnAnEntryChoosesItsPlan) {
+  struct Case {
+    const char* click;
+    int chosen;
+  };
+  // Entry b is the right column's first row, entry c the left column's second.
+  for (const Case& c : {Case{"click 400 115", 2}, Case{"rclick 100 132", 3}}) {
+    fs::remove(data() / "SALESPLN.KDB");
+    fs::remove(data() / "SALESPLN.KDX");
+    StorePlans({SeededPlan("ACME", 1, "one"), SeededPlan("ACME", 2, "two"), SeededPlan("ACME", 3, "three")});
+    EXPECT_EQ(Run("5", "x", std::string(c.click) + "\nkey 1\nkey END\ntype !\nkey ENTER\nkey F2\n"),
+              kBackToShell);
+    for (int number = 1; number <= 3; ++number) {
+      const std::string first = Plan::Of(StoredPlans().at(Key("ACME", number))).Get(1, 1);
+      EXPECT_EQ(first.back() == '!', number == c.chosen) << c.click << ": plan " << number << " " << first;
+    }
+  }
+}
+
 // New plans of one customer run through a script; what matters is where each text lands.
 struct EdgeCase {
   const char* name;
