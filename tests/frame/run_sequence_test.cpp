@@ -42,6 +42,7 @@ TEST_P(RunSequenceTest, NewPlanCustomerFillsOnlyKeyField) {
         reset_shared_state();
         start_module_graphics();
         load_fonts();
+        shared_state.program_code = 9;  // as start-up sets it: the phase menu is the planner's
         shared_state.action_code = 15;
         shared_state.planner_phase_set = 1;
         shared_state.customer_slot = 4;
