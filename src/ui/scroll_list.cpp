@@ -67,15 +67,7 @@ void SetBoxTextStyle(int color) {
 // A line of pieces centred on cx in the box text style.
 void BoxLine(int cx, int y, std::initializer_list<TextPiece> pieces) {
   SetBoxTextStyle(5);
-  int width = 0;
-  for (const TextPiece& piece : pieces) width += piece.space_before + platform::text_width(piece.text);
-  int x = cx - width / 2;
-  for (const TextPiece& piece : pieces) {
-    x += piece.space_before;
-    platform::set_text_colors(piece.color, 15);
-    platform::draw_text(x, y, piece.text);
-    x += platform::text_width(piece.text);
-  }
+  DrawCentredPieces(cx, y, pieces);
 }
 
 const char* const kMonthNames[12] = {"January ", "February ", "March ",     "April ",
