@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "frame/screen_store.h"
 #include "frame/shared_state.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
@@ -106,7 +105,7 @@ void draw_printer_window(int type) {
 }
 
 int show_printer_window(int type) {
-  copy_screen_area(200, 115, 440, 225, 0, 200, 115, 1);
+  SaveCentralArea();
   if (type > 5 || (type < 5 && shared_state.screen_code == 11)) RingBells();
   draw_printer_window(type);
   int result = 0;
@@ -124,7 +123,7 @@ int show_printer_window(int type) {
       platform::pause_ticks(36);
       break;
   }
-  copy_screen_area(200, 115, 440, 225, 1, 200, 115, 0);
+  RestoreCentralArea();
   return result;
 }
 

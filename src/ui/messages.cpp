@@ -8,16 +8,13 @@
 #include "platform/text.h"
 #include "ui/drawing.h"
 
-namespace {
+void SaveCentralArea() { copy_screen_area(200, 115, 440, 225, 0, 200, 115, 1); }
+void RestoreCentralArea() { copy_screen_area(200, 115, 440, 225, 1, 200, 115, 0); }
 
-constexpr int kWindowX = 200;
-constexpr int kWindowY = 115;
+namespace {
 
 // True while a "Please Wait" message holds the area it saved.
 bool please_wait_open = false;
-
-void SaveCentralArea() { copy_screen_area(200, 115, 440, 225, 0, 200, 115, 1); }
-void RestoreCentralArea() { copy_screen_area(200, 115, 440, 225, 1, 200, 115, 0); }
 
 // A window opening at the central place while a "Please Wait" message is still up takes its
 // place: the message's saved area is put back first, so closing the new window leaves the
@@ -130,7 +127,7 @@ void DrawMessageTexts(int code, int y) {
 }  // namespace
 
 int ShowMessage(int code) {
-  const int y = kWindowY;
+  const int y = 115;
   if (code == 100) {
     if (please_wait_open) RestoreCentralArea();
     please_wait_open = false;
@@ -138,7 +135,7 @@ int ShowMessage(int code) {
   }
   OpenCentralWindow();
   if ((code >= 0 && code <= 2) || (code >= 301 && code <= 399)) RingBells();
-  DrawWindowFrame(kWindowX, y, 40, 30, kWindowWhite);
+  DrawWindowFrame(200, y, 40, 30, kWindowWhite);
   DrawWindowTitle(code == 7 || code == 8 ? "Status Window" : "Action Window", 321, y + 3);
   DrawMessageTexts(code, y);
 

@@ -40,6 +40,11 @@ struct TextPiece {
 // on cx with its top at y. Leaves text left aligned.
 void DrawCentredPieces(int cx, int y, std::initializer_list<TextPiece> pieces);
 
+// The central window's area (200, 115)..(440, 225), kept at the same place on the off-screen
+// page while a message or printer window covers it.
+void SaveCentralArea();
+void RestoreCentralArea();
+
 // Numbered notices and questions. Returns 0. The "Please Wait" codes leave their window
 // open until ShowMessage(100); codes 5 and 650 set screen_result from the answer.
 int ShowMessage(int code);
