@@ -37,31 +37,8 @@ class MainMenuTest : public ScreenTest {
     platform::stop_backend();
   }
 
-  // Starts the headless backend again, reading its input from these script lines.
-  static void Script(const std::string& lines) {
-    const std::string path =
-        ::testing::TempDir() + "kavro_menus_" + std::to_string(getpid()) + ".script";
-    std::ofstream(path) << lines << "\n";
-    setenv("KAVRO_SCRIPT", path.c_str(), 1);
-    platform::stop_backend();
-    platform::start_graphics();
-  }
-
   static std::string ShotPath(const std::string& name) {
     return ::testing::TempDir() + "kavro_menus_" + std::to_string(getpid()) + "_" + name + ".png";
-  }
-
-  // A fresh shared state for the next case of a table, with the fonts and the dither kept.
-  static void ResetState() {
-    const SharedState kept = shared_state;
-    reset_shared_state();
-    shared_state.font_hlv13 = kept.font_hlv13;
-    shared_state.font_hlv16 = kept.font_hlv16;
-    shared_state.font_hlv20 = kept.font_hlv20;
-    shared_state.font_ssm15 = kept.font_ssm15;
-    shared_state.font_bit5x8 = kept.font_bit5x8;
-    shared_state.font_bit5x7 = kept.font_bit5x7;
-    std::memcpy(shared_state.fill_pattern, kept.fill_pattern, sizeof(kept.fill_pattern));
   }
 
   static void StartMenu(int program_code, int action_code) {
@@ -133,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainMenuTest, EscOnCalendarAndTicklerMarksTheMenuLeftAndClearsTheDate) {
   for (int program : {7, 8}) {
     SCOPED_TRACE(testing::Message() << "program " << program);
-    ResetState();
+    ResetSharedState();
     StartMenu(program, 0);
     shared_state.date_month = 4;
     shared_state.date_day = 17;
@@ -175,7 +152,7 @@ TEST_F(MainMenuTest, EditAndPrintShowTheLoadingNoticeWhenTheDatabaseExists) {
       SCOPED_TRACE(testing::Message() << c.file << " key " << c.key << " exists " << exists);
       std::filesystem::remove(c.file);
       if (exists) std::ofstream(c.file) << "x";
-      ResetState();
+      ResetSharedState();
       StartMenu(c.program, 0);
       Script(std::string("key ") + c.key);
       RunMainMenu();
@@ -340,7 +317,7 @@ TEST_F(MainMenuTest, PicturesOfTheFourMenus) {
   for (const Case& c : {Case{"menu-calendar", 7, 0}, Case{"menu-tickler", 8, 0},
                         Case{"menu-phase", 9, 5}, Case{"menu-phase-print", 9, 10}}) {
     SCOPED_TRACE(c.golden);
-    ResetState();
+    ResetSharedState();
     std::memset(platform::page(0).pixel, 0, sizeof(platform::Page::pixel));
     StartMenu(c.program, c.action);
     const std::string shot = ShotPath(c.golden);

@@ -48,30 +48,6 @@ class PrinterTest : public ScreenTest {
     std::filesystem::remove_all(directory_);
   }
 
-  // The shared state as at the start of a case, with the fonts and the fill pattern that
-  // start-up gives it.
-  static void FreshState() {
-    const SharedState loaded = shared_state;
-    reset_shared_state();
-    shared_state.font_hlv13 = loaded.font_hlv13;
-    shared_state.font_hlv16 = loaded.font_hlv16;
-    shared_state.font_hlv20 = loaded.font_hlv20;
-    shared_state.font_ssm15 = loaded.font_ssm15;
-    shared_state.font_bit5x8 = loaded.font_bit5x8;
-    shared_state.font_bit5x7 = loaded.font_bit5x7;
-    std::copy(std::begin(loaded.fill_pattern), std::end(loaded.fill_pattern),
-              shared_state.fill_pattern);
-  }
-
-  // Starts the headless backend again, reading its input from these script lines.
-  void Script(const std::string& lines) {
-    const std::string path = directory_ + "/input.script";
-    std::ofstream(path) << lines << "\n";
-    setenv("KAVRO_SCRIPT", path.c_str(), 1);
-    platform::stop_backend();
-    platform::start_graphics();
-  }
-
   // The screen under the windows: white, a grey work area, the printer keycon in its place.
   static void PaintPlainScreen() {
     for (int y = 0; y < platform::kScreenHeight; ++y) {
@@ -178,7 +154,7 @@ TEST_F(PrinterTest, CheckDecidesFromTheStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FreshState();
+    ResetSharedState();
     PaintPlainScreen();
     const auto before = SavePage();
     expected_shots_.clear();
@@ -316,7 +292,7 @@ TEST_F(PrinterTest, RightButtonTogglesThePrinter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FreshState();
+    ResetSharedState();
     PaintPlainScreen();
     expected_shots_.clear();
     Script(AskedIn(c.asked, c.answer));
@@ -342,7 +318,7 @@ TEST_F(PrinterTest, LeftButtonAsksTheScreenToPrint) {
   };
   for (const Case& c : {Case{0, 2, false}, Case{1, 1, true}, Case{2, 2, false}}) {
     SCOPED_TRACE(testing::Message() << "printer state " << c.state);
-    FreshState();
+    ResetSharedState();
     PaintPlainScreen();
     const auto before = SavePage();
     shared_state.printer_state = static_cast<std::int16_t>(c.state);

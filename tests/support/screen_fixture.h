@@ -1,19 +1,23 @@
 // The fixture of the screen tests: a headless display with both pages black, the shared state
-// reset, the six fonts loaded (once per test program) and helpers to check what was drawn:
-// single pixels, filled rectangles and outlines, saved pages, and reviewed golden pictures.
+// reset, the six fonts loaded (once per test program), a scripted restart of the backend and
+// helpers to check what was drawn: single pixels, filled rectangles and outlines, saved pages,
+// and reviewed golden pictures.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame/shared_state.h"
+#include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -23,7 +27,6 @@ class ScreenTest : public ::testing::Test {
   void SetUp() override {
     setenv("KAVRO_VIDEO", "headless", 1);
     platform::start_graphics();
-    reset_shared_state();
     for (int number = 0; number < platform::kPageCount; ++number) {
       std::memset(platform::page(number).pixel, 0, sizeof(platform::Page::pixel));
     }
@@ -36,14 +39,31 @@ class ScreenTest : public ::testing::Test {
       ASSERT_NE(Fonts().font[slot], nullptr)
           << "cannot load " << FontPath(slot) << " (build the kavro_fonts target)";
     }
+    ResetSharedState();
+  }
+
+  // A fresh shared state as start-up leaves it: the six fonts loaded and the dither of the
+  // program's fills built. A table's cases call it to start each case afresh.
+  static void ResetSharedState() {
+    reset_shared_state();
     shared_state.font_hlv13 = Fonts().font[0];
     shared_state.font_hlv16 = Fonts().font[1];
     shared_state.font_hlv20 = Fonts().font[2];
     shared_state.font_ssm15 = Fonts().font[3];
     shared_state.font_bit5x8 = Fonts().font[4];
     shared_state.font_bit5x7 = Fonts().font[5];
-    // The dither of the program's fills, as start-up builds it.
     for (int row = 0; row < 8; ++row) shared_state.fill_pattern[row] = row % 2 == 0 ? 0xAA : 0x55;
+  }
+
+  // Starts the headless backend again, reading its input from these script lines. The test's
+  // TearDown unsets KAVRO_SCRIPT and stops the backend.
+  static void Script(const std::string& lines) {
+    const std::string path =
+        ::testing::TempDir() + "kavro_screen_" + std::to_string(getpid()) + ".script";
+    std::ofstream(path) << lines << "\n";
+    setenv("KAVRO_SCRIPT", path.c_str(), 1);
+    platform::stop_backend();
+    platform::start_graphics();
   }
 
   // The checks are static and public, so that a test's own helper functions can use them.

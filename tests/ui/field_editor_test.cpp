@@ -52,9 +52,7 @@ class EditorTest : public ScreenTest {
   // Starts the headless backend again, reading its input from these script lines; a line
   // "shot NAME" takes the picture that ReadShot(NAME) reads.
   static void Script(const std::string& lines) {
-    const std::string path =
-        ::testing::TempDir() + "kavro_editor_" + std::to_string(getpid()) + ".script";
-    std::ofstream script(path);
+    std::string script;
     std::istringstream input(lines);
     for (std::string line; std::getline(input, line);) {
       if (line.rfind("shot ", 0) == 0) {
@@ -62,12 +60,10 @@ class EditorTest : public ScreenTest {
         std::remove(shot.c_str());
         line = "shot " + shot;
       }
-      script << line << "\n";
+      script += line + "\n";
     }
-    script.close();
-    setenv("KAVRO_SCRIPT", path.c_str(), 1);
-    platform::stop_backend();
-    platform::start_graphics();
+    if (!script.empty()) script.pop_back();  // Script ends the last line itself
+    ScreenTest::Script(script);
   }
 
   static std::string ShotPath(const std::string& name) {

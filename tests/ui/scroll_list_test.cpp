@@ -2,11 +2,9 @@
 // a list of a given length shows, paging up and down with the turns of long lists, dragging
 // the thumb with scripted pointer moves, the entry texts of each program, the mark of a chosen
 // entry, the hover states, and a reviewed picture of a list page.
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -31,15 +29,6 @@ class ScrollListTest : public ScreenTest {
   void TearDown() override {
     unsetenv("KAVRO_SCRIPT");
     platform::stop_backend();
-  }
-
-  static void Script(const std::string& lines) {
-    const std::string path =
-        ::testing::TempDir() + "kavro_scroll_list_" + std::to_string(getpid()) + ".script";
-    std::ofstream(path) << lines << "\n";
-    setenv("KAVRO_SCRIPT", path.c_str(), 1);
-    platform::stop_backend();
-    platform::start_graphics();
   }
 
   // The dither of the program's fills: ink and what lay under it in a checkerboard.

@@ -29,16 +29,6 @@ class WindowTest : public ScreenTest {
     platform::stop_backend();
   }
 
-  // Starts the headless backend again, reading its input from these script lines.
-  static void Script(const std::string& lines) {
-    const std::string path =
-        ::testing::TempDir() + "kavro_windows_" + std::to_string(getpid()) + ".script";
-    std::ofstream(path) << lines << "\n";
-    setenv("KAVRO_SCRIPT", path.c_str(), 1);
-    platform::stop_backend();
-    platform::start_graphics();
-  }
-
   // Page 0 and page 1 in different stripes of all sixteen colours, so that any pixel a window
   // puts back from the wrong place, or forgets to put back, shows.
   static void PaintStripes() {
