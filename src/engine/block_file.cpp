@@ -330,6 +330,15 @@ int BlockFile::read_header_part(BlockFile* file, std::uint16_t offset, void* buf
   return succeed();
 }
 
+int BlockFile::read_stored_header_part(BlockFile* file, std::uint16_t offset, void* buffer,
+                                       std::uint16_t length) {
+  if (!is_slot(file) || buffer == nullptr || length == 0) return fail(22);
+  if (!is_open(file) || !(file->flags & block_file_readable)) return fail(-2);
+  if (offset + length > file->header_size) return fail(22);
+  if (disk_read(file, offset, buffer, length) != 0) return -1;
+  return succeed();
+}
+
 int BlockFile::write_header(BlockFile* file, const void* buffer) {
   if (check_handle(file) != 0) return -1;
   return write_header_part(file, 0, buffer, file->header_size);

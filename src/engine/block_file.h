@@ -49,6 +49,9 @@ struct BlockFile {
   static int read_header(BlockFile* file, void* buffer);
   static int read_header_part(BlockFile* file, std::uint16_t offset, void* buffer,
                               std::uint16_t length);
+  // Reads header bytes from the file itself, past the cache: what the next open will find.
+  static int read_stored_header_part(BlockFile* file, std::uint16_t offset, void* buffer,
+                                     std::uint16_t length);
   static int write_header(BlockFile* file, const void* buffer);
   static int write_header_part(BlockFile* file, std::uint16_t offset, const void* buffer,
                                std::uint16_t length);

@@ -196,28 +196,13 @@ int position_in_node(const BTreeIndex* index, const BTreeNode& node, const std::
 
 // ---- Header and update flag ----
 
-int write_header(BTreeIndex* index) {
-  if (BlockFile::write_header_part(index->file, 4, index->header + 4, index_header_size - 4) != 0)
-    return -1;
-  return BlockFile::sync(index->file);
-}
-
 bool update_pending(const BTreeIndex* index) {
   return (get_u16(index->header + index_header_flags_offset) & update_in_progress) != 0;
 }
 
-// Setting the flag writes the header as it is with the flag set. Clearing it first writes the
-// changed counts and links with the flag still set, then the flag alone, each synced: a header
-// write cut short can then never clear the flag over counts that did not reach the file.
 int set_update_flag(BTreeIndex* index, bool on) {
-  std::uint16_t flags = get_u16(index->header + index_header_flags_offset);
-  put_u16(index->header + index_header_flags_offset,
-          static_cast<std::uint16_t>(flags | update_in_progress));
-  if (write_header(index) != 0) return -1;
-  if (on) return 0;
-  put_u16(index->header + index_header_flags_offset,
-          static_cast<std::uint16_t>(flags & ~update_in_progress));
-  return write_header(index);
+  return write_update_flag(index->file, index->header, index_header_size,
+                           index_header_flags_offset, on);
 }
 
 // Every node but the root has at least two children, so 32-bit block numbers never make a

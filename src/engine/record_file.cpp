@@ -63,26 +63,9 @@ std::uint16_t size_of(const RecordFile* records) {
   return header_u16(records, record_header_size_offset);
 }
 
-// Writes header bytes 4..19 (bytes 0..3 belong to the block file) and makes them durable.
-int write_header(RecordFile* records) {
-  if (BlockFile::write_header_part(records->file, 4, records->header + 4, record_header_size - 4) !=
-      0)
-    return -1;
-  return BlockFile::sync(records->file);
-}
-
-// Setting the flag writes the header as it is with the flag set. Clearing it first writes the
-// changed counts and links with the flag still set, then the flag alone, each synced: a header
-// write cut short can then never clear the flag over counts that did not reach the file.
 int set_update_flag(RecordFile* records, bool on) {
-  std::uint16_t flags = header_u16(records, record_header_flags_offset);
-  put_u16(records->header + record_header_flags_offset,
-          static_cast<std::uint16_t>(flags | update_in_progress));
-  if (write_header(records) != 0) return -1;
-  if (on) return 0;
-  put_u16(records->header + record_header_flags_offset,
-          static_cast<std::uint16_t>(flags & ~update_in_progress));
-  return write_header(records);
+  return write_update_flag(records->file, records->header, record_header_size,
+                           record_header_flags_offset, on);
 }
 
 // An update of this handle failed half-way: the file keeps its flag, and no later update may
@@ -346,10 +329,9 @@ int RecordFile::begin_update(RecordFile* records) {
   if (check_handle(records) != 0) return -1;
   if (!(records->flags & slot_write_locked)) return fail(-25);
   if (update_pending(records) || records->update_held) return fail(-22);
-  // Held from here on, even when the flag does not reach the file: no later change may pass
-  // for finished until end_update succeeds.
-  records->update_held = true;
+  // Nothing has changed when the flag cannot be set, and the header is as it was.
   if (set_update_flag(records, true) != 0) return -1;
+  records->update_held = true;
   return succeed();
 }
 
@@ -357,13 +339,10 @@ int RecordFile::end_update(RecordFile* records) {
   if (check_handle(records) != 0) return -1;
   if (!(records->flags & slot_write_locked)) return fail(-25);
   if (!records->update_held) return fail(-29);
-  if (set_update_flag(records, false) != 0) {
-    int error = engine_error;
-    put_u16(records->header + record_header_flags_offset,
-            header_u16(records, record_header_flags_offset) | update_in_progress);
-    return fail(error);
-  }
+  // A failure keeps the flag set in memory: with the hold released, update_pending refuses
+  // every later change of this handle.
   records->update_held = false;
+  if (set_update_flag(records, false) != 0) return -1;
   return succeed();
 }
 

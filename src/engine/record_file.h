@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/block_file.h"
+#include "engine/update_flag.h"
 
 constexpr std::uint16_t record_header_size = 20;
 constexpr std::uint16_t record_link_size = 8;
@@ -36,9 +37,6 @@ constexpr std::uint16_t slot_readable = 1;
 constexpr std::uint16_t slot_writable = 2;
 constexpr std::uint16_t slot_locked = 8;
 constexpr std::uint16_t slot_write_locked = 16;
-
-// Bit 0 of a file header's flags word: an update is in progress.
-constexpr std::uint16_t update_in_progress = 1;
 
 struct RecordFile {
   std::uint8_t header[record_header_size] = {};  // in-memory copy of the file header

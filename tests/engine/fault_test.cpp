@@ -31,6 +31,8 @@ const FieldDef fields[2] = {
     field(16, 8, field_type_text, field_key, "TOWNS.KDX"),
 };
 const char* const files[3] = {"NAMES.KDB", "NAMES.KDX", "TOWNS.KDX"};
+// Where each file's header keeps its update flag: the data file's, then the indexes'.
+const std::size_t flags_offsets[3] = {6, 8, 8};
 
 Bytes record_of(const std::string& name) {
   Image image;
@@ -67,6 +69,25 @@ class FaultTest : public EngineTest {
       std::filesystem::copy_file(directory / "template" / file, directory / file,
                                  std::filesystem::copy_options::overwrite_existing);
     }
+  }
+  // True when some file, as it stands, has its update flag set.
+  bool flagged_in_files() const {
+    for (int i = 0; i < 3; ++i) {
+      Bytes bytes = read_file(path(files[i]));
+      if (bytes.size() > flags_offsets[i] && (bytes[flags_offsets[i]] & 1) != 0) return true;
+    }
+    return false;
+  }
+  // True when every file holds exactly the template's bytes but for its update flag.
+  bool intact_but_for_flags() const {
+    for (int i = 0; i < 3; ++i) {
+      Bytes now = read_file(path(files[i]));
+      Bytes was = read_file((directory / "template" / files[i]).string());
+      if (now.size() != was.size() || now.size() <= flags_offsets[i]) return false;
+      now[flags_offsets[i]] &= static_cast<std::uint8_t>(~1u);
+      if (now != was) return false;
+    }
+    return true;
   }
   Outcome outcome() {
     Outcome result;
@@ -111,9 +132,15 @@ class FaultTest : public EngineTest {
           ASSERT_EQ(Database::lock(database, 4), 0);
           inject_file_fault(fault, n, persistent);
           int result = operation(database);
+          bool left_flagged = flagged_in_files();
           Database::close(database);
           completed = !file_fault_happened();
           clear_file_fault();
+          if (!persistent && flagged_in_files()) {
+            // The writes after a single failing one all go through, so a flag that stays set
+            // must guard a real change.
+            ASSERT_FALSE(intact_but_for_flags()) << "an intact database left flagged";
+          }
           Outcome seen = outcome();
           if (HasFailure()) return;
           if (result == 0) {
@@ -121,8 +148,11 @@ class FaultTest : public EngineTest {
             ASSERT_EQ(seen.names, after);
           } else if (seen.refused) {
             ++refused;
-          } else {
+          } else if (left_flagged) {
+            // Closing may finish what the failed call had written.
             ASSERT_TRUE(seen.names == before || seen.names == after);
+          } else {
+            ASSERT_EQ(seen.names, before) << "a reported failure must not have done the work";
           }
         }
         EXPECT_TRUE(completed);
@@ -153,6 +183,60 @@ TEST_F(FaultTest, RemoveThatRedistributesLeaves) {
     if (Database::key_search(database, 0, record_of(name_of(0)).data()) != 1) return -1;
     return Database::remove(database);
   });
+}
+
+// A fault at either end of a remove: the disk full at its first write, before anything reached
+// the file, or its last write (the one clearing the update flag) cut short after the cleared
+// flag is in. Either way the files are clean and the handle takes the next change; only the
+// first reports a failure, as only there the record is still in.
+TEST_F(FaultTest, FaultAtEitherEndOfARemoveLeavesACleanHandle) {
+  make_template(4);
+  auto remove_name = [](Database* database, int i) {
+    if (Database::key_search(database, 0, record_of(name_of(i)).data()) != 1) return -1;
+    return Database::remove(database);
+  };
+  copy_template();
+  Database* database = Database::open(data().c_str(), "r+", 2, fields);
+  ASSERT_NE(database, nullptr);
+  ASSERT_EQ(Database::lock(database, 4), 0);
+  ASSERT_EQ(Database::key_search(database, 0, record_of(name_of(0)).data()), 1);
+  clear_file_fault();
+  ASSERT_EQ(Database::remove(database), 0);
+  long writes = file_call_counts().writes;
+  Database::close(database);
+
+  struct Case {
+    const char* name;
+    FileFault fault;
+    long nth;
+    int result;
+    int error;
+    std::set<std::string> names;
+  };
+  const Case cases[] = {
+      {"disk full at the first write", FileFault::no_space, 1, -1, 28,
+       {name_of(0), name_of(2), name_of(3)}},
+      {"last write cut short", FileFault::short_write, writes, 0, 0, {name_of(2), name_of(3)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    copy_template();
+    database = Database::open(data().c_str(), "r+", 2, fields);
+    ASSERT_NE(database, nullptr);
+    ASSERT_EQ(Database::lock(database, 4), 0);
+    ASSERT_EQ(Database::key_search(database, 0, record_of(name_of(0)).data()), 1);
+    inject_file_fault(c.fault, c.nth);
+    EXPECT_EQ(Database::remove(database), c.result);
+    EXPECT_EQ(engine_error, c.error);
+    EXPECT_TRUE(file_fault_happened());
+    clear_file_fault();
+    EXPECT_FALSE(flagged_in_files());
+    EXPECT_EQ(remove_name(database, 1), 0) << engine_error_text(engine_error);
+    EXPECT_EQ(Database::close(database), 0);
+    Outcome seen = outcome();
+    EXPECT_FALSE(seen.refused);
+    EXPECT_EQ(seen.names, c.names);
+  }
 }
 
 // A failure leaves the handle refusing further changes, so that no later success can clear a

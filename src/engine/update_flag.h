@@ -1,0 +1,25 @@
+// The update-in-progress flag that the record file and the index keep in bit 0 of a flags word
+// in their headers: set and made durable before a change, cleared and made durable after it.
+// A file found with the flag set is refused, so the flag must be set only while the file may
+// really be half-changed.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/block_file.h"
+
+// Bit 0 of a file header's flags word: an update is in progress.
+constexpr std::uint16_t update_in_progress = 1;
+
+// Writes the in-memory header (bytes 4 .. header_size-1; bytes 0..3 are the block file's) with
+// the flag set (`on`) or cleared, and syncs.
+//
+// Setting: the change has not begun, so when the write fails the header as it was is put back,
+// in memory and, as far as it goes, in the file; the flag is then clear in memory.
+// Clearing: the changed counts and links are written with the flag still set, then the flag
+// alone, each synced, so that a header write cut short never clears the flag over counts that
+// did not reach the file. When the last write fails but the file holds the cleared header all
+// the same, the change is done and this succeeds; otherwise the flag stays set in memory.
+// Returns 0 or -1 with the engine's error number of the failing write.
+int write_update_flag(BlockFile* file, std::uint8_t* header, std::uint16_t header_size,
+                      int flags_offset, bool on);
