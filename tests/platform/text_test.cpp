@@ -1,6 +1,7 @@
 // Tests of the platform's bitmap text: the .GFT loader refusing damaged files, string widths
 // with the fixed and proportional faces, and the pixels draw_text puts on a page.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -48,8 +49,23 @@ std::vector<std::uint8_t> tiny_font_bytes() {
   return bytes;
 }
 
+// Each test process writes its fonts into a temporary folder of its own, as the tests run side
+// by side; the folder goes when the process ends.
+std::string test_folder() {
+  struct Folder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("kavro-text-test-" + std::to_string(getpid()));
+    ~Folder() {
+      std::error_code error;
+      std::filesystem::remove_all(path, error);
+    }
+  };
+  static Folder folder;
+  return folder.path.string();
+}
+
 std::string write_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  std::string folder = std::string(KAVRO_BUILD_DIR) + "/text_test";
+  std::string folder = test_folder();
   std::filesystem::create_directories(folder);
   std::string path = folder + "/" + name + ".GFT";
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -149,7 +165,7 @@ TEST(FontLoad, MissingFileIsReported) {
   EXPECT_EQ(platform::load_font(kFontDir + "NOSUCH.GFT", &error), nullptr);
   EXPECT_EQ(error, platform::kFontCannotOpen);
   EXPECT_EQ(platform::load_font(kFontDir + "NOSUCH.GFT"), nullptr);  // no error pointer
-  std::string folder = std::string(KAVRO_BUILD_DIR) + "/text_test/FOLDER.GFT";
+  std::string folder = test_folder() + "/FOLDER.GFT";
   std::filesystem::create_directories(folder);
   error = 0;
   EXPECT_EQ(platform::load_font(folder, &error), nullptr);
