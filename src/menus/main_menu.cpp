@@ -109,8 +109,6 @@ Menu PhaseMenu(bool print_form) {
   return menu;
 }
 
-bool KeyconDisplayOn() { return shared_state.keycon_display != 9; }
-
 bool Inside(int px, int py, int x1, int y1, int x2, int y2) {
   return px >= x1 && px <= x2 && py >= y1 && py <= y2;
 }

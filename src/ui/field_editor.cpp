@@ -79,8 +79,6 @@ bool InBox(int px, int py, int x1, int y1, int x2, int y2) {
 
 int Screen() { return shared_state.screen_code; }
 
-bool KeyconDisplayOff() { return shared_state.keycon_display == 9; }
-
 bool IsDayScreen() {
   const int s = Screen();
   return s == 711 || s == 712 || s == 811 || s == 812;
@@ -205,8 +203,8 @@ void KeyconBoxPlace(int keycon_x, bool bottom, int& box_x, int& box_y) {
 }
 
 // Left edges of the pop-up keycons (0 tickler, 1 calendar, 2 phone) and their band.
-int PopupKeyconX(int which) { return KeyconDisplayOff() ? 158 + 142 * which : 25 + 50 * which; }
-int PopupKeyconY() { return KeyconDisplayOff() ? 305 : 45; }
+int PopupKeyconX(int which) { return !KeyconDisplayOn() ? 158 + 142 * which : 25 + 50 * which; }
+int PopupKeyconY() { return !KeyconDisplayOn() ? 305 : 45; }
 
 // The pop-up keycon under the pointer, or -1.
 int PopupKeyconAt(int px, int py) {
@@ -270,7 +268,7 @@ int FieldHelpCode(int field) {
 
 // The editor's own hot area under the pointer: its help code and the box's place, or 0.
 int HoverAreaAt(int px, int py, int& box_x, int& box_y) {
-  const bool off = KeyconDisplayOff();
+  const bool off = !KeyconDisplayOn();
   if (int which = PopupKeyconAt(px, py); which >= 0) {
     KeyconBoxPlace(PopupKeyconX(which), off, box_x, box_y);
     return 41 + which;
@@ -375,7 +373,7 @@ bool EndWithCommand(Editor& e, int key) {
   shared_state.last_key = static_cast<unsigned char>(key);
   RemoveCursor(e);
   shared_state.field_exit = 2;
-  if (!KeyconDisplayOff()) PressKeycon();
+  if (KeyconDisplayOn()) PressKeycon();
   return true;
 }
 
@@ -405,7 +403,7 @@ void RunPopup(Editor& e, int which) {
 // help keycon highlighted meanwhile). The editor goes on afterwards.
 void ShowHelpScreens(Editor& e) {
   RemoveCursor(e);
-  if (!KeyconDisplayOff()) {
+  if (KeyconDisplayOn()) {
     shared_state.last_key = kF10;
     PressKeycon();
     show_help();
@@ -441,7 +439,7 @@ void StartTransfer(Editor& e) {
 bool CancelTransfer(Editor& e) {
   RemoveCursor(e);
   shared_state.last_key = kF9;
-  if (!KeyconDisplayOff()) PressKeycon();
+  if (KeyconDisplayOn()) PressKeycon();
   CloseTransferWindow();
   if (e.transfer_topic_saved) std::memcpy(shared_state.help_topic, e.topic_before_transfer, 4);
   shared_state.transfer_state = 99;
@@ -635,7 +633,7 @@ bool HandleKey(Editor& e, int ascii, int scan) {
       RemoveCursor(e);
       shared_state.last_key = kEsc;
       shared_state.field_exit = 2;
-      if (!KeyconDisplayOff()) PressKeycon();
+      if (KeyconDisplayOn()) PressKeycon();
       return true;
     case kEnter:
     case kTab:
@@ -837,15 +835,15 @@ bool TopKeyconClick(Editor& e, int px, int py, bool& taken) {
     SwitchMouseHelp(e);
     return false;
   }
-  if (!KeyconDisplayOff() && InBox(px, py, 535, 45, 575, 73)) {
+  if (KeyconDisplayOn() && InBox(px, py, 535, 45, 575, 73)) {
     SwitchKeyconDisplay(e, 9);
     return false;
   }
-  if (KeyconDisplayOff() && InBox(px, py, 585, 305, 625, 333)) {
+  if (!KeyconDisplayOn() && InBox(px, py, 585, 305, 625, 333)) {
     SwitchKeyconDisplay(e, 0);
     return false;
   }
-  if (KeyconDisplayOff() && InBox(px, py, 535, 45, 575, 73)) {
+  if (!KeyconDisplayOn() && InBox(px, py, 535, 45, 575, 73)) {
     ShowHelpScreens(e);
     return false;
   }
@@ -898,7 +896,7 @@ int BarKeyAt(int px, int py) {
 // A click on a keycon of the bottom bar does what its key does, without the filters of the
 // typed keys. True when it ends the field.
 bool BarClick(Editor& e, int px, int py) {
-  if (KeyconDisplayOff()) return false;
+  if (!KeyconDisplayOn()) return false;
   const int layout = shared_state.keycon_bar_layout;
   if ((layout == 54 || layout == 55) && TransferPlacing()) return false;
   const int key = BarKeyAt(px, py);

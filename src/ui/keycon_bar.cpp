@@ -75,8 +75,6 @@ const BarLayout* FindLayout(int code) {
 bool IsLetterKey(unsigned char key) { return key >= 'a' && key <= 'p'; }
 bool IsDigitKey(unsigned char key) { return key >= '1' && key <= '6'; }
 
-bool KeyconDisplayOff() { return shared_state.keycon_display == 9; }
-
 // The plan screens: 9k1 shows a phase, 9k2 edits it (k = 1..5).
 bool IsPlanScreen(int screen, int last_digit) {
   return screen >= 911 && screen <= 952 && screen % 10 == last_digit;
@@ -117,9 +115,9 @@ void DrawOneBarKeycon(const BarLayout& layout, int i, int look) {
   FilledBox(15, x - 8, y - 7, x + 44, y + 32);
   if (layout.outlined) OutlineBox(5, x - 8, y - 7, x + 44, y + 32);
   // The dialer draws its own caps even with the keycon display off.
-  if (!KeyconDisplayOff() || layout.code == 20) DrawBarKeyCap(look + 5, x + look, y - look);
+  if (KeyconDisplayOn() || layout.code == 20) DrawBarKeyCap(look + 5, x + look, y - look);
   // The list screens leave their boxes blank while the display is off.
-  if (!(layout.code == 5 && KeyconDisplayOff())) {
+  if (layout.code != 5 || KeyconDisplayOn()) {
     SetBodyLightStyle(look == kBarLookRaised ? 5 : 15);
     DrawKeyName(layout.keycons[i].key, x + look, y - look + 5);
   }
@@ -207,9 +205,11 @@ void DrawBarLabels(int p) {
 
 }  // namespace
 
+bool KeyconDisplayOn() { return shared_state.keycon_display != 9; }
+
 void DrawKeyconBar(int p) {
   if (p != 5 && p != 11 && p != 40 && p != 54) return;
-  if (!(p == 5 && KeyconDisplayOff())) DrawBarLabels(p);
+  if (p != 5 || KeyconDisplayOn()) DrawBarLabels(p);
 
   const int screen = shared_state.screen_code;
   shared_state.keycon_bar_param_c = -2;

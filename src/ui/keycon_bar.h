@@ -3,6 +3,10 @@
 // a chosen keycon pushed down for a moment.
 #pragma once
 
+// Whether the keycons are shown (keycon_display 9 hides them: the bar's boxes stay blank and
+// the pop-up keycons move to the bottom of the screen).
+bool KeyconDisplayOn();
+
 // Looks of DrawBarKeycons; each is also the picture's offset in pixels.
 inline constexpr int kBarLookPressed = 0;
 inline constexpr int kBarLookRaised = 3;

@@ -26,8 +26,6 @@ constexpr unsigned char kKeyF4 = 62;
 constexpr unsigned char kKeyF6 = 64;
 constexpr int kFieldSeparator = 127;
 
-bool KeyconDisplayOn() { return shared_state.keycon_display != 9; }
-
 bool InBar(int px, int bar_x) { return px >= bar_x + 1 && px <= bar_x + 20; }
 
 // A box of the bar: paper first, then the grey through the dither, so that the arrows drawn
