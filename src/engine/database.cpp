@@ -381,6 +381,26 @@ int Database::remove(Database* database) {
   return succeed();
 }
 
+int Database::replace(Database* database, const void* record) {
+  if (check_handle(database) != 0) return -1;
+  if (record == nullptr) return fail(22);
+  if (!(database->flags & slot_write_locked)) return fail(-64);
+  if (database->records->cursor == 0) return fail(-65);
+  const auto* bytes = static_cast<const std::uint8_t*>(record);
+  std::vector<std::uint8_t> current(RecordFile::record_size(database->records));
+  if (RecordFile::read(database->records, current.data()) != 0) return -1;
+  // Byte for byte, not by the field's comparison: the index keys hold these very bytes.
+  for (const FieldDef& field : database->fields) {
+    if (is_key(field) &&
+        std::memcmp(bytes + field.offset, current.data() + field.offset, field.length) != 0)
+      return fail(-68);
+  }
+  if (RecordFile::begin_update(database->records) != 0) return fail(damaged_or(engine_error));
+  if (RecordFile::write(database->records, record) != 0) return -1;
+  if (RecordFile::end_update(database->records) != 0) return -1;
+  return succeed();
+}
+
 int Database::get_record(Database* database, void* buffer) {
   if (check_handle(database) != 0) return -1;
   if (buffer == nullptr) return fail(22);

@@ -57,6 +57,12 @@ struct Database {
   // every index cursor is cleared. Kept as one flagged update like insert; a key missing from
   // an index gives -62 and removes nothing.
   static int remove(Database* database);
+  // Replaces the current record with one whose key fields hold the same bytes, in place: the
+  // record keeps its block, so no index changes. A key field that differs gives -68 and
+  // changes nothing. One flagged update of the data file: a failure leaves the old record, the
+  // new one, or a flagged data file whose record block holds old or new bytes (keys the same
+  // either way), which a repair takes back with the record present.
+  static int replace(Database* database, const void* record);
   static int get_record(Database* database, void* buffer);
   static int get_field(Database* database, int field, void* buffer);
   // 1 when a record has the value (it becomes current: the lowest block among equals), 0 when

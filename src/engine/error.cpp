@@ -36,6 +36,7 @@ const char* engine_error_text(int code) {
     case -65: return "no current record";
     case -66: return "field is not a key field";
     case -67: return "value of a unique key field already in use";
+    case -68: return "replace refused: a key field differs from the current record's";
     case -69: return "index key size does not match its field";
     default: break;
   }

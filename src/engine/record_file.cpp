@@ -325,6 +325,22 @@ int RecordFile::remove(RecordFile* records) {
   return succeed();
 }
 
+int RecordFile::write(RecordFile* records, const void* record) {
+  if (check_handle(records) != 0) return -1;
+  if (record == nullptr) return fail(22);
+  if (!(records->flags & slot_write_locked)) return fail(-25);
+  if (records->cursor == 0) return fail(-26);
+  if (update_pending(records)) return fail(-22);
+  std::uint16_t size = size_of(records);
+  if (open_change(records) != 0) return -1;
+  if (BlockFile::write_block_part(records->file, records->cursor, record_link_size, record, size) !=
+      0)
+    return -1;
+  std::memcpy(records->current.data(), record, size);
+  if (close_change(records) != 0) return -1;
+  return succeed();
+}
+
 int RecordFile::begin_update(RecordFile* records) {
   if (check_handle(records) != 0) return -1;
   if (!(records->flags & slot_write_locked)) return fail(-25);

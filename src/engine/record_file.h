@@ -62,6 +62,9 @@ struct RecordFile {
   static int insert(RecordFile* records, const void* record);
   // Deletes the current record; the one after it becomes current (none after the last).
   static int remove(RecordFile* records);
+  // Overwrites the current record's data in place (one block range: its links and its block
+  // number stay); it stays current. Flagged like insert and remove.
+  static int write(RecordFile* records, const void* record);
   // Hold the update flag across several changes, as the database does for an insert or remove
   // that spans the data file and its indexes: begin_update sets the flag and syncs it, the
   // inserts and removes in between leave it set, end_update clears and syncs it. A span that is

@@ -111,6 +111,55 @@ TEST_F(DatabaseTest, ImageOfDataFileAndIndex) {
   EXPECT_EQ(read_file(path("KEYS.KDX")), index.bytes);
 }
 
+// Replacing "aa" overwrites its data in its own block; the index is not touched. A record whose
+// key differs, even only past the text's NUL, is refused and changes nothing, as is a replace
+// without a current record or without the write lock.
+TEST_F(DatabaseTest, ReplaceOverwritesTheRecordInPlace) {
+  const FieldDef pairs[2] = {field(0, 4, field_type_text, field_key | field_unique, "KEYS.KDX"),
+                             field(4, 4, field_type_raw, 0)};
+  std::string pairs_path = path("PAIRS.KDB");
+  ASSERT_EQ(Database::create(pairs_path.c_str(), 8, 2, pairs), 0);
+  Database* database = Database::open(pairs_path.c_str(), "r+", 2, pairs);
+  ASSERT_NE(database, nullptr);
+  ASSERT_EQ(Database::lock(database, 4), 0);
+  ASSERT_EQ(Database::insert(database, Image().text("bb", 4).text("1111", 4).bytes.data()), 0);
+  ASSERT_EQ(Database::insert(database, Image().text("aa", 4).text("2222", 4).bytes.data()), 0);
+  Bytes index_before = read_file(path("KEYS.KDX"));
+
+  ASSERT_EQ(Database::key_search(database, 0, "aa\0\0"), 1);
+  ASSERT_EQ(Database::replace(database, Image().text("aa", 4).text("3333", 4).bytes.data()), 0);
+  EXPECT_EQ(database->records->cursor, 2u);
+  Bytes record(8);
+  ASSERT_EQ(Database::get_record(database, record.data()), 0);
+  EXPECT_EQ(record, Image().text("aa", 4).text("3333", 4).bytes);
+
+  Image records;
+  records.u32(0).u16(8).u16(0).u32(1).u32(2).u32(2);
+  records.u32(2).u32(0).text("bb", 4).text("1111", 4);
+  records.u32(0).u32(1).text("aa", 4).text("3333", 4);
+  EXPECT_EQ(read_file(pairs_path), records.bytes);
+  EXPECT_EQ(read_file(path("KEYS.KDX")), index_before);
+
+  Bytes other_key = Image().text("ab", 4).text("4444", 4).bytes;
+  Bytes past_nul = Image().text("aa", 3).text("x", 1).text("4444", 4).bytes;
+  EXPECT_EQ(Database::replace(database, other_key.data()), -1);
+  EXPECT_EQ(engine_error, -68);
+  EXPECT_EQ(Database::replace(database, past_nul.data()), -1);
+  EXPECT_EQ(engine_error, -68);
+  EXPECT_EQ(Database::replace(database, nullptr), -1);
+  EXPECT_EQ(engine_error, 22);
+  ASSERT_EQ(Database::key_search(database, 0, "zz\0\0"), 0);
+  EXPECT_EQ(Database::replace(database, other_key.data()), -1);
+  EXPECT_EQ(engine_error, -65);
+  ASSERT_EQ(Database::lock(database, 3), 0);
+  ASSERT_EQ(Database::key_search(database, 0, "bb\0\0"), 1);
+  EXPECT_EQ(Database::replace(database, Image().text("bb", 4).text("5555", 4).bytes.data()), -1);
+  EXPECT_EQ(engine_error, -64);
+  ASSERT_EQ(Database::close(database), 0);
+  EXPECT_EQ(read_file(pairs_path), records.bytes);
+  EXPECT_EQ(read_file(path("KEYS.KDX")), index_before);
+}
+
 TEST_F(DatabaseTest, CreateOverExistingFilesChangesNothing) {
   ASSERT_EQ(Database::create(data().c_str(), record_size, 3, people), 0);
   Bytes data_before = read_file(data());

@@ -7,7 +7,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <set>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "engine/database.h"
@@ -26,25 +27,29 @@ FieldDef field(std::uint16_t offset, std::uint16_t length, std::uint16_t type, s
   return definition;
 }
 
-const FieldDef fields[2] = {
+const FieldDef fields[3] = {
     field(0, 16, field_type_text, field_key | field_unique, "NAMES.KDX"),
     field(16, 8, field_type_text, field_key, "TOWNS.KDX"),
+    field(24, 8, field_type_raw, 0, ""),
 };
 const char* const files[3] = {"NAMES.KDB", "NAMES.KDX", "TOWNS.KDX"};
 // Where each file's header keeps its update flag: the data file's, then the indexes'.
 const std::size_t flags_offsets[3] = {6, 8, 8};
 
-Bytes record_of(const std::string& name) {
+Bytes record_of(const std::string& name, const std::string& note = "") {
   Image image;
-  image.text(name, 16).text("town" + name.substr(name.size() - 1), 8);
+  image.text(name, 16).text("town" + name.substr(name.size() - 1), 8).text(note, 8);
   return image.bytes;
 }
 
 std::string name_of(int i) { return "name" + std::to_string(10 + i); }
 
+// The records of the database: each name with its note.
+using Contents = std::map<std::string, std::string>;
+
 struct Outcome {
   bool refused = false;
-  std::set<std::string> names;
+  Contents names;
   std::string faults;
 };
 
@@ -56,8 +61,8 @@ class FaultTest : public EngineTest {
   void make_template(int count) {
     std::filesystem::create_directory(directory / "template");
     std::string template_data = (directory / "template" / "NAMES.KDB").string();
-    ASSERT_EQ(Database::create(template_data.c_str(), 24, 2, fields), 0);
-    Database* database = Database::open(template_data.c_str(), "r+", 2, fields);
+    ASSERT_EQ(Database::create(template_data.c_str(), 32, 3, fields), 0);
+    Database* database = Database::open(template_data.c_str(), "r+", 3, fields);
     ASSERT_NE(database, nullptr);
     ASSERT_EQ(Database::lock(database, 4), 0);
     for (int i = 0; i < count; ++i)
@@ -91,8 +96,8 @@ class FaultTest : public EngineTest {
   }
   Outcome outcome() {
     Outcome result;
-    CheckReport report = check_database(data().c_str(), 2, fields);
-    Database* database = Database::open(data().c_str(), "r", 2, fields);
+    CheckReport report = check_database(data().c_str(), 3, fields);
+    Database* database = Database::open(data().c_str(), "r", 3, fields);
     if (database == nullptr) {
       EXPECT_EQ(engine_error, -62);
       EXPECT_TRUE(report.update_flag_set) << faults_of(report);
@@ -105,8 +110,10 @@ class FaultTest : public EngineTest {
     if (Database::key_first(database, 0) == 0) {
       while (database->records->cursor != 0) {
         char name[16];
+        char note[8];
         EXPECT_EQ(Database::get_field(database, 0, name), 0);
-        result.names.insert(std::string(name, strnlen(name, 16)));
+        EXPECT_EQ(Database::get_field(database, 2, note), 0);
+        result.names[std::string(name, strnlen(name, 16))] = std::string(note, strnlen(note, 8));
         EXPECT_EQ(Database::key_next(database, 0), 0);
       }
     }
@@ -115,10 +122,11 @@ class FaultTest : public EngineTest {
   }
 
   // Runs the operation with the nth call of the fault's kind failing, for n = 1, 2 ... until
-  // the operation runs through without meeting the fault.
+  // the operation runs through without meeting the fault. on_refused, when given, looks at the
+  // files of each run that left them refused.
   template <typename Operation>
-  void run_with_faults(const std::set<std::string>& before, const std::set<std::string>& after,
-                       Operation operation) {
+  void run_with_faults(const Contents& before, const Contents& after, Operation operation,
+                       const std::function<void()>& on_refused = {}) {
     for (FileFault fault : {FileFault::short_write, FileFault::no_space, FileFault::sync_failure}) {
       for (bool persistent : {false, true}) {
         int refused = 0;
@@ -127,7 +135,7 @@ class FaultTest : public EngineTest {
           SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)) +
                        (persistent ? " from call " : " at call ") + std::to_string(n));
           copy_template();
-          Database* database = Database::open(data().c_str(), "r+", 2, fields);
+          Database* database = Database::open(data().c_str(), "r+", 3, fields);
           ASSERT_NE(database, nullptr);
           ASSERT_EQ(Database::lock(database, 4), 0);
           inject_file_fault(fault, n, persistent);
@@ -148,6 +156,7 @@ class FaultTest : public EngineTest {
             ASSERT_EQ(seen.names, after);
           } else if (seen.refused) {
             ++refused;
+            if (on_refused) on_refused();
           } else if (left_flagged) {
             // Closing may finish what the failed call had written.
             ASSERT_TRUE(seen.names == before || seen.names == after);
@@ -164,10 +173,10 @@ class FaultTest : public EngineTest {
 
 TEST_F(FaultTest, InsertThatSplitsBothIndexes) {
   make_template(10);
-  std::set<std::string> before;
-  for (int i = 0; i < 10; ++i) before.insert(name_of(i));
-  std::set<std::string> after = before;
-  after.insert(name_of(10));
+  Contents before;
+  for (int i = 0; i < 10; ++i) before[name_of(i)] = "";
+  Contents after = before;
+  after[name_of(10)] = "";
   run_with_faults(before, after, [](Database* database) {
     return Database::insert(database, record_of(name_of(10)).data());
   });
@@ -175,14 +184,42 @@ TEST_F(FaultTest, InsertThatSplitsBothIndexes) {
 
 TEST_F(FaultTest, RemoveThatRedistributesLeaves) {
   make_template(11);
-  std::set<std::string> before;
-  for (int i = 0; i < 11; ++i) before.insert(name_of(i));
-  std::set<std::string> after = before;
+  Contents before;
+  for (int i = 0; i < 11; ++i) before[name_of(i)] = "";
+  Contents after = before;
   after.erase(name_of(0));
   run_with_faults(before, after, [](Database* database) {
     if (Database::key_search(database, 0, record_of(name_of(0)).data()) != 1) return -1;
     return Database::remove(database);
   });
+}
+
+// A replace is one flagged write of the record's block: whatever write fails, the files hold
+// the old record or the new one, or only the data file is flagged, with every record still on
+// its chain and its keys unchanged in the indexes, so that the files are sound once the flag
+// is taken off (a repair keeps them all).
+TEST_F(FaultTest, ReplaceOfARecord) {
+  make_template(6);
+  Contents before;
+  for (int i = 0; i < 6; ++i) before[name_of(i)] = "";
+  Contents after = before;
+  after[name_of(3)] = "replaced";
+  run_with_faults(
+      before, after,
+      [](Database* database) {
+        if (Database::key_search(database, 0, record_of(name_of(3)).data()) != 1) return -1;
+        return Database::replace(database, record_of(name_of(3), "replaced").data());
+      },
+      [&]() {
+        Bytes bytes = read_file(data());
+        ASSERT_GT(bytes.size(), flags_offsets[0]);
+        bytes[flags_offsets[0]] &= static_cast<std::uint8_t>(~1u);
+        write_file(data(), bytes);
+        Outcome unflagged = outcome();
+        ASSERT_FALSE(unflagged.refused) << "only the data file may be flagged";
+        ASSERT_EQ(unflagged.names.size(), before.size());
+        for (const auto& [name, note] : before) EXPECT_EQ(unflagged.names.count(name), 1u);
+      });
 }
 
 // A fault at either end of a remove: the disk full at its first write, before anything reached
@@ -196,7 +233,7 @@ TEST_F(FaultTest, FaultAtEitherEndOfARemoveLeavesACleanHandle) {
     return Database::remove(database);
   };
   copy_template();
-  Database* database = Database::open(data().c_str(), "r+", 2, fields);
+  Database* database = Database::open(data().c_str(), "r+", 3, fields);
   ASSERT_NE(database, nullptr);
   ASSERT_EQ(Database::lock(database, 4), 0);
   ASSERT_EQ(Database::key_search(database, 0, record_of(name_of(0)).data()), 1);
@@ -211,17 +248,18 @@ TEST_F(FaultTest, FaultAtEitherEndOfARemoveLeavesACleanHandle) {
     long nth;
     int result;
     int error;
-    std::set<std::string> names;
+    Contents names;
   };
   const Case cases[] = {
       {"disk full at the first write", FileFault::no_space, 1, -1, 28,
-       {name_of(0), name_of(2), name_of(3)}},
-      {"last write cut short", FileFault::short_write, writes, 0, 0, {name_of(2), name_of(3)}},
+       {{name_of(0), ""}, {name_of(2), ""}, {name_of(3), ""}}},
+      {"last write cut short", FileFault::short_write, writes, 0, 0,
+       {{name_of(2), ""}, {name_of(3), ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     copy_template();
-    database = Database::open(data().c_str(), "r+", 2, fields);
+    database = Database::open(data().c_str(), "r+", 3, fields);
     ASSERT_NE(database, nullptr);
     ASSERT_EQ(Database::lock(database, 4), 0);
     ASSERT_EQ(Database::key_search(database, 0, record_of(name_of(0)).data()), 1);
@@ -244,7 +282,7 @@ TEST_F(FaultTest, FaultAtEitherEndOfARemoveLeavesACleanHandle) {
 TEST_F(FaultTest, HandleAfterAFailedUpdateRefusesMoreChanges) {
   make_template(3);
   copy_template();
-  Database* database = Database::open(data().c_str(), "r+", 2, fields);
+  Database* database = Database::open(data().c_str(), "r+", 3, fields);
   ASSERT_NE(database, nullptr);
   ASSERT_EQ(Database::lock(database, 4), 0);
   inject_file_fault(FileFault::no_space, 3);

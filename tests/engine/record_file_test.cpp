@@ -85,6 +85,28 @@ TEST_F(RecordFileTest, ImageOfInsertsAndARemove) {
   ASSERT_EQ(RecordFile::close(records), 0);
 }
 
+// write changes only the current record's data: its links, the chain and the count stay.
+TEST_F(RecordFileTest, WriteOverwritesTheCurrentRecordOnly) {
+  RecordFile* records = open_new();
+  ASSERT_EQ(RecordFile::insert(records, "AAAAAA"), 0);
+  ASSERT_EQ(RecordFile::insert(records, "BBBBBB"), 0);
+  ASSERT_EQ(RecordFile::set_cursor(records, nullptr), 0);
+  EXPECT_EQ(RecordFile::write(records, "XXXXXX"), -1);
+  EXPECT_EQ(engine_error, -26);
+  ASSERT_EQ(RecordFile::next(records), 0);
+  ASSERT_EQ(RecordFile::write(records, "aaaaaa"), 0);
+  EXPECT_EQ(cursor(records), 1u);
+  EXPECT_EQ(current(records), "aaaaaa");
+  EXPECT_EQ(walk(records), "aaaaaa BBBBBB ");
+  ASSERT_EQ(RecordFile::close(records), 0);
+
+  Image image;
+  image.u32(0).u16(6).u16(0).u32(1).u32(2).u32(2);
+  image.u32(2).u32(0).text("aaaaaa", 6);
+  image.u32(0).u32(1).text("BBBBBB", 6);
+  EXPECT_EQ(read_file(path("data.kdb")), image.bytes);
+}
+
 TEST_F(RecordFileTest, InsertPlacesAfterTheCursorOrInFront) {
   RecordFile* records = open_new();
   ASSERT_EQ(RecordFile::insert(records, "first "), 0);
