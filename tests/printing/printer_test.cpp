@@ -36,7 +36,7 @@ class PrinterTest : public ScreenTest {
     std::filesystem::create_directory("spool");
     setenv("KAVRO_LPT1", (directory_ + "/spool").c_str(), 1);
     unsetenv("KAVRO_LPT1_STATUS");
-    PaintPlainScreen();
+    PaintPrinterScreen();
   }
 
   void TearDown() override {
@@ -48,14 +48,9 @@ class PrinterTest : public ScreenTest {
     std::filesystem::remove_all(directory_);
   }
 
-  // The screen under the windows: white, a grey work area, the printer keycon in its place.
-  static void PaintPlainScreen() {
-    for (int y = 0; y < platform::kScreenHeight; ++y) {
-      for (int x = 0; x < platform::kScreenWidth; ++x) {
-        const bool work_area = x >= 10 && x <= 629 && y >= 42 && y <= 340;
-        platform::page(0).pixel[y][x] = work_area ? 7 : 15;
-      }
-    }
+  // The screen under the windows with the printer keycon in its place.
+  static void PaintPrinterScreen() {
+    PaintPlainScreen();
     DrawPrinterKeycon(kKeyconNormal, 485, 58);
   }
 
@@ -155,7 +150,7 @@ TEST_F(PrinterTest, CheckDecidesFromTheStatus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetSharedState();
-    PaintPlainScreen();
+    PaintPrinterScreen();
     const auto before = SavePage();
     expected_shots_.clear();
     std::string script;
@@ -251,7 +246,7 @@ TEST_F(PrinterTest, PicturesOfTheWindowsThatAsk) {
 TEST_F(PrinterTest, PicturesOfTheStatusWindows) {
   for (int type : {10, 100, 26, 27, 28}) {
     SCOPED_TRACE(testing::Message() << "window " << type);
-    PaintPlainScreen();
+    PaintPrinterScreen();
     draw_printer_window(type);
     ExpectMatchesGolden("printer-window-" + std::to_string(type));
   }
@@ -293,7 +288,7 @@ TEST_F(PrinterTest, RightButtonTogglesThePrinter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetSharedState();
-    PaintPlainScreen();
+    PaintPrinterScreen();
     expected_shots_.clear();
     Script(AskedIn(c.asked, c.answer));
     setenv("KAVRO_LPT1_STATUS", c.status, 1);
@@ -319,7 +314,7 @@ TEST_F(PrinterTest, LeftButtonAsksTheScreenToPrint) {
   for (const Case& c : {Case{0, 2, false}, Case{1, 1, true}, Case{2, 2, false}}) {
     SCOPED_TRACE(testing::Message() << "printer state " << c.state);
     ResetSharedState();
-    PaintPlainScreen();
+    PaintPrinterScreen();
     const auto before = SavePage();
     shared_state.printer_state = static_cast<std::int16_t>(c.state);
     shared_state.action_code = 5;

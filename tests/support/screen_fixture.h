@@ -1,7 +1,7 @@
 // The fixture of the screen tests: a headless display with both pages black, the shared state
-// reset, the six fonts loaded (once per test program), a scripted restart of the backend and
-// helpers to check what was drawn: single pixels, filled rectangles and outlines, saved pages,
-// and reviewed golden pictures.
+// reset, the six fonts loaded (once per test program), a scripted restart of the backend, the
+// plain screen that windows open over, and helpers to check what was drawn: single pixels,
+// filled rectangles and outlines, saved pages, and reviewed golden pictures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -64,6 +64,16 @@ class ScreenTest : public ::testing::Test {
     setenv("KAVRO_SCRIPT", path.c_str(), 1);
     platform::stop_backend();
     platform::start_graphics();
+  }
+
+  // The screen under the windows in the pictures: white, with a grey work area.
+  static void PaintPlainScreen() {
+    for (int y = 0; y < platform::kScreenHeight; ++y) {
+      for (int x = 0; x < platform::kScreenWidth; ++x) {
+        const bool work_area = x >= 10 && x <= 629 && y >= 42 && y <= 340;
+        platform::page(0).pixel[y][x] = work_area ? 7 : 15;
+      }
+    }
   }
 
   // The checks are static and public, so that a test's own helper functions can use them.

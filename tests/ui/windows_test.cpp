@@ -40,16 +40,6 @@ class WindowTest : public ScreenTest {
     }
   }
 
-  // The screen under the windows in the pictures: white, with a grey work area.
-  static void PaintPlainScreen() {
-    for (int y = 0; y < platform::kScreenHeight; ++y) {
-      for (int x = 0; x < platform::kScreenWidth; ++x) {
-        const bool work_area = x >= 10 && x <= 629 && y >= 42 && y <= 340;
-        platform::page(0).pixel[y][x] = work_area ? 7 : 15;
-      }
-    }
-  }
-
   static std::string ShotPath(const std::string& name) {
     return ::testing::TempDir() + "kavro_windows_" + std::to_string(getpid()) + "_" + name +
            ".png";
