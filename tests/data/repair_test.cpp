@@ -159,7 +159,7 @@ TEST_F(Repair, ClearsAnInterruptedUpdateAndKeepsABackup) {
 }
 
 TEST_F(Repair, RebuildsALostOrDamagedIndex) {
-  for (const std::string& damage : {"missing", "truncated", "garbage"}) {
+  for (const std::string damage : {"missing", "truncated", "garbage"}) {
     SCOPED_TRACE(damage);
     if (damage == "missing") {
       fs::remove(index_);
@@ -187,6 +187,32 @@ TEST_F(Repair, ReadsABrokenChainFromBothEnds) {
   EXPECT_NE(result.out.find("rebuilt with 60 records"), std::string::npos) << result.out;
   EXPECT_EQ(names(), expected_);
   EXPECT_EQ(kavro_db({"check", "PHONE.KDB"}, dir()).exit_code, 0);
+}
+
+// The state a remove of the first record leaves when the disk fills after the freed block is
+// written: the block is zeroed, but the header and the next record still name it. Whether the
+// index is sound or lost, the freed block must not come back as a record with an empty key.
+TEST_F(Repair, LeavesOutAFreedBlockTheChainStillNames) {
+  const std::string data = data_test::file_bytes(data_);
+  const std::string index = data_test::file_bytes(index_);
+  const std::uint32_t first = chain().front();
+  const std::string freed_name = person(0);
+  for (bool index_lost : {false, true}) {
+    SCOPED_TRACE(index_lost ? "index lost" : "index sound");
+    whole_run::write_file(data_, data);
+    whole_run::write_file(index_, index);
+    {
+      std::fstream file(data_, std::ios::binary | std::ios::in | std::ios::out);
+      file.seekp(record_header_size + (first - 1) * (phone_record_size + record_link_size));
+      file.write(std::string(phone_record_size + record_link_size, '\0').data(),
+                 phone_record_size + record_link_size);
+    }
+    set_update_flag(data_);
+    if (index_lost) fs::remove(index_);
+    expected_.erase(freed_name);
+    ExpectRepaired({});
+    EXPECT_EQ(names().size(), expected_.size());
+  }
 }
 
 TEST_F(Repair, RefusesADatabaseInUseByAnotherProcess) {
@@ -234,16 +260,45 @@ int insert_records(const fs::path& data, Done done) {
   return completed;
 }
 
-long calls_of_the_inserts(const fs::path& dir, FileFault fault) {
+// The removes the fault tests make: every seventh preloaded person, each searched by its key.
+constexpr int remove_count = 8;
+std::string removed_person(int i) { return person(14 * i); }
+
+// Opens the list and removes the records one by one, calling done(i) after each that
+// completed, until one fails. Returns the number that completed.
+template <typename Done>
+int remove_records(const fs::path& data, Done done) {
+  Database* database = Database::open(data.c_str(), "r+", phones().field_count, phones().fields);
+  if (database == nullptr || Database::lock(database, 4) != 0) return 0;
+  int completed = 0;
+  for (; completed < remove_count; ++completed) {
+    std::string key = data_test::phone_record(removed_person(completed));
+    if (Database::key_search(database, 0, key.data()) != 1 || Database::remove(database) != 0)
+      break;
+    done(completed);
+  }
+  Database::close(database);
+  return completed;
+}
+
+// The writes (or the syncs, for a failing sync) that `change` makes on a copy of the list.
+template <typename Change>
+long calls_of(const fs::path& dir, FileFault fault, Change change) {
   fs::path scratch = dir / "count";
   fs::create_directory(scratch);
   fs::copy_file(dir / "PHONE.KDB", scratch / "PHONE.KDB");
   fs::copy_file(dir / "PHONE.KDX", scratch / "PHONE.KDX");
   clear_file_fault();
-  insert_records(scratch / "PHONE.KDB", [](int) {});
+  change(scratch / "PHONE.KDB", [](int) {});
   FileCallCounts counts = file_call_counts();
   fs::remove_all(scratch);
   return fault == FileFault::sync_failure ? counts.syncs : counts.writes;
+}
+
+long calls_of_the_inserts(const fs::path& dir, FileFault fault) {
+  return calls_of(dir, fault, [](const fs::path& data, auto done) {
+    return insert_records(data, done);
+  });
 }
 
 struct FaultCase {
@@ -273,6 +328,34 @@ TEST_P(RepairAfterFault, KeepsEveryCompletedInsert) {
     int completed = insert_records(data_, [this](int i) { expected_.insert(inserted_person(i)); });
     clear_file_fault();
     ExpectRepaired({inserted_person(completed)});
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A remove cut short frees the record's block, zeroed, before its neighbours' links or the free
+// list reach the file: repair must take neither that block nor blocks already free for records.
+TEST_P(RepairAfterFault, KeepsEveryRecordNotRemoved) {
+  const FaultCase& c = GetParam();
+  const long calls = calls_of(dir(), c.fault, [](const fs::path& data, auto done) {
+    return remove_records(data, done);
+  });
+  ASSERT_GT(calls, remove_count);
+  const std::set<std::string> preloaded = expected_;
+  const std::string data = data_test::file_bytes(data_);
+  const std::string index = data_test::file_bytes(index_);
+  for (long nth = 1; nth <= calls; ++nth) {
+    SCOPED_TRACE("failing call " + std::to_string(nth));
+    whole_run::write_file(data_, data);
+    whole_run::write_file(index_, index);
+    expected_ = preloaded;
+    clear_file_fault();
+    inject_file_fault(c.fault, nth, c.persistent);
+    int completed = remove_records(data_, [this](int i) { expected_.erase(removed_person(i)); });
+    clear_file_fault();
+    // The record whose remove was cut short may be there or not.
+    const std::string under_way = removed_person(completed);
+    expected_.erase(under_way);
+    ExpectRepaired({under_way});
     if (HasFatalFailure()) return;
   }
 }

@@ -2,12 +2,22 @@
 // those records into a new pair of files through the engine, and let the new pair replace the
 // old one only when it checks clean.
 //
-// Which records are kept: those on the chain from the first record, those on the chain from
-// the last record (an interrupted delete or insert can leave the two chains different), and any
-// block that is on neither chain nor on the free list and holds data (a record whose insert
-// wrote its block but not yet its neighbours' links, or whose delete unlinked it but had not
-// freed its block). Records keep their chain order. Of two records with the same value in a
-// unique key field the first is kept and the other is reported; the backup still holds it.
+// Which blocks are candidates: those on the chain from the first record, those on the chain
+// from the last record (an interrupted delete or insert can leave the two chains different),
+// and any block that is on neither chain nor on the free list (a record whose insert wrote its
+// block but not yet its neighbours' links, or whose delete unlinked it but had not freed its
+// block). A chain stops where it reaches a block of the free list.
+//
+// Which candidates are kept: only those that can be told to be live. An interrupted delete may
+// already have zeroed the freed block while its neighbours' links and the header still name
+// it, so a place on a chain proves nothing. The engine puts a record's keys into its indexes
+// before the record's blocks reach the data file, and takes them out before the block is
+// freed; so where an index is sound (no update flag, no fault of its own) a candidate is kept
+// only when every sound index holds its key (its field bytes and its block number). Where no
+// index is sound, the data file alone decides: a candidate is kept unless its data is all
+// zero, the form of a freed block. Records keep their chain order. Of two records with the
+// same value in a unique key field the first is kept and the other is reported; the backup
+// still holds it.
 #include "engine/schemas/repair.h"
 
 #include <algorithm>
@@ -42,8 +52,49 @@ std::string backup_name(const std::string& path) {
 
 std::string block_text(std::uint32_t block) { return "block " + std::to_string(block); }
 
+// The keys of a key field's index that checks sound on its own.
+struct SoundIndex {
+  const FieldDef* field = nullptr;
+  std::set<Bytes> keys;  // field bytes followed by the block number, as the index holds them
+};
+
+// Reads every key of the field's index when the index is sound; false when it is not (missing,
+// flagged, damaged or of another key size), and the data file must then speak for itself.
+bool read_sound_index(const std::string& path, const FieldDef& field, SoundIndex& sound) {
+  KeyDescriptor descriptors[2];
+  field_key_descriptors(field, descriptors);
+  CheckReport check = check_index(path.c_str(), 2, descriptors);
+  if (!check.faults.empty() || check.update_flag_set) return false;
+  BTreeIndex* index = BTreeIndex::open(path.c_str(), "r", 2, descriptors);
+  if (index == nullptr) return false;
+  bool read = BTreeIndex::lock(index, 3) == 0 && BTreeIndex::key_size(index) == field.length + 4u;
+  sound.field = &field;
+  if (read && BTreeIndex::key_count(index) > 0) {
+    read = BTreeIndex::first(index) == 0;
+    Bytes key(field.length + 4u);
+    while (read && index->cursor_node != 0) {
+      read = BTreeIndex::current_key(index, key.data()) == 0 && BTreeIndex::next(index) == 0;
+      if (read) sound.keys.insert(key);
+    }
+  }
+  BTreeIndex::close(index);
+  return read;
+}
+
+// True when every sound index holds the key of the record in `block`.
+bool indexed(const std::vector<SoundIndex>& sound, const std::uint8_t* data, std::uint32_t block) {
+  for (const SoundIndex& index : sound) {
+    Bytes key(data + index.field->offset, data + index.field->offset + index.field->length);
+    key.resize(key.size() + 4);
+    put_u32(key.data() + index.field->length, block);
+    if (index.keys.count(key) == 0) return false;
+  }
+  return true;
+}
+
 // The records of a data file image in chain order, by the rules at the top of this file.
 std::vector<Bytes> recover_records(const Bytes& file, const DatabaseSchema& schema,
+                                   const std::vector<SoundIndex>& sound,
                                    std::uint16_t& record_size, std::vector<std::string>& lines) {
   record_size = schema.record_size;
   if (file.size() < record_header_size) {
@@ -72,7 +123,7 @@ std::vector<Bytes> recover_records(const Bytes& file, const DatabaseSchema& sche
     return &file[record_header_size + (block - 1) * block_size];
   };
 
-  // What each block is: 0 not seen yet, 1 on the free list, 2 kept as a record.
+  // What each block is: 0 not seen yet, 1 on the free list, 2 on a chain, 3 on neither.
   std::vector<std::uint8_t> kind(block_count + 1, 0);
 
   std::uint32_t block = get_u32(&file[0]);
@@ -96,19 +147,29 @@ std::vector<Bytes> recover_records(const Bytes& file, const DatabaseSchema& sche
       lines.push_back("the chain from the first record breaks at " + block_text(block));
       break;
     }
+    if (kind[block] == 1) {
+      lines.push_back("the chain from the first record runs into the free list at " +
+                      block_text(block));
+      break;
+    }
     kind[block] = 2;
     order.push_back(block);
     block = get_u32(block_at(block));
   }
 
   // Blocks to be placed into the chain: those only the backward chain reaches, then blocks
-  // that hold data but belong nowhere.
+  // that belong nowhere.
   std::vector<std::uint32_t> loose;
   std::vector<std::uint8_t> seen_backward(block_count + 1, 0);
   block = get_u32(&file[record_header_last_offset]);
   while (block != 0) {
     if (!valid(block) || seen_backward[block]) {
       lines.push_back("the chain from the last record breaks at " + block_text(block));
+      break;
+    }
+    if (kind[block] == 1) {
+      lines.push_back("the chain from the last record runs into the free list at " +
+                      block_text(block));
       break;
     }
     seen_backward[block] = 1;
@@ -120,19 +181,12 @@ std::vector<Bytes> recover_records(const Bytes& file, const DatabaseSchema& sche
   }
   if (!loose.empty()) {
     lines.push_back(std::to_string(loose.size()) +
-                    " records only on the chain from the last record are kept");
+                    " blocks are only on the chain from the last record");
   }
-  std::size_t stray = 0;
   for (std::uint32_t k = 1; k <= block_count; ++k) {
     if (kind[k] != 0) continue;
-    const std::uint8_t* data = block_at(k) + record_link_size;
-    if (std::all_of(data, data + record_size, [](std::uint8_t b) { return b == 0; })) continue;
     loose.push_back(k);
-    kind[k] = 2;
-    ++stray;
-  }
-  if (stray > 0) {
-    lines.push_back(std::to_string(stray) + " records on neither chain nor the free list are kept");
+    kind[k] = 3;
   }
 
   // Each loose block goes after the record its previous link names when that one is placed,
@@ -153,6 +207,29 @@ std::vector<Bytes> recover_records(const Bytes& file, const DatabaseSchema& sche
     }
   }
   order.insert(order.end(), loose.begin(), loose.end());
+
+  // Only the candidates that can be told to be live stay.
+  std::size_t left_out = 0;
+  std::size_t stray_kept = 0;
+  std::erase_if(order, [&](std::uint32_t k) {
+    const std::uint8_t* data = block_at(k) + record_link_size;
+    bool live = sound.empty()
+                    ? !std::all_of(data, data + record_size, [](std::uint8_t b) { return b == 0; })
+                    : indexed(sound, data, k);
+    bool on_chain = kind[k] == 2;
+    if (!live && on_chain) ++left_out;
+    if (live && !on_chain) ++stray_kept;
+    return !live;
+  });
+  if (stray_kept > 0) {
+    lines.push_back(std::to_string(stray_kept) +
+                    " records on neither chain nor the free list are kept");
+  }
+  if (left_out > 0) {
+    lines.push_back(std::to_string(left_out) +
+                    (sound.empty() ? " blocks on a chain hold no data (freed blocks) and are left out"
+                                   : " blocks on a chain are not in the index and are left out"));
+  }
 
   const std::uint32_t counted = get_u32(&file[record_header_count_offset]);
   if (counted != order.size()) {
@@ -332,9 +409,22 @@ RepairReport repair_database(const std::string& data_path, const DatabaseSchema&
   }
   for (const std::string& fault : check.faults) lines.push_back("found: " + fault);
 
+  // The indexes that are sound say which records are live.
+  std::vector<SoundIndex> sound;
+  for (int f = 0; f < schema.field_count; ++f) {
+    if ((schema.fields[f].flags & field_key) == 0) continue;
+    SoundIndex index;
+    if (read_sound_index(field_index_path(data_path.c_str(), schema.fields[f]), schema.fields[f],
+                         index)) {
+      sound.push_back(std::move(index));
+    }
+  }
+  lines.push_back(sound.empty() ? "no index is sound: the data file alone says which records live"
+                                : "the sound index says which records live");
+
   std::uint16_t record_size = 0;
   std::vector<Bytes> records =
-      recover_records(old_files.files.front().bytes, schema, record_size, lines);
+      recover_records(old_files.files.front().bytes, schema, sound, record_size, lines);
   drop_duplicate_keys(records, schema, lines);
 
   std::vector<FieldDef> fields(schema.fields, schema.fields + schema.field_count);
