@@ -114,8 +114,7 @@ bool Inside(int px, int py, int x1, int y1, int x2, int y2) {
 }
 
 void DrawEntry(const Entry& entry, bool selected) {
-  platform::set_line_style(0xFFFF);
-  platform::set_fill_mask(nullptr);
+  SolidDrawing();
   FilledBox(selected ? 10 : 5, entry.x, entry.y, entry.x + 200, entry.y + 28);
   OutlineBox(selected ? 1 : 13, entry.x + 1, entry.y + 1, entry.x + 199, entry.y + 27);
   SetHeadingStyle(selected ? 1 : 11);

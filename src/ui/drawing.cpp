@@ -21,12 +21,6 @@ void SetTextStyle(platform::Font* font, int color, int align, int face, int spac
   platform::set_text_gap(gap);
 }
 
-// Solid lines and fills for the shapes of this file, whatever a screen set before.
-void SolidDrawing() {
-  platform::set_line_style(0xFFFF);
-  platform::set_fill_mask(nullptr);
-}
-
 // One dot of the progress row: index i along the row on base line b.
 void DrawProgressDot(int fill, int i, int offset, int b) {
   const int left = 224 + offset + 21 * i;
@@ -37,6 +31,11 @@ void DrawProgressDot(int fill, int i, int offset, int b) {
 }
 
 }  // namespace
+
+void SolidDrawing() {
+  platform::set_line_style(0xFFFF);
+  platform::set_fill_mask(nullptr);
+}
 
 void FilledBox(int color, int x1, int y1, int x2, int y2) {
   platform::set_color(color);

@@ -22,6 +22,9 @@ void SetKeyLabelStyle(int color, int space = 6);  // font 6, face 48, left align
 // look needs: an opaque second pass would erase the first.
 void EngravedText(int x, int y, const char* text, int light = 15);
 
+// Solid lines and solid fills, whatever line style and fill mask a screen set before.
+void SolidDrawing();
+
 // A rectangle of inclusive corners in one colour, filled or outlined (the outline follows the
 // current line style, the fill the current fill mask).
 void FilledBox(int color, int x1, int y1, int x2, int y2);

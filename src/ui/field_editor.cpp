@@ -171,8 +171,7 @@ void DrawCursor(Editor& e) {
   copy_screen_area(cx, e.y, cx + 10, e.y + h, 0, cx, e.y, 1);
   e.cursor_cell_x = cx;
   e.cursor_shown = true;
-  platform::set_fill_mask(nullptr);
-  platform::set_line_style(0xFFFF);
+  SolidDrawing();
   if (shared_state.action_code == 15) {
     FilledBox(5, cx, e.y + 2, cx + 10, e.y + h);
     OutlineBox(13, cx + 1, e.y + 3, cx + 9, e.y + h - 1);

@@ -235,8 +235,7 @@ void DrawKeyconBar(int p) {
 }
 
 void DrawBarKeycons(int mode, int look) {
-  platform::set_line_style(0xFFFF);
-  platform::set_fill_mask(nullptr);
+  SolidDrawing();
   const BarLayout* layout = FindLayout(shared_state.keycon_bar_layout);
   const bool small_keys = layout != nullptr && layout->code == 5;
   const bool letters_kept = shared_state.skip_letter_keys == 20;

@@ -30,12 +30,6 @@ void Polygon(Shape shape, int color, std::initializer_list<Point> points) {
   platform::polygon(shape, points.begin(), static_cast<int>(points.size()));
 }
 
-// Every keycon starts from solid lines and solid fills, whatever a screen set before.
-void BeginKeycon() {
-  platform::set_line_style(0xFFFF);
-  platform::set_fill_mask(nullptr);
-}
-
 // The two outlines of a keycon box 40 + extra pixels wide.
 void KeyconOutlines(int color, int x, int y, int extra = 0) {
   OutlineBox(color, x, y, x + 40 + extra, y + 28);
@@ -98,7 +92,7 @@ void CalendarLetter(char letter, int x, int y) {
 
 void DrawTicklerKeycon(int state, int x, int y) {
   const bool lit = state == kKeyconHighlighted;
-  BeginKeycon();
+  SolidDrawing();
   FilledBox(lit ? 5 : 3, x, y + 2, x + 40, y + 28);
   KeyconOutlines(lit ? 4 : 5, x, y);
   // The feather: vane and nib, then the shaft with its barbs, then the foot of the shaft.
@@ -116,7 +110,7 @@ void DrawTicklerKeycon(int state, int x, int y) {
 
 void DrawCalendarKeycon(int state, int x, int y) {
   const bool lit = state == kKeyconHighlighted;
-  BeginKeycon();
+  SolidDrawing();
   FilledBox(lit ? 12 : 3, x, y, x + 41, y + 28);
   KeyconOutlines(lit ? 4 : 5, x, y);
   // The page with its month grid, a red dot in every day, and the word across the top.
@@ -134,7 +128,7 @@ void DrawCalendarKeycon(int state, int x, int y) {
 
 void DrawPhoneKeycon(int state, int x, int y) {
   const bool lit = state == kKeyconHighlighted;
-  BeginKeycon();
+  SolidDrawing();
   FilledBox(lit ? 1 : 13, x, y, x + 40, y + 28);
   KeyconOutlines(lit ? 4 : 5, x, y);
   FilledBox(lit ? 4 : 7, x + 8, y + 5, x + 32, y + 24);
@@ -156,7 +150,7 @@ void DrawPhoneKeycon(int state, int x, int y) {
 
 void DrawMouseHelpKeycon(int state, int x, int y) {
   const bool lit = state == kKeyconHighlighted;
-  BeginKeycon();
+  SolidDrawing();
   FilledBox(lit ? 5 : 13, x + 2, y + 2, x + 38, y + 28);
   KeyconOutlines(lit ? 13 : 5, x, y);
   const int body = lit ? 7 : 15;
@@ -185,7 +179,7 @@ void DrawMouseHelpKeycon(int state, int x, int y) {
 void DrawPrinterKeycon(int state, int x, int y) {
   const int solid = state == kKeyconHighlighted ? 5 : state == kKeyconDim ? 9 : 15;
   const int dither = state == kKeyconDim ? 3 : 7;
-  BeginKeycon();
+  SolidDrawing();
   const std::initializer_list<Point> side = {{x + 32, y}, {x + 40, y - 2}, {x + 40, y + 6},
                                             {x + 32, y + 9}};
   const std::initializer_list<Point> top = {{x, y}, {x + 32, y}, {x + 40, y - 2}, {x + 9, y - 2}};
@@ -221,7 +215,7 @@ void DrawPrinterKeycon(int state, int x, int y) {
 
 void DrawHelpKeycon(int state, int x, int y) {
   const bool lit = state == kKeyconHighlighted;
-  BeginKeycon();
+  SolidDrawing();
   FilledBox(lit ? 9 : 3, x + 2, y + 2, x + 38, y + 28);
   KeyconOutlines(5, x, y);
   DrawKeyCap(lit ? 8 : 1, x + 11, y + 5);
@@ -229,7 +223,7 @@ void DrawHelpKeycon(int state, int x, int y) {
 
 void DrawKeyCap(int code, int x, int y) {
   const bool dark = IsDarkCap(code);
-  BeginKeycon();
+  SolidDrawing();
   const int face = dark ? 5 : 15;
   FilledBox(face, x, y, x + 17, y + 18);
   FilledBox(face, x - 3, y + 3, x + 20, y + 18);
@@ -290,7 +284,7 @@ void DrawKeyKeycon(int code, int x, int y) {
   const int extra = code < 30 ? 0 : code < 100 ? 40 : 50;
   const int cap_x = code < 30 ? x + 11 : code < 100 ? x + 31 : x + 36;
   const int cap = code < 10 ? 0 : code == 10 ? 9 : code;
-  BeginKeycon();
+  SolidDrawing();
   FilledBox(lit ? 13 : 15, x + 2, y + 2, x + 38 + extra, y + 28);
   KeyconOutlines(5, x, y, extra);
   DrawKeyCap(cap, cap_x, y + 5);

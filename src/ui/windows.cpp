@@ -20,11 +20,6 @@ constexpr int kBusySpotX = 250;
 constexpr int kBusySpotY = 240;
 bool busy_panel_open = false;
 
-void SolidDrawing() {
-  platform::set_line_style(0xFFFF);
-  platform::set_fill_mask(nullptr);
-}
-
 // The first and second button labels of an answer kind.
 const char* FirstLabel(int kind) {
   switch (kind) {
