@@ -105,21 +105,6 @@ bool TakeLowestFreeNumber(Database* plans) {
   return false;
 }
 
-// After a failed update: when the stored plan is no longer on file, it goes back in. The
-// engine may report a failure for a removal it finished, and a handle whose update failed
-// takes no more changes; closing it could write back the header of the failed update. So the
-// failed handle is left alone (the module leaves through the shell right after) and the plan
-// goes in through a fresh handle that sees the files as they are. Files left flagged by a
-// cut-short write open no more: they wait for the data tool's repair.
-void PutStoredPlanBack(Database* plans, const std::vector<char>& stored_plan) {
-  if (stored_plan.empty() || Database::key_search(plans, 0, stored_plan.data()) == 1) return;
-  Database* fresh = OpenPlans("r+");
-  if (fresh == nullptr) return;
-  if (lock_with_retry(fresh, 4) == 0 && Database::key_search(fresh, 0, stored_plan.data()) == 0)
-    Database::insert(fresh, stored_plan.data());
-  Database::close(fresh);
-}
-
 // Asks whether the plan is to be deleted until the answer is yes (97) or no (99).
 bool ConfirmDelete() {
   shared_state.screen_result = 83;
@@ -219,26 +204,24 @@ void SavePlan() {
     progress_open = true;
   }
 
-  // An update removes the stored plan before the edited one goes in under the same key; the
-  // old record is kept so that it can go back when the edited one cannot be inserted.
-  std::vector<char> stored_plan;
+  // An update replaces the stored plan in place, so that a failure at any write leaves the old
+  // plan, the edited one, or files flagged for the data tool's repair with the plan in them.
+  bool replaced = false;
   if (s.action_code == 5 || s.action_code == 50) {
     LockForWriting(plans);
     const int found = Database::key_search(plans, 0, s.plan_record);
     if (found < 0) FailAndLeave(100);
-    if (found == 1) {
-      if (s.action_code == 5) {
-        stored_plan.resize(salespln_record_size);
-        if (Database::get_record(plans, stored_plan.data()) != 0) FailAndLeave(100);
-      }
-      if (Database::remove(plans) != 0) {
-        PutStoredPlanBack(plans, stored_plan);
-        FailAndLeave(53);
-      }
+    if (found == 1 && s.action_code == 50 && Database::remove(plans) != 0) FailAndLeave(53);
+    if (found == 1 && s.action_code == 5) {
+      // The key found compares equal as text; the stored bytes past its NUL are kept with it.
+      std::vector<char> edited(s.plan_record, s.plan_record + salespln_record_size);
+      if (Database::get_field(plans, 0, edited.data()) != 0) FailAndLeave(100);
+      if (Database::replace(plans, edited.data()) != 0) FailAndLeave(53);
+      replaced = true;
     }
   }
 
-  if (s.action_code != 50) {
+  if (s.action_code != 50 && !replaced) {
     if (plans == nullptr) {
       if (open_error != 2) {
         ShowMessage(371);
@@ -257,10 +240,7 @@ void SavePlan() {
       if (s.action_code != 15) LockForWriting(plans);
     }
     if (s.action_code == 95) s.action_code = 15;
-    if (Database::insert(plans, s.plan_record) != 0) {
-      PutStoredPlanBack(plans, stored_plan);
-      FailAndLeave(53);
-    }
+    if (Database::insert(plans, s.plan_record) != 0) FailAndLeave(53);
   }
 
   ClosePlans(plans);

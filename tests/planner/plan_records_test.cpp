@@ -13,6 +13,7 @@
 
 #include "engine/check.h"
 #include "engine/file_io.h"
+#include "engine/schemas/repair.h"
 #include "plan_test_support.h"
 
 namespace {
@@ -254,20 +255,6 @@ int UpdateWithFault(FileFault fault, long nth, const std::string& edited) {
   return WEXITSTATUS(status);
 }
 
-// The writes of SavePlan's open, lock, search and removal of a stored plan: the next write is
-// the first of the insert of the edited plan.
-long WritesBeforeInsert(const std::string& key) {
-  clear_file_fault();
-  Database* plans = Database::open("SALESPLN.KDB", "r+", salespln_field_count, salespln_fields);
-  EXPECT_NE(plans, nullptr);
-  EXPECT_EQ(Database::lock(plans, 4), 0);
-  EXPECT_EQ(Database::key_search(plans, 0, key.c_str()), 1);
-  EXPECT_EQ(Database::remove(plans), 0);
-  const long writes = file_call_counts().writes;
-  Database::close(plans);
-  return writes;
-}
-
 TEST_F(PlanRecordsTest, FailedUpdateLeavesTheStoredPlan) {
   SaveNewPlan("ACME", "a");
   SaveNewPlan("ACME", "b");
@@ -278,10 +265,10 @@ TEST_F(PlanRecordsTest, FailedUpdateLeavesTheStoredPlan) {
   const std::string edited = PlanRecord();
   auto after = before;
   after[Key("ACME", 2)] = edited;
-  const long first_insert_write = WritesBeforeInsert(Key("ACME", 2)) + 1;
 
   for (FileFault fault : {FileFault::no_space, FileFault::short_write}) {
     bool completed = false;
+    int flagged = 0;
     for (long nth = 1; nth <= 400 && !completed; ++nth) {
       SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)) + " at write " +
                    std::to_string(nth));
@@ -297,20 +284,31 @@ TEST_F(PlanRecordsTest, FailedUpdateLeavesTheStoredPlan) {
         EXPECT_EQ(Summary(stored), Summary(after));
         EXPECT_TRUE(stored == after);
       } else if (!report.update_flag_set) {
-        // A write cut short leaves the files flagged for repair; any other failure leaves a
-        // sound database that still holds the plan.
+        // A failure that leaves the files unflagged changed nothing: the old plan is there.
         EXPECT_TRUE(report.faults.empty()) << report.faults.front();
-        EXPECT_TRUE(stored == before || stored == after) << Summary(stored);
+        EXPECT_EQ(Summary(stored), Summary(before));
+        EXPECT_TRUE(stored == before);
+      } else {
+        // Files left flagged by a write cut short give every plan back after the repair; the
+        // edited one holds old or new answers.
+        ++flagged;
+        const RepairReport repair =
+            repair_database("SALESPLN.KDB", *find_database_schema("SALESPLN.KDB"));
+        EXPECT_TRUE(repair.repaired);
+        const auto repaired = StoredPlans();
+        EXPECT_EQ(repaired.size(), before.size()) << Summary(repaired);
+        for (const auto& [key, record] : before) EXPECT_EQ(repaired.count(key), 1u) << key;
       }
-      if (fault == FileFault::no_space && nth == first_insert_write) {
-        // The old plan is removed and the edited one refused before anything of it reached
-        // the files: the old one goes back.
+      if (fault == FileFault::no_space && nth == 1) {
+        // The disk is full before anything of the update reached the files: they stay as they
+        // were and are not flagged.
         EXPECT_FALSE(report.update_flag_set);
         EXPECT_EQ(Summary(stored), Summary(before));
         EXPECT_TRUE(stored == before);
       }
     }
     EXPECT_TRUE(completed) << "the update never got past the injected faults";
+    EXPECT_GT(flagged, 0) << "no fault landed in the middle of the update";
   }
 }
 
