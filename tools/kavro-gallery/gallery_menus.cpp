@@ -1,21 +1,14 @@
 // The gallery's pictures of the main menus and the selection list: the Calendar and Tickler
 // main menus and the phase menu in both forms, each as it stands while it waits for a choice,
 // and a list page of sixteen entries with both scroll bars.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "frame/shared_state.h"
 #include "gallery.h"
 #include "menus/main_menu.h"
-#include "platform/backend.h"
-#include "platform/graphics.h"
-#include "platform/platform.h"
 #include "ui/keycon_bar.h"
 #include "ui/scroll_list.h"
 
@@ -26,22 +19,7 @@ namespace {
 void MenuWhileWaiting(int program_code, int action_code) {
   shared_state.program_code = static_cast<std::int16_t>(program_code);
   shared_state.action_code = static_cast<std::int16_t>(action_code);
-  const std::filesystem::path folder = std::filesystem::temp_directory_path();
-  const std::string stem = "kavro-gallery-menu-" + std::to_string(getpid());
-  const std::string script = (folder / (stem + ".script")).string();
-  const std::string shot = (folder / (stem + ".png")).string();
-  std::ofstream(script) << "shot " << shot << "\nkey 1\n";
-  setenv("KAVRO_SCRIPT", script.c_str(), 1);
-  platform::stop_backend();
-  platform::start_graphics();
-  RunMainMenu();
-  const bool shown = platform::read_png(shot, platform::page(0));
-  std::remove(script.c_str());
-  std::remove(shot.c_str());
-  if (!shown) {
-    std::fprintf(stderr, "kavro-gallery: the menu took no shot\n");
-    std::exit(1);
-  }
+  ShowWhileWaiting([] { RunMainMenu(); }, "key 1\n", "menu");
 }
 
 // Sixteen phone-list names in the display part of the list table.

@@ -2,21 +2,14 @@
 // "Database Doesn't Exist" windows, the busy panel, the selection prompt bar, the question
 // about an existing schedule and the start notices. A window that waits for an answer is
 // shown as it stood while it waited.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
 #include "engine/schemas/database_windows.h"
 #include "frame/shared_state.h"
 #include "gallery.h"
-#include "platform/backend.h"
-#include "platform/graphics.h"
-#include "platform/platform.h"
 #include "ui/windows.h"
 
 namespace {
@@ -36,22 +29,7 @@ int WholeNumber(const std::string& text) {
 // then answers it (Esc, else N, else E, whichever the window takes first), and puts that shot
 // on page 0.
 void WhileWaiting(const std::function<void()>& window) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path();
-  const std::string stem = "kavro-gallery-" + std::to_string(getpid());
-  const std::string script = (folder / (stem + ".script")).string();
-  const std::string shot = (folder / (stem + ".png")).string();
-  std::ofstream(script) << "shot " << shot << "\nkey ESC\nkey N\nkey E\n";
-  setenv("KAVRO_SCRIPT", script.c_str(), 1);
-  platform::stop_backend();
-  platform::start_graphics();
-  window();
-  const bool shown = platform::read_png(shot, platform::page(0));
-  std::remove(script.c_str());
-  std::remove(shot.c_str());
-  if (!shown) {
-    std::fprintf(stderr, "kavro-gallery: the window took no shot\n");
-    std::exit(1);
-  }
+  ShowWhileWaiting(window, "key ESC\nkey N\nkey E\n", "window");
 }
 
 bool WaitsForAnswer(int code) {
