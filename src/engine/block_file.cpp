@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/error.h"
 #include "engine/file_io.h"
+#include "engine/slot_table.h"
 
 namespace {
 
@@ -20,35 +20,12 @@ constexpr std::uint16_t buffer_valid = 1;
 constexpr std::uint16_t buffer_modified = 2;
 constexpr std::uint16_t open_flags = block_file_readable | block_file_writable;
 
-int fail(int code) {
-  engine_error = code;
-  return -1;
-}
-
-int succeed() {
-  engine_error = 0;
-  return 0;
-}
-
 // The system's error number of the call that just failed (never 0, so a failure stays one).
 int system_error() { return errno != 0 ? errno : -8; }
 
-bool is_slot(const BlockFile* file) {
-  auto address = reinterpret_cast<std::uintptr_t>(file);
-  auto start = reinterpret_cast<std::uintptr_t>(&block_files[0]);
-  auto end = reinterpret_cast<std::uintptr_t>(&block_files[engine_slot_count]);
-  return file != nullptr && address >= start && address < end &&
-         (address - start) % sizeof(BlockFile) == 0;
-}
+bool is_slot(const BlockFile* file) { return is_slot(file, block_files); }
 
-bool is_open(const BlockFile* file) { return (file->flags & open_flags) != 0; }
-
-// Checks the handle (22) and that the file is open (-2); 0 when both hold.
-int check_handle(const BlockFile* file) {
-  if (!is_slot(file)) return fail(22);
-  if (!is_open(file)) return fail(-2);
-  return 0;
-}
+int check_handle(const BlockFile* file) { return check_slot(file, block_files, -2); }
 
 off_t block_position(const BlockFile* file, std::uint32_t block) {
   return static_cast<off_t>(file->header_size) +
@@ -255,13 +232,7 @@ BlockFile* BlockFile::open(const char* path, const char* mode, std::uint16_t hea
     fail(22);
     return nullptr;
   }
-  BlockFile* file = nullptr;
-  for (BlockFile& slot : block_files) {
-    if (!is_open(&slot)) {
-      file = &slot;
-      break;
-    }
-  }
+  BlockFile* file = free_slot(block_files);
   if (file == nullptr) {
     fail(-1);
     return nullptr;
@@ -504,16 +475,8 @@ int BlockFile::lock(BlockFile* file, int type) {
     }
     return succeed();
   }
-  int wanted;
-  if (type == 1 || type == 3) {
-    if (!(file->flags & block_file_readable)) return fail(-2);
-    wanted = 1;
-  } else if (type == 2 || type == 4) {
-    if (!(file->flags & block_file_writable)) return fail(-2);
-    wanted = 2;
-  } else {
-    return fail(22);
-  }
+  if (check_lock_type(file->flags, type, -2) != 0) return -1;
+  int wanted = (type == 1 || type == 3) ? 1 : 2;
   if (file->os_lock != wanted) {
     if (file_lock(file->handle, wanted) != 0) return fail(errno == EAGAIN ? 11 : system_error());
     file->os_lock = wanted;

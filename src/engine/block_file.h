@@ -13,9 +13,15 @@
 
 constexpr int engine_slot_count = 20;  // each handle type has a fixed table of this many slots
 
-// Flags of a block-file slot.
-constexpr std::uint16_t block_file_readable = 1;
-constexpr std::uint16_t block_file_writable = 2;
+// Flags of a record-file, index or database slot.
+constexpr std::uint16_t slot_readable = 1;
+constexpr std::uint16_t slot_writable = 2;
+constexpr std::uint16_t slot_locked = 8;
+constexpr std::uint16_t slot_write_locked = 16;
+
+// Flags of a block-file slot (reading and writing as in the other slots).
+constexpr std::uint16_t block_file_readable = slot_readable;
+constexpr std::uint16_t block_file_writable = slot_writable;
 constexpr std::uint16_t block_file_caller_storage = 4;
 
 // One entry of the buffer table. Entry 0 is the header buffer and never joins the recency list.

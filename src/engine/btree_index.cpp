@@ -10,40 +10,16 @@
 #include <cstring>
 #include <new>
 
-#include "engine/error.h"
-#include "engine/record_file.h"
+#include "engine/slot_table.h"
+#include "engine/update_flag.h"
 
 namespace {
 
 BTreeIndex indexes[engine_slot_count];
 
-int fail(int code) {
-  engine_error = code;
-  return -1;
-}
+bool is_slot(const BTreeIndex* index) { return is_slot(index, indexes); }
 
-int succeed() {
-  engine_error = 0;
-  return 0;
-}
-
-bool is_slot(const BTreeIndex* index) {
-  auto address = reinterpret_cast<std::uintptr_t>(index);
-  auto start = reinterpret_cast<std::uintptr_t>(&indexes[0]);
-  auto end = reinterpret_cast<std::uintptr_t>(&indexes[engine_slot_count]);
-  return index != nullptr && address >= start && address < end &&
-         (address - start) % sizeof(BTreeIndex) == 0;
-}
-
-bool is_open(const BTreeIndex* index) {
-  return (index->flags & (slot_readable | slot_writable)) != 0;
-}
-
-int check_handle(const BTreeIndex* index) {
-  if (!is_slot(index)) return fail(22);
-  if (!is_open(index)) return fail(-43);
-  return 0;
-}
+int check_handle(const BTreeIndex* index) { return check_slot(index, indexes, -43); }
 
 bool is_locked(const BTreeIndex* index) {
   return (index->flags & (slot_locked | slot_write_locked)) != 0;
@@ -595,13 +571,7 @@ int BTreeIndex::create(const char* path, std::uint16_t order, std::uint16_t key_
       index_block_size(order, key_size) > 0xFFFF ||
       !descriptors_valid(key_size, descriptor_count, descriptors))
     return fail(22);
-  BTreeIndex* index = nullptr;
-  for (BTreeIndex& slot : indexes) {
-    if (!is_open(&slot)) {
-      index = &slot;
-      break;
-    }
-  }
+  BTreeIndex* index = free_slot(indexes);
   if (index == nullptr) return fail(-41);
   std::uint8_t header[index_header_size] = {};
   put_u16(header + index_header_order_offset, order);
@@ -624,23 +594,13 @@ BTreeIndex* BTreeIndex::open(const char* path, const char* mode, int descriptor_
     fail(22);
     return nullptr;
   }
-  BTreeIndex* index = nullptr;
-  for (BTreeIndex& slot : indexes) {
-    if (!is_open(&slot)) {
-      index = &slot;
-      break;
-    }
-  }
+  BTreeIndex* index = free_slot(indexes);
   if (index == nullptr) {
     fail(-41);
     return nullptr;
   }
   std::uint16_t flags;
-  if (std::strcmp(mode, "r") == 0) {
-    flags = slot_readable;
-  } else if (std::strcmp(mode, "r+") == 0) {
-    flags = slot_readable | slot_writable;
-  } else {
+  if (!read_write_flags(mode, &flags)) {
     fail(22);
     return nullptr;
   }
@@ -706,13 +666,7 @@ int BTreeIndex::lock(BTreeIndex* index, int type) {
     if (BlockFile::lock(index->file, 0) != 0) return -1;
     return succeed();
   }
-  if (type == 1 || type == 3) {
-    if (!(index->flags & slot_readable)) return fail(-43);
-  } else if (type == 2 || type == 4) {
-    if (!(index->flags & slot_writable)) return fail(-43);
-  } else {
-    return fail(22);
-  }
+  if (check_lock_type(index->flags, type, -43) != 0) return -1;
   bool was_locked = (index->flags & slot_locked) != 0;
   if (BlockFile::lock(index->file, type) != 0) return -1;
   if (!was_locked) {
@@ -723,11 +677,7 @@ int BTreeIndex::lock(BTreeIndex* index, int type) {
     }
     size_path(index);
   }
-  if (type == 1 || type == 3) {
-    index->flags = static_cast<std::uint16_t>((index->flags | slot_locked) & ~slot_write_locked);
-  } else {
-    index->flags |= slot_locked | slot_write_locked;
-  }
+  set_lock_flags(&index->flags, type);
   return succeed();
 }
 

@@ -7,39 +7,13 @@
 #include <cstring>
 #include <new>
 
-#include "engine/error.h"
+#include "engine/slot_table.h"
 
 namespace {
 
 Database databases[engine_slot_count];
 
-int fail(int code) {
-  engine_error = code;
-  return -1;
-}
-
-int succeed() {
-  engine_error = 0;
-  return 0;
-}
-
-bool is_slot(const Database* database) {
-  auto address = reinterpret_cast<std::uintptr_t>(database);
-  auto start = reinterpret_cast<std::uintptr_t>(&databases[0]);
-  auto end = reinterpret_cast<std::uintptr_t>(&databases[engine_slot_count]);
-  return database != nullptr && address >= start && address < end &&
-         (address - start) % sizeof(Database) == 0;
-}
-
-bool is_open(const Database* database) {
-  return (database->flags & (slot_readable | slot_writable)) != 0;
-}
-
-int check_handle(const Database* database) {
-  if (!is_slot(database)) return fail(22);
-  if (!is_open(database)) return fail(-63);
-  return 0;
-}
+int check_handle(const Database* database) { return check_slot(database, databases, -63); }
 
 // The failures that mean a file was left in the middle of an update: the database is damaged.
 int damaged_or(int code) { return (code == -22 || code == -42) ? -62 : code; }
@@ -171,23 +145,13 @@ Database* Database::open(const char* path, const char* mode, int field_count,
     fail(22);
     return nullptr;
   }
-  Database* database = nullptr;
-  for (Database& slot : databases) {
-    if (!is_open(&slot)) {
-      database = &slot;
-      break;
-    }
-  }
+  Database* database = free_slot(databases);
   if (database == nullptr) {
     fail(-61);
     return nullptr;
   }
   std::uint16_t flags;
-  if (std::strcmp(mode, "r") == 0) {
-    flags = slot_readable;
-  } else if (std::strcmp(mode, "r+") == 0) {
-    flags = slot_readable | slot_writable;
-  } else {
+  if (!read_write_flags(mode, &flags)) {
     fail(22);
     return nullptr;
   }
@@ -254,9 +218,7 @@ int Database::close(Database* database) {
 
 int Database::lock(Database* database, int type) {
   if (check_handle(database) != 0) return -1;
-  if (type < 0 || type > 4) return fail(22);
-  if ((type == 1 || type == 3) && !(database->flags & slot_readable)) return fail(-63);
-  if ((type == 2 || type == 4) && !(database->flags & slot_writable)) return fail(-63);
+  if (check_lock_type(database->flags, type, -63) != 0) return -1;
   if (type == 0) {
     database->flags &= static_cast<std::uint16_t>(~(slot_locked | slot_write_locked));
     int result = 0;
@@ -296,12 +258,7 @@ int Database::lock(Database* database, int type) {
     if (database->indexes[i] != nullptr && BTreeIndex::lock(database->indexes[i], type) != 0)
       return give_back(i);
   }
-  if (type == 1 || type == 3) {
-    database->flags =
-        static_cast<std::uint16_t>((database->flags | slot_locked) & ~slot_write_locked);
-  } else {
-    database->flags |= slot_locked | slot_write_locked;
-  }
+  set_lock_flags(&database->flags, type);
   return succeed();
 }
 

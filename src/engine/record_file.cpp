@@ -6,47 +6,17 @@
 #include <cstring>
 #include <new>
 
-#include "engine/error.h"
+#include "engine/slot_table.h"
 
 namespace {
 
 RecordFile record_files[engine_slot_count];
 
-int fail(int code) {
-  engine_error = code;
-  return -1;
-}
+bool is_slot(const RecordFile* records) { return is_slot(records, record_files); }
 
-int succeed() {
-  engine_error = 0;
-  return 0;
-}
-
-bool is_slot(const RecordFile* records) {
-  auto address = reinterpret_cast<std::uintptr_t>(records);
-  auto start = reinterpret_cast<std::uintptr_t>(&record_files[0]);
-  auto end = reinterpret_cast<std::uintptr_t>(&record_files[engine_slot_count]);
-  return records != nullptr && address >= start && address < end &&
-         (address - start) % sizeof(RecordFile) == 0;
-}
-
-bool is_open(const RecordFile* records) {
-  return (records->flags & (slot_readable | slot_writable)) != 0;
-}
-
-// The handle check every operation starts with: 22 for a bad handle, `closed_code` when the
-// slot is not open.
+// set_cursor, get_cursor and read_part report a slot that is not open as 22.
 int check_handle(const RecordFile* records, int closed_code = -23) {
-  if (!is_slot(records)) return fail(22);
-  if (!is_open(records)) return fail(closed_code);
-  return 0;
-}
-
-RecordFile* free_slot() {
-  for (RecordFile& slot : record_files) {
-    if (!is_open(&slot)) return &slot;
-  }
-  return nullptr;
+  return check_slot(records, record_files, closed_code);
 }
 
 std::uint16_t header_u16(const RecordFile* records, int offset) {
@@ -125,7 +95,7 @@ int read_header(RecordFile* records) {
 
 int RecordFile::create(const char* path, std::uint16_t record_size) {
   if (path == nullptr || record_size < 4) return fail(22);
-  RecordFile* records = free_slot();
+  RecordFile* records = free_slot(record_files);
   if (records == nullptr) return fail(-21);
   *records = RecordFile{};
   put_u16(records->header + record_header_size_offset, record_size);
@@ -152,17 +122,13 @@ RecordFile* RecordFile::open(const char* path, const char* mode) {
     fail(22);
     return nullptr;
   }
-  RecordFile* records = free_slot();
+  RecordFile* records = free_slot(record_files);
   if (records == nullptr) {
     fail(-21);
     return nullptr;
   }
   std::uint16_t flags;
-  if (std::strcmp(mode, "r") == 0) {
-    flags = slot_readable;
-  } else if (std::strcmp(mode, "r+") == 0) {
-    flags = slot_readable | slot_writable;
-  } else {
+  if (!read_write_flags(mode, &flags)) {
     fail(22);
     return nullptr;
   }
@@ -224,13 +190,7 @@ int RecordFile::lock(RecordFile* records, int type) {
     if (BlockFile::lock(records->file, 0) != 0) return -1;
     return succeed();
   }
-  if (type == 1 || type == 3) {
-    if (!(records->flags & slot_readable)) return fail(-23);
-  } else if (type == 2 || type == 4) {
-    if (!(records->flags & slot_writable)) return fail(-23);
-  } else {
-    return fail(22);
-  }
+  if (check_lock_type(records->flags, type, -23) != 0) return -1;
   bool was_locked = (records->flags & slot_locked) != 0;
   if (BlockFile::lock(records->file, type) != 0) return -1;
   if (!was_locked && read_header(records) != 0) {
@@ -238,12 +198,7 @@ int RecordFile::lock(RecordFile* records, int type) {
     BlockFile::lock(records->file, 0);
     return fail(error);
   }
-  if (type == 1 || type == 3) {
-    records->flags =
-        static_cast<std::uint16_t>((records->flags | slot_locked) & ~slot_write_locked);
-  } else {
-    records->flags |= slot_locked | slot_write_locked;
-  }
+  set_lock_flags(&records->flags, type);
   return succeed();
 }
 

@@ -32,12 +32,6 @@ constexpr int record_header_first_offset = 8;
 constexpr int record_header_last_offset = 12;
 constexpr int record_header_count_offset = 16;
 
-// Flags of a record-file, index or database slot.
-constexpr std::uint16_t slot_readable = 1;
-constexpr std::uint16_t slot_writable = 2;
-constexpr std::uint16_t slot_locked = 8;
-constexpr std::uint16_t slot_write_locked = 16;
-
 struct RecordFile {
   std::uint8_t header[record_header_size] = {};  // in-memory copy of the file header
   BlockFile* file = nullptr;
