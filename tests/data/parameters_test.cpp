@@ -1,6 +1,6 @@
 // read_parameters and save_parameters on a KAVPARAM.KDB in a scratch directory: the fields
 // they carry, the cleaning of the digit fields, a database without record "2", and a save that
-// fails half-way (faults injected at the file layer), which must leave the old record.
+// fails half-way (faults injected at the file layer), which must leave the record, old or new.
 #include "frame/parameters.h"
 
 #include <fcntl.h>
@@ -18,9 +18,11 @@
 #include "engine/check.h"
 #include "engine/file_io.h"
 #include "engine/schemas/database_windows.h"
+#include "engine/schemas/repair.h"
 #include "frame/shared_state.h"
 #include "platform/backend.h"
 #include "support/screen_fixture.h"
+#include "support/whole_run.h"
 
 namespace {
 
@@ -74,17 +76,30 @@ class Parameters : public ScreenTest {
     platform::start_graphics();
   }
 
-  // Page 0 as it stood while the window that the action opens waited for its key.
-  std::string ShotOfWindow(const std::function<void()>& action) {
-    const fs::path shot = dir_ / ("window-" + std::to_string(++scripts_) + ".png");
-    Script("shot " + shot.string() + "\nkey ENTER");
+  // Page 0 as it stood while each of the windows that the action opens, one after the other,
+  // waited for its key.
+  std::vector<std::string> ShotsOfWindows(int count, const std::function<void()>& action) {
+    std::vector<fs::path> shots;
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+      shots.push_back(dir_ / ("window-" + std::to_string(++scripts_) + ".png"));
+      lines += "shot " + shots.back().string() + "\nkey ENTER\n";
+    }
+    Script(lines);
     for (int number = 0; number < platform::kPageCount; ++number) {
       std::memset(platform::page(number).pixel, 0, sizeof(platform::Page::pixel));
     }
     action();
-    std::string bytes = data_test::file_bytes(shot);
-    fs::remove(shot);
+    std::vector<std::string> bytes;
+    for (const fs::path& shot : shots) {
+      bytes.push_back(data_test::file_bytes(shot));
+      fs::remove(shot);
+    }
     return bytes;
+  }
+
+  std::string ShotOfWindow(const std::function<void()>& action) {
+    return ShotsOfWindows(1, action).front();
   }
 
   static void MakeParameters(const std::vector<std::string>& records) {
@@ -177,8 +192,6 @@ TEST_F(Parameters, TogglingTheKeyconBarTwiceWritesTheRecordTwice) {
   EXPECT_EQ(StoredRecords(),
             (std::vector<std::string>{parameters_record(0, 3, "415", 77, 1, "07")}));
   EXPECT_TRUE(Sound());
-  EXPECT_FALSE(fs::exists("KAVPARAM.KDB.new"));
-  EXPECT_FALSE(fs::exists("KAVPARAM.KDX.new"));
 }
 
 TEST_F(Parameters, SaveWritesTheSharedValuesAndKeepsTheVideoMode) {
@@ -252,8 +265,8 @@ void probe_lock_at_every_write(char kind, long) {
   if (another_process_could_lock()) ++probes_that_could_lock;
 }
 
-// The save writes only into its copy, and nobody else can take the database meanwhile.
-TEST_F(Parameters, TheDatabaseStaysLockedWhileTheCopyIsChanged) {
+// Nobody else can take the database while the save writes to it.
+TEST_F(Parameters, TheDatabaseStaysLockedWhileTheRecordIsWritten) {
   MakeParameters({parameters_record(0, 3, "415", 77, 2, "07")});
   read_parameters();
   shared_state.keycon_display = 9;
@@ -278,52 +291,59 @@ void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 class ParametersFault : public Parameters, public ::testing::WithParamInterface<FaultCase> {};
 
 // Fails the save at its 1st, 2nd, 3rd ... file call of the kind until it goes through. Each
-// failed save shows a database error and leaves the old record in a sound database; only the
-// syncs made while the database is closed, after the new record took its place, fail with
-// the record saved.
-TEST_P(ParametersFault, AFailedSaveKeepsTheOldRecord) {
+// failed save leaves a sound database holding the old or the new record, or a flagged one
+// that a repair brings back with one of them; never a database without record "2". The save
+// changes the keycon switch and the area code, at both ends of the record.
+TEST_P(ParametersFault, AFailedSaveKeepsTheRecord) {
   const FaultCase& c = GetParam();
   const std::string old_record = parameters_record(0, 3, "415", 77, 2, "07");
-  const std::string new_record = parameters_record(9, 3, "415", 77, 2, "07");
+  const std::string new_record = parameters_record(9, 3, "212", 77, 2, "07");
   MakeParameters({old_record});
-  // The syncs of a save that goes through.
-  read_parameters();
-  clear_file_fault();
-  save_parameters(0, 0, 0, 0);
-  const long syncs_of_a_save = file_call_counts().syncs;
-  ASSERT_EQ(StoredRecords(), std::vector<std::string>{old_record});
-  Database* database = Database::open("KAVPARAM.KDB", "r+", schema().field_count, schema().fields);
-  ASSERT_NE(database, nullptr);
-  ASSERT_EQ(Database::lock(database, 4), 0);
-  clear_file_fault();
-  Database::close(database);
-  const long first_sync_of_the_close = syncs_of_a_save - file_call_counts().syncs + 1;
+  const std::string data = data_test::file_bytes("KAVPARAM.KDB");
+  const std::string index = data_test::file_bytes("KAVPARAM.KDX");
   int failed_saves = 0;
-  for (long nth = 1; nth < 200; ++nth) {
+  int flagged_saves = 0;
+  bool went_through = false;
+  for (long nth = 1; nth < 200 && !went_through; ++nth) {
     SCOPED_TRACE("file call " + std::to_string(nth));
+    whole_run::write_file("KAVPARAM.KDB", data);
+    whole_run::write_file("KAVPARAM.KDX", index);
     read_parameters();
     shared_state.keycon_display = 9;
+    std::memcpy(shared_state.local_area_code, "212", 4);
     Script("key ENTER\nkey ENTER");
     clear_file_fault();
     inject_file_fault(c.fault, nth, c.persistent);
     save_parameters(0, 0, 0, 0);
     const bool failed = file_fault_happened();
     clear_file_fault();
-    ASSERT_TRUE(Sound());
-    EXPECT_FALSE(fs::exists("KAVPARAM.KDB.new"));
-    EXPECT_FALSE(fs::exists("KAVPARAM.KDX.new"));
     if (!failed) {
+      went_through = true;
+      EXPECT_TRUE(Sound());
       EXPECT_EQ(StoredRecords(), std::vector<std::string>{new_record});
-      break;
+      continue;
     }
     ++failed_saves;
-    if (c.fault == FileFault::sync_failure && nth >= first_sync_of_the_close) {
-      ASSERT_EQ(StoredRecords(), std::vector<std::string>{new_record});
-      break;
+    CheckReport report = check_database("KAVPARAM.KDB", schema().field_count, schema().fields);
+    if (!report.faults.empty() || report.update_flag_set) {
+      ++flagged_saves;
+      RepairReport repair = repair_database("KAVPARAM.KDB", schema());
+      ASSERT_TRUE(repair.repaired) << ::testing::PrintToString(repair.lines);
+      ASSERT_TRUE(Sound());
+      fs::remove("KAVPARAM.KDB.bak");
+      fs::remove("KAVPARAM.KDX.bak");
     }
-    ASSERT_EQ(StoredRecords(), std::vector<std::string>{old_record});
+    const std::vector<std::string> stored = StoredRecords();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(stored.front() == old_record || stored.front() == new_record)
+        << ::testing::PrintToString(stored.front());
   }
+  EXPECT_TRUE(went_through) << "the save never got past the injected faults";
   EXPECT_GT(failed_saves, 2);
+  // A write that fails in the middle of the update leaves the database flagged.
+  if (c.fault != FileFault::sync_failure) {
+    EXPECT_GT(flagged_saves, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ParametersFault,
@@ -334,18 +354,21 @@ INSTANTIATE_TEST_SUITE_P(Faults, ParametersFault,
                                                      false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Parameters, AFailedInsertShowsError53) {
+// On a disk that stays full the record cannot be written, nor the database closed cleanly.
+TEST_F(Parameters, AFailedSaveOnAFullDiskShowsErrors53And73) {
   MakeParameters({parameters_record(0, 3, "415", 77, 2, "07")});
   read_parameters();
   shared_state.keycon_display = 9;
-  const std::string failed_save = ShotOfWindow([] {
+  const std::vector<std::string> failed_save = ShotsOfWindows(2, [] {
     inject_file_fault(FileFault::no_space, 1, true);
     save_parameters(0, 0, 0, 0);
     clear_file_fault();
   });
   const std::string error_53 = ShotOfWindow([] { show_database_error(53); });
-  ASSERT_FALSE(failed_save.empty());
-  EXPECT_EQ(failed_save, error_53);
+  const std::string error_73 = ShotOfWindow([] { show_database_error(73); });
+  ASSERT_FALSE(failed_save[0].empty());
+  EXPECT_EQ(failed_save[0], error_53);
+  EXPECT_EQ(failed_save[1], error_73);
 }
 
 TEST_F(Parameters, ALockHeldElsewhereShowsError71AndGivesTheDatabaseBack) {
