@@ -210,6 +210,20 @@ int set_cursor_to(BTreeIndex* index, std::uint32_t node, int position) {
   return 0;
 }
 
+// Puts the cursor on the first key of a leaf reached by a walk; a walk never meets an empty
+// leaf in a sound index.
+int enter_leaf(BTreeIndex* index, std::uint32_t leaf) {
+  if (set_cursor_to(index, leaf, 1) != 0) {
+    clear_cursor(index);
+    return -1;
+  }
+  if (index->cursor_buffer.count == 0) {
+    clear_cursor(index);
+    return fail(-49);
+  }
+  return succeed();
+}
+
 void size_path(BTreeIndex* index) { index->path.assign(height_of(index) + 1, IndexPosition{}); }
 
 // Walks from the root to the leaf where the key is or belongs, recording each level's node and
@@ -647,15 +661,7 @@ BTreeIndex* BTreeIndex::open(const char* path, const char* mode, int descriptor_
 
 int BTreeIndex::close(BTreeIndex* index) {
   if (check_handle(index) != 0) return -1;
-  int result = lock(index, 0);
-  int error = engine_error;
-  if (BlockFile::close(index->file) != 0 && result == 0) {
-    result = -1;
-    error = engine_error;
-  }
-  *index = BTreeIndex{};
-  if (result != 0) return fail(error);
-  return succeed();
+  return close_over_block_file(index);
 }
 
 int BTreeIndex::lock(BTreeIndex* index, int type) {
@@ -740,15 +746,7 @@ int BTreeIndex::first(BTreeIndex* index) {
   std::uint32_t leaf = header_u32(index, index_header_first_offset);
   clear_cursor(index);
   if (leaf == 0) return fail(-46);
-  if (set_cursor_to(index, leaf, 1) != 0) {
-    clear_cursor(index);
-    return -1;
-  }
-  if (index->cursor_buffer.count == 0) {
-    clear_cursor(index);
-    return fail(-49);
-  }
-  return succeed();
+  return enter_leaf(index, leaf);
 }
 
 int BTreeIndex::next(BTreeIndex* index) {
@@ -765,15 +763,7 @@ int BTreeIndex::next(BTreeIndex* index) {
   std::uint32_t right = index->cursor_buffer.right;
   clear_cursor(index);
   if (right == 0) return succeed();
-  if (set_cursor_to(index, right, 1) != 0) {
-    clear_cursor(index);
-    return -1;
-  }
-  if (index->cursor_buffer.count == 0) {
-    clear_cursor(index);
-    return fail(-49);
-  }
-  return succeed();
+  return enter_leaf(index, right);
 }
 
 int BTreeIndex::current_key(BTreeIndex* index, void* buffer) {

@@ -171,15 +171,7 @@ RecordFile* RecordFile::open(const char* path, const char* mode) {
 
 int RecordFile::close(RecordFile* records) {
   if (check_handle(records) != 0) return -1;
-  int result = lock(records, 0);
-  int error = engine_error;
-  if (BlockFile::close(records->file) != 0 && result == 0) {
-    result = -1;
-    error = engine_error;
-  }
-  *records = RecordFile{};
-  if (result != 0) return fail(error);
-  return succeed();
+  return close_over_block_file(records);
 }
 
 int RecordFile::lock(RecordFile* records, int type) {

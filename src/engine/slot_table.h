@@ -81,3 +81,18 @@ inline void set_lock_flags(std::uint16_t* flags, int type) {
     *flags |= slot_locked | slot_write_locked;
   }
 }
+
+// Closes a record file or an index: unlocks it, closes its block file and frees the slot. The
+// error of the first failure stays.
+template <typename Handle>
+int close_over_block_file(Handle* handle) {
+  int result = Handle::lock(handle, 0);
+  int error = engine_error;
+  if (BlockFile::close(handle->file) != 0 && result == 0) {
+    result = -1;
+    error = engine_error;
+  }
+  *handle = Handle{};
+  if (result != 0) return fail(error);
+  return succeed();
+}
