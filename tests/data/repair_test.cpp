@@ -375,50 +375,72 @@ void kill_before_call(char kind, long number) {
   if (kind == kill_kind && number == kill_at) raise(SIGKILL);
 }
 
-class RepairAfterKill : public Repair, public ::testing::WithParamInterface<char> {};
+class RepairAfterKill : public Repair, public ::testing::WithParamInterface<char> {
+ protected:
+  // Runs `change` in a child killed before its 1st, 2nd, 3rd ... write or sync, and repairs
+  // after each kill. done(i) applies to expected_ the change that completed as number i;
+  // under_way(completed) names the record whose change the kill cut short.
+  template <typename Change, typename Done, typename UnderWay>
+  void KillAtEachCall(Change change, Done done, UnderWay under_way) {
+    const char kind = GetParam();
+    const long calls =
+        calls_of(dir(), kind == 's' ? FileFault::sync_failure : FileFault::no_space, change);
+    const std::set<std::string> preloaded = expected_;
+    const std::string data = data_test::file_bytes(data_);
+    const std::string index = data_test::file_bytes(index_);
+    for (long nth = 1; nth <= calls; ++nth) {
+      SCOPED_TRACE(std::string("killed before ") + (kind == 's' ? "sync " : "write ") +
+                   std::to_string(nth));
+      whole_run::write_file(data_, data);
+      whole_run::write_file(index_, index);
+      int reports[2];
+      ASSERT_EQ(pipe(reports), 0);
+      pid_t writer = fork();
+      ASSERT_GE(writer, 0);
+      if (writer == 0) {
+        close(reports[0]);
+        clear_file_fault();
+        kill_kind = kind;
+        kill_at = nth;
+        set_file_observer(kill_before_call);
+        // Each completed change is told through the pipe, which outlives the kill.
+        change(data_, [&reports](int i) {
+          unsigned char number = static_cast<unsigned char>(i);
+          if (write(reports[1], &number, 1) != 1) _exit(2);
+        });
+        _exit(0);
+      }
+      close(reports[1]);
+      expected_ = preloaded;
+      int completed = 0;
+      for (unsigned char number = 0; read(reports[0], &number, 1) == 1; ++completed) {
+        done(number);
+      }
+      close(reports[0]);
+      int status = 0;
+      ASSERT_EQ(waitpid(writer, &status, 0), writer);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+          << "the writer was not killed";
+      const std::string cut_short = under_way(completed);
+      expected_.erase(cut_short);
+      ExpectRepaired({cut_short});
+      if (HasFatalFailure()) return;
+    }
+  }
+};
 
 TEST_P(RepairAfterKill, KeepsEveryCompletedInsert) {
-  const char kind = GetParam();
-  const long calls =
-      calls_of_the_inserts(dir(), kind == 's' ? FileFault::sync_failure : FileFault::no_space);
-  const std::set<std::string> preloaded = expected_;
-  const std::string data = data_test::file_bytes(data_);
-  const std::string index = data_test::file_bytes(index_);
-  for (long nth = 1; nth <= calls; ++nth) {
-    SCOPED_TRACE(std::string("killed before ") + (kind == 's' ? "sync " : "write ") +
-                 std::to_string(nth));
-    whole_run::write_file(data_, data);
-    whole_run::write_file(index_, index);
-    int reports[2];
-    ASSERT_EQ(pipe(reports), 0);
-    pid_t writer = fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-      close(reports[0]);
-      clear_file_fault();
-      kill_kind = kind;
-      kill_at = nth;
-      set_file_observer(kill_before_call);
-      // Each completed insert is told through the pipe, which outlives the kill.
-      insert_records(data_, [&reports](int i) {
-        unsigned char done = static_cast<unsigned char>(i);
-        if (write(reports[1], &done, 1) != 1) _exit(2);
-      });
-      _exit(0);
-    }
-    close(reports[1]);
-    expected_ = preloaded;
-    int completed = 0;
-    for (unsigned char done = 0; read(reports[0], &done, 1) == 1; ++completed) {
-      expected_.insert(inserted_person(done));
-    }
-    close(reports[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(writer, &status, 0), writer);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed";
-    ExpectRepaired({inserted_person(completed)});
-    if (HasFatalFailure()) return;
-  }
+  KillAtEachCall(
+      [](const fs::path& data, auto done) { return insert_records(data, done); },
+      [this](int i) { expected_.insert(inserted_person(i)); }, inserted_person);
+}
+
+// A writer killed in a remove never closes its files, so the zeroed block of the record may
+// reach the file while its neighbours' links do not.
+TEST_P(RepairAfterKill, KeepsEveryRecordNotRemoved) {
+  KillAtEachCall(
+      [](const fs::path& data, auto done) { return remove_records(data, done); },
+      [this](int i) { expected_.erase(removed_person(i)); }, removed_person);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, RepairAfterKill, ::testing::Values('w', 's'), [](const auto& info) {
