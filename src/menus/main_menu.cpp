@@ -109,10 +109,6 @@ Menu PhaseMenu(bool print_form) {
   return menu;
 }
 
-bool Inside(int px, int py, int x1, int y1, int x2, int y2) {
-  return px >= x1 && px <= x2 && py >= y1 && py <= y2;
-}
-
 void DrawEntry(const Entry& entry, bool selected) {
   SolidDrawing();
   FilledBox(selected ? 10 : 5, entry.x, entry.y, entry.x + 200, entry.y + 28);

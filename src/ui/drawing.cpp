@@ -82,6 +82,10 @@ void EngravedText(int x, int y, const char* text, int light) {
   platform::draw_text(x + 1, y, text);
 }
 
+bool Inside(int px, int py, int x1, int y1, int x2, int y2) {
+  return px >= x1 && px <= x2 && py >= y1 && py <= y2;
+}
+
 void ClearWorkArea(int color) {
   SolidDrawing();
   FilledBox(color, 10, 42, 629, 340);

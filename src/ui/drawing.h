@@ -30,6 +30,9 @@ void SolidDrawing();
 void FilledBox(int color, int x1, int y1, int x2, int y2);
 void OutlineBox(int color, int x1, int y1, int x2, int y2);
 
+// Whether the point (px, py) lies in the rectangle of inclusive corners.
+bool Inside(int px, int py, int x1, int y1, int x2, int y2);
+
 // Fills the work area x 10..629, y 42..340 with the colour.
 void ClearWorkArea(int color);
 

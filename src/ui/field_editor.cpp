@@ -73,10 +73,6 @@ struct Editor {
   char topic_before_transfer[4] = {};
 };
 
-bool InBox(int px, int py, int x1, int y1, int x2, int y2) {
-  return px >= x1 && px <= x2 && py >= y1 && py <= y2;
-}
-
 int Screen() { return shared_state.screen_code; }
 
 bool IsDayScreen() {
@@ -211,7 +207,7 @@ int PopupKeyconAt(int px, int py) {
     const int kx = PopupKeyconX(which);
     const int ky = PopupKeyconY();
     const int width = which == 1 ? 41 : 40;  // the calendar's box is one pixel wider
-    if (InBox(px, py, kx, ky, kx + width, ky + 28)) return which;
+    if (Inside(px, py, kx, ky, kx + width, ky + 28)) return which;
   }
   return -1;
 }
@@ -272,19 +268,19 @@ int HoverAreaAt(int px, int py, int& box_x, int& box_y) {
     KeyconBoxPlace(PopupKeyconX(which), off, box_x, box_y);
     return 41 + which;
   }
-  if (shared_state.action_code == 5 && InBox(px, py, 485, 45, 525, 73)) {
+  if (shared_state.action_code == 5 && Inside(px, py, 485, 45, 525, 73)) {
     KeyconBoxPlace(485, false, box_x, box_y);
     return 44;
   }
-  if (InBox(px, py, 585, 45, 625, 73)) {
+  if (Inside(px, py, 585, 45, 625, 73)) {
     KeyconBoxPlace(585, false, box_x, box_y);
     return 46;
   }
-  if (InBox(px, py, 535, 45, 575, 73)) {
+  if (Inside(px, py, 535, 45, 575, 73)) {
     KeyconBoxPlace(535, false, box_x, box_y);
     return off ? 49 : 47;
   }
-  if (off && InBox(px, py, 585, 305, 625, 333)) {
+  if (off && Inside(px, py, 585, 305, 625, 333)) {
     KeyconBoxPlace(585, true, box_x, box_y);
     return 48;
   }
@@ -656,16 +652,16 @@ int FormFieldAt(int px, int py) {
     case 912:
       for (int row = 0; row < 2; ++row) {
         for (int c = 0; c < 3; ++c) {
-          if (InBox(px, py, 164 + 155 * c, 116 + 23 * row, 314 + 155 * c, 130 + 23 * row)) {
+          if (Inside(px, py, 164 + 155 * c, 116 + 23 * row, 314 + 155 * c, 130 + 23 * row)) {
             return 1 + 3 * row + c;
           }
         }
       }
-      if (InBox(px, py, 164, 162, 614, 176)) return 7;
+      if (Inside(px, py, 164, 162, 614, 176)) return 7;
       for (int b = 0; b < 2; ++b) {
         for (int r = 0; r < 2; ++r) {
           for (int c = 0; c < 2; ++c) {
-            if (InBox(px, py, 164 + 300 * c, 185 + 46 * b + 23 * r, 314 + 300 * c,
+            if (Inside(px, py, 164 + 300 * c, 185 + 46 * b + 23 * r, 314 + 300 * c,
                       199 + 46 * b + 23 * r)) {
               return 8 + 4 * b + 2 * c + r;
             }
@@ -677,12 +673,12 @@ int FormFieldAt(int px, int py) {
     case 922:
       // The question boxes start right of their labels, beyond x 110.
       for (int s = 0; s < 5; ++s) {
-        if (InBox(px, py, 110, 112 + 22 * s, 605, 126 + 22 * s)) return s + 1;
+        if (Inside(px, py, 110, 112 + 22 * s, 605, 126 + 22 * s)) return s + 1;
       }
-      if (InBox(px, py, 110, 244, 605, 258)) return 9;
+      if (Inside(px, py, 110, 244, 605, 258)) return 9;
       for (int r = 0; r < 2; ++r) {
         for (int c = 0; c < 3; ++c) {
-          if (InBox(px, py, 110 + 175 * c, 222 + 44 * r, 255 + 175 * c, 234 + 44 * r)) {
+          if (Inside(px, py, 110 + 175 * c, 222 + 44 * r, 255 + 175 * c, 234 + 44 * r)) {
             return 6 + 4 * r + c;
           }
         }
@@ -691,26 +687,26 @@ int FormFieldAt(int px, int py) {
     case 931:
     case 932:
       for (int s = 0; s < 8; ++s) {
-        if (InBox(px, py, 10, 112 + 22 * s, 629, 126 + 22 * s)) return s + 1;
+        if (Inside(px, py, 10, 112 + 22 * s, 629, 126 + 22 * s)) return s + 1;
       }
       return 0;
     case 941:
     case 942:
       for (int s = 0; s < 5; ++s) {
-        if (InBox(px, py, 10, 135 + 30 * s, 629, 149 + 30 * s)) return s + 1;
+        if (Inside(px, py, 10, 135 + 30 * s, 629, 149 + 30 * s)) return s + 1;
       }
       return 0;
     case 951:
     case 952:
       for (int s = 0; s < 3; ++s) {
-        if (InBox(px, py, 10, 148 + 40 * s, 629, 162 + 40 * s)) return s + 1;
+        if (Inside(px, py, 10, 148 + 40 * s, 629, 162 + 40 * s)) return s + 1;
       }
       return 0;
     case 711:
     case 712:
       for (int i = 0; i < 2; ++i) {
         for (int m = 0; m < 8; ++m) {
-          if (InBox(px, py, 80 + 290 * i, 115 + 22 * m, 310 + 290 * i, 129 + 22 * m)) {
+          if (Inside(px, py, 80 + 290 * i, 115 + 22 * m, 310 + 290 * i, 129 + 22 * m)) {
             return 8 * i + m + 1;
           }
         }
@@ -719,7 +715,7 @@ int FormFieldAt(int px, int py) {
     case 811:
     case 812:
       for (int j = 0; j < 8; ++j) {
-        if (InBox(px, py, 155, 108 + 22 * j, 560, 122 + 22 * j)) return j + 1;
+        if (Inside(px, py, 155, 108 + 22 * j, 560, 122 + 22 * j)) return j + 1;
       }
       return 0;
     default:
@@ -789,7 +785,7 @@ bool FieldClick(Editor& e, int field) {
 // The date title of a day screen, clicked to change the date.
 bool TitleClick(Editor& e, int px, int py) {
   const int half = shared_state.title_width / 2;
-  if (!InBox(px, py, 320 - half, 83, 320 + half, 97)) return false;
+  if (!Inside(px, py, 320 - half, 83, 320 + half, 97)) return false;
   RemoveCursor(e);
   platform::set_fill_mask(shared_state.fill_pattern);
   FilledBox(13, 320 - half, 83, 320 + half, 97);
@@ -829,20 +825,20 @@ void SwitchKeyconDisplay(Editor& e, int display) {
 // off). True when the click ends the field; *taken tells whether a keycon was hit.
 bool TopKeyconClick(Editor& e, int px, int py, bool& taken) {
   taken = true;
-  if (IsPrintScreen() && InBox(px, py, 485, 45, 525, 73)) return PrintClick(e);
-  if (InBox(px, py, 585, 45, 625, 73)) {
+  if (IsPrintScreen() && Inside(px, py, 485, 45, 525, 73)) return PrintClick(e);
+  if (Inside(px, py, 585, 45, 625, 73)) {
     SwitchMouseHelp(e);
     return false;
   }
-  if (KeyconDisplayOn() && InBox(px, py, 535, 45, 575, 73)) {
+  if (KeyconDisplayOn() && Inside(px, py, 535, 45, 575, 73)) {
     SwitchKeyconDisplay(e, 9);
     return false;
   }
-  if (!KeyconDisplayOn() && InBox(px, py, 585, 305, 625, 333)) {
+  if (!KeyconDisplayOn() && Inside(px, py, 585, 305, 625, 333)) {
     SwitchKeyconDisplay(e, 0);
     return false;
   }
-  if (!KeyconDisplayOn() && InBox(px, py, 535, 45, 575, 73)) {
+  if (!KeyconDisplayOn() && Inside(px, py, 535, 45, 575, 73)) {
     ShowHelpScreens(e);
     return false;
   }
@@ -935,7 +931,7 @@ void RightClick(Editor& e, int px, int py) {
     keycon_shows_key()[which] = keycon_shows_key()[which] != 0 ? 0 : 1;
     DrawPopupKeycon(which);
     platform::pause_ticks(6);
-  } else if (IsDayScreen() && InBox(px, py, 15, 45, 95, 73)) {
+  } else if (IsDayScreen() && Inside(px, py, 15, 45, 95, 73)) {
     keycon_shows_key()[3] = keycon_shows_key()[3] != 0 ? 0 : 1;
     if (keycon_shows_key()[3] != 0) {
       DrawKeyKeycon(30, 15, 45);
@@ -943,7 +939,7 @@ void RightClick(Editor& e, int px, int py) {
       DrawWordButton(400, 15, 45);
     }
     platform::pause_ticks(6);
-  } else if (IsPrintScreen() && InBox(px, py, 485, 45, 525, 73)) {
+  } else if (IsPrintScreen() && Inside(px, py, 485, 45, 525, 73)) {
     RemoveCursor(e);
     toggle_printer();
     platform::mouse_set_range(10, 40, 630, 340);
