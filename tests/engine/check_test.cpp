@@ -12,19 +12,8 @@
 
 namespace {
 
-FieldDef field(std::uint16_t offset, std::uint16_t length, std::uint16_t flags,
-               const char* index_name) {
-  FieldDef definition;
-  definition.offset = offset;
-  definition.length = length;
-  definition.type = field_type_text;
-  definition.flags = flags;
-  std::strncpy(definition.index_name, index_name, sizeof definition.index_name - 1);
-  return definition;
-}
-
-const FieldDef fields[2] = {field(0, 12, field_key | field_unique, "SOUND.KDX"),
-                            field(12, 4, 0, "")};
+const FieldDef fields[2] = {field(0, 12, field_type_text, field_key | field_unique, "SOUND.KDX"),
+                            field(12, 4, field_type_text, 0)};
 constexpr std::uint32_t record_block = 16 + 8;
 const std::uint32_t node_block = index_block_size(11, 16);
 

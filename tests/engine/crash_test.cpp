@@ -14,20 +14,9 @@
 
 namespace {
 
-FieldDef field(std::uint16_t offset, std::uint16_t length, std::uint16_t flags,
-               const char* index_name) {
-  FieldDef definition;
-  definition.offset = offset;
-  definition.length = length;
-  definition.type = field_type_text;
-  definition.flags = flags;
-  std::strncpy(definition.index_name, index_name, sizeof definition.index_name - 1);
-  return definition;
-}
-
 const FieldDef fields[2] = {
-    field(0, 12, field_key | field_unique, "CRASH.KDX"),
-    field(12, 6, field_key, "CRASHTWN.KDX"),
+    field(0, 12, field_type_text, field_key | field_unique, "CRASH.KDX"),
+    field(12, 6, field_type_text, field_key, "CRASHTWN.KDX"),
 };
 
 // The child stops for good just before this write of the insert numbered `kill_insert`.

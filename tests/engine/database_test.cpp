@@ -15,17 +15,6 @@ namespace {
 
 constexpr std::uint16_t record_size = 40;
 
-FieldDef field(std::uint16_t offset, std::uint16_t length, std::uint16_t type, std::uint16_t flags,
-               const char* index_name = "") {
-  FieldDef definition;
-  definition.offset = offset;
-  definition.length = length;
-  definition.type = type;
-  definition.flags = flags;
-  std::strncpy(definition.index_name, index_name, sizeof definition.index_name - 1);
-  return definition;
-}
-
 // Name (unique key), city (key, not unique) and a note.
 const FieldDef people[3] = {
     field(0, 20, field_type_text, field_key | field_unique, "PEOPLE.KDX"),
@@ -65,6 +54,20 @@ class DatabaseTest : public EngineTest {
     }
     return names;
   }
+  // A database of a unique four-byte text key and four raw bytes, write-locked, holding "bb"
+  // then "aa" (blocks 1 and 2).
+  static Database* open_pairs(const std::string& pairs_path) {
+    static const FieldDef pairs[2] = {
+        field(0, 4, field_type_text, field_key | field_unique, "KEYS.KDX"),
+        field(4, 4, field_type_raw, 0)};
+    EXPECT_EQ(Database::create(pairs_path.c_str(), 8, 2, pairs), 0);
+    Database* database = Database::open(pairs_path.c_str(), "r+", 2, pairs);
+    if (database == nullptr) return nullptr;
+    EXPECT_EQ(Database::lock(database, 4), 0);
+    EXPECT_EQ(Database::insert(database, Image().text("bb", 4).text("1111", 4).bytes.data()), 0);
+    EXPECT_EQ(Database::insert(database, Image().text("aa", 4).text("2222", 4).bytes.data()), 0);
+    return database;
+  }
   void expect_sound() {
     CheckReport report = check_database(data().c_str(), 3, people);
     EXPECT_TRUE(report.faults.empty()) << faults_of(report);
@@ -86,15 +89,9 @@ TEST_F(DatabaseTest, CreateMakesTheDataFileAndAnIndexPerKeyField) {
 // Two records: the data file chains them in insert order, the index holds each key as the
 // field's bytes followed by the record's block number, in key order.
 TEST_F(DatabaseTest, ImageOfDataFileAndIndex) {
-  const FieldDef pairs[2] = {field(0, 4, field_type_text, field_key | field_unique, "KEYS.KDX"),
-                             field(4, 4, field_type_raw, 0)};
   std::string pairs_path = path("PAIRS.KDB");
-  ASSERT_EQ(Database::create(pairs_path.c_str(), 8, 2, pairs), 0);
-  Database* database = Database::open(pairs_path.c_str(), "r+", 2, pairs);
+  Database* database = open_pairs(pairs_path);
   ASSERT_NE(database, nullptr);
-  ASSERT_EQ(Database::lock(database, 4), 0);
-  ASSERT_EQ(Database::insert(database, Image().text("bb", 4).text("1111", 4).bytes.data()), 0);
-  ASSERT_EQ(Database::insert(database, Image().text("aa", 4).text("2222", 4).bytes.data()), 0);
   ASSERT_EQ(Database::close(database), 0);
 
   Image records;
@@ -115,15 +112,9 @@ TEST_F(DatabaseTest, ImageOfDataFileAndIndex) {
 // key differs, even only past the text's NUL, is refused and changes nothing, as is a replace
 // without a current record or without the write lock.
 TEST_F(DatabaseTest, ReplaceOverwritesTheRecordInPlace) {
-  const FieldDef pairs[2] = {field(0, 4, field_type_text, field_key | field_unique, "KEYS.KDX"),
-                             field(4, 4, field_type_raw, 0)};
   std::string pairs_path = path("PAIRS.KDB");
-  ASSERT_EQ(Database::create(pairs_path.c_str(), 8, 2, pairs), 0);
-  Database* database = Database::open(pairs_path.c_str(), "r+", 2, pairs);
+  Database* database = open_pairs(pairs_path);
   ASSERT_NE(database, nullptr);
-  ASSERT_EQ(Database::lock(database, 4), 0);
-  ASSERT_EQ(Database::insert(database, Image().text("bb", 4).text("1111", 4).bytes.data()), 0);
-  ASSERT_EQ(Database::insert(database, Image().text("aa", 4).text("2222", 4).bytes.data()), 0);
   Bytes index_before = read_file(path("KEYS.KDX"));
 
   ASSERT_EQ(Database::key_search(database, 0, "aa\0\0"), 1);

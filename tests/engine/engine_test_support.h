@@ -1,11 +1,12 @@
-// Helpers shared by the engine tests: a scratch directory per test, whole-file reads, and a
-// little-endian byte builder for writing file images by hand.
+// Helpers shared by the engine tests: a scratch directory per test, whole-file reads, a
+// little-endian byte builder for writing file images by hand, and field descriptors.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/check.h"
+#include "engine/database.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
 
@@ -75,6 +77,18 @@ struct Image {
     return *this;
   }
 };
+
+// One field descriptor of a schema table.
+inline FieldDef field(std::uint16_t offset, std::uint16_t length, std::uint16_t type,
+                      std::uint16_t flags, const char* index_name = "") {
+  FieldDef definition;
+  definition.offset = offset;
+  definition.length = length;
+  definition.type = type;
+  definition.flags = flags;
+  std::strncpy(definition.index_name, index_name, sizeof definition.index_name - 1);
+  return definition;
+}
 
 // Formats the checker's fault lines for a failure message.
 inline std::string faults_of(const CheckReport& report) {

@@ -16,17 +16,6 @@
 
 namespace {
 
-FieldDef field(std::uint16_t offset, std::uint16_t length, std::uint16_t type, std::uint16_t flags,
-               const char* index_name) {
-  FieldDef definition;
-  definition.offset = offset;
-  definition.length = length;
-  definition.type = type;
-  definition.flags = flags;
-  std::strncpy(definition.index_name, index_name, sizeof definition.index_name - 1);
-  return definition;
-}
-
 const FieldDef fields[3] = {
     field(0, 16, field_type_text, field_key | field_unique, "NAMES.KDX"),
     field(16, 8, field_type_text, field_key, "TOWNS.KDX"),

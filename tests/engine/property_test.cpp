@@ -125,17 +125,6 @@ INSTANTIATE_TEST_SUITE_P(Orders, IndexProperty, ::testing::Values(3, 4, 11));
 // A database of a unique text name and a non-unique 16-bit group, against a map of names.
 class DatabaseProperty : public EngineTest {};
 
-FieldDef field(std::uint16_t offset, std::uint16_t length, std::uint16_t type, std::uint16_t flags,
-               const char* index_name) {
-  FieldDef definition;
-  definition.offset = offset;
-  definition.length = length;
-  definition.type = type;
-  definition.flags = flags;
-  std::strncpy(definition.index_name, index_name, sizeof definition.index_name - 1);
-  return definition;
-}
-
 TEST_F(DatabaseProperty, AgreesWithAMapAndChecksCleanAfterEveryStep) {
   const FieldDef fields[3] = {
       field(0, 12, field_type_text, field_key | field_unique, "NAMES.KDX"),
