@@ -197,10 +197,6 @@ void KeyconBoxPlace(int keycon_x, bool bottom, int& box_x, int& box_y) {
   box_y = bottom ? 245 : 81;
 }
 
-// Left edges of the pop-up keycons (0 tickler, 1 calendar, 2 phone) and their band.
-int PopupKeyconX(int which) { return !KeyconDisplayOn() ? 158 + 142 * which : 25 + 50 * which; }
-int PopupKeyconY() { return !KeyconDisplayOn() ? 305 : 45; }
-
 // The pop-up keycon under the pointer, or -1.
 int PopupKeyconAt(int px, int py) {
   for (int which = 0; which < 3; ++which) {

@@ -290,10 +290,15 @@ void DrawKeyKeycon(int code, int x, int y) {
   DrawKeyCap(cap, cap_x, y + 5);
 }
 
+int PopupKeyconX(int which) {
+  return shared_state.keycon_display == 9 ? 158 + 142 * which : 25 + 50 * which;
+}
+
+int PopupKeyconY() { return shared_state.keycon_display == 9 ? 305 : 45; }
+
 void DrawPopupKeycon(int which, int state) {
-  const bool bottom = shared_state.keycon_display == 9;
-  const int x = bottom ? 158 + 142 * which : 25 + 50 * which;
-  const int y = bottom ? 305 : 45;
+  const int x = PopupKeyconX(which);
+  const int y = PopupKeyconY();
   if (keycon_shows_key()[which] != 0) {
     // F12, F11, F5; the highlighted caps are two codes further on.
     const int key = 25 - 5 * which;

@@ -31,3 +31,8 @@ void DrawKeyKeycon(int code, int x, int y);
 // key as F12, F11, F5 dark caps.
 void DrawPopupKeycon(int which, int state = kKeyconNormal);
 void DrawPopupKeycons();  // all three in the normal state
+
+// The left edge of pop-up keycon `which` and the top of their band, in the place above that
+// the keycon display gives them.
+int PopupKeyconX(int which);
+int PopupKeyconY();
