@@ -270,31 +270,16 @@ TEST_F(BlockFileTest, LocksConflictBetweenProcesses) {
   for (const Case& c : cases) {
     SCOPED_TRACE("child " + std::to_string(c.child_type) + " parent " +
                  std::to_string(c.parent_type));
-    int ready[2];
-    int done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    LockHolder holder([&]() {
       BlockFile* file = BlockFile::open(path("shared.dat").c_str(), "r+", 4, 8, 0);
-      char byte = (file != nullptr && BlockFile::lock(file, c.child_type) == 0) ? 'y' : 'n';
-      (void)!write(ready[1], &byte, 1);
-      (void)!read(done[0], &byte, 1);
-      _exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    ASSERT_EQ(byte, 'y');
+      return file != nullptr && BlockFile::lock(file, c.child_type) == 0;
+    });
+    ASSERT_TRUE(holder.took());
     BlockFile* file = BlockFile::open(path("shared.dat").c_str(), "r+", 4, 8, 0);
     ASSERT_NE(file, nullptr);
     int result = BlockFile::lock(file, c.parent_type);
     EXPECT_EQ(result == 0 ? 0 : engine_error, c.result);
     ASSERT_EQ(BlockFile::close(file), 0);
-    (void)!write(done[1], "x", 1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
   }
 }
 

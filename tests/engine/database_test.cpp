@@ -411,22 +411,11 @@ TEST_F(DatabaseTest, IndexMissingTheCurrentRecordIsDamage) {
 // none of the files locked, so the lock can be tried again.
 TEST_F(DatabaseTest, LockHeldByAnotherProcessFailsWithElevenAndHoldsNothing) {
   ASSERT_EQ(Database::close(open_new()), 0);
-  int ready[2];
-  int done[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(done), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  LockHolder holder([&]() {
     Database* database = Database::open(data().c_str(), "r+", 3, people);
-    char byte = (database != nullptr && Database::lock(database, 4) == 0) ? 'y' : 'n';
-    (void)!write(ready[1], &byte, 1);
-    (void)!read(done[0], &byte, 1);
-    _exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  ASSERT_EQ(byte, 'y');
+    return database != nullptr && Database::lock(database, 4) == 0;
+  });
+  ASSERT_TRUE(holder.took());
   Database* database = Database::open(data().c_str(), "r+", 3, people);
   ASSERT_NE(database, nullptr);
   for (int type : {1, 3, 4}) {
@@ -435,12 +424,9 @@ TEST_F(DatabaseTest, LockHeldByAnotherProcessFailsWithElevenAndHoldsNothing) {
     EXPECT_EQ(engine_error, 11);
     EXPECT_EQ(database->flags & slot_locked, 0);
   }
-  (void)!write(done[1], "x", 1);
-  int status = 0;
-  waitpid(child, &status, 0);
+  holder.release();
   EXPECT_EQ(Database::lock(database, 4), 0);
   ASSERT_EQ(Database::close(database), 0);
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
 }
 
 TEST_F(DatabaseTest, TwentySlots) {

@@ -1,8 +1,11 @@
 // Helpers shared by the engine tests: a scratch directory per test, whole-file reads, a
-// little-endian byte builder for writing file images by hand, and field descriptors.
+// little-endian byte builder for writing file images by hand, field descriptors, and a child
+// process that holds a lock.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -89,6 +92,49 @@ inline FieldDef field(std::uint16_t offset, std::uint16_t length, std::uint16_t 
   std::strncpy(definition.index_name, index_name, sizeof definition.index_name - 1);
   return definition;
 }
+
+// Another process holding a lock: the child takes it with take_lock (true when taken) and keeps
+// it until release, or until the holder goes out of scope.
+class LockHolder {
+ public:
+  template <typename TakeLock>
+  explicit LockHolder(TakeLock take_lock) {
+    if (pipe(ready_) != 0 || pipe(done_) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      char byte = take_lock() ? 'y' : 'n';
+      (void)!write(ready_[1], &byte, 1);
+      (void)!read(done_[0], &byte, 1);
+      _exit(0);
+    }
+    char byte = 0;
+    took_ = child_ > 0 && read(ready_[0], &byte, 1) == 1 && byte == 'y';
+  }
+  ~LockHolder() {
+    release();
+    for (int fd : {ready_[0], ready_[1], done_[0], done_[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  bool took() const { return took_; }
+  // Lets the child end, which gives the lock back.
+  void release() {
+    if (child_ <= 0) return;
+    (void)!write(done_[1], "x", 1);
+    int status = 0;
+    waitpid(child_, &status, 0);
+    child_ = -1;
+  }
+
+ private:
+  int ready_[2] = {-1, -1};
+  int done_[2] = {-1, -1};
+  pid_t child_ = -1;
+  bool took_ = false;
+};
 
 // Formats the checker's fault lines for a failure message.
 inline std::string faults_of(const CheckReport& report) {
