@@ -61,9 +61,11 @@ struct RecordFile {
   static int write(RecordFile* records, const void* record);
   // Hold the update flag across several changes, as the database does for an insert or remove
   // that spans the data file and its indexes: begin_update sets the flag and syncs it, the
-  // inserts and removes in between leave it set, end_update clears and syncs it. A span that is
-  // never ended leaves the file flagged, to be refused (-22) by every later open. Both need the
-  // write lock; begin_update refuses a file whose last update did not finish (-22).
+  // inserts, removes and writes in between leave it set, end_update clears and syncs it. A span
+  // that is never ended leaves the file flagged, to be refused (-22) by every later open. Both
+  // need the write lock; begin_update refuses a file whose last update did not finish (-22). A
+  // failed begin_update leaves the file as it was; after a failed end_update the handle refuses
+  // every further change.
   static int begin_update(RecordFile* records);
   static int end_update(RecordFile* records);
   // Moves to the next record, or to the first without a current record; past the last record
