@@ -10,13 +10,13 @@ namespace {
 
 void put_flag(std::uint8_t* header, int flags_offset, bool on) {
   std::uint16_t flags = get_u16(header + flags_offset);
-  put_u16(header + flags_offset, static_cast<std::uint16_t>(
-                                     on ? flags | update_in_progress : flags & ~update_in_progress));
+  put_u16(header + flags_offset, static_cast<std::uint16_t>(on ? flags | update_in_progress
+                                                               : flags & ~update_in_progress));
 }
 
 int write_header(BlockFile* file, const std::uint8_t* header, std::uint16_t header_size) {
-  if (BlockFile::write_header_part(file, 4, header + 4, static_cast<std::uint16_t>(header_size - 4)) !=
-      0)
+  if (BlockFile::write_header_part(file, 4, header + 4,
+                                   static_cast<std::uint16_t>(header_size - 4)) != 0)
     return -1;
   return BlockFile::sync(file);
 }
