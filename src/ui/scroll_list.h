@@ -62,7 +62,8 @@ void ShowEntryHoverBox(int code, int x, int y);
 
 // Hover texts of the right bar's up arrow, track and down arrow (text numbers up, track, down)
 // while the pointer is in the bar column; the screens call it while hover help is on. A text
-// is erased when the pointer has left its part and no key is waiting. States: 0 nothing shown, 400 up, 401 track, 402 down.
+// is erased when the pointer has left its part and no key is waiting. States: 0 nothing
+// shown, 400 up, 401 track, 402 down.
 int UpdateScrollBarHover(int px, int py, int state, int up, int track, int down);
 
 // Hover texts t1..t4 of the four keycons of the list screens' bar (layout 5) while the keycon
