@@ -36,8 +36,9 @@ class Dos : public ::testing::Test {
   }
   void TearDown() override {
     ASSERT_EQ(chdir(previous_.c_str()), 0);
-    std::string command = "rm -rf " + directory_;
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::error_code error;
+    std::filesystem::remove_all(directory_, error);
+    ASSERT_FALSE(error) << error.message();
   }
 
   static void write(const std::string& name, const std::string& text) {

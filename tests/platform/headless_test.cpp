@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -36,8 +37,9 @@ class Headless : public ::testing::Test {
   void TearDown() override {
     stop_backend();
     set_wait_description(nullptr);
-    std::string command = "rm -rf " + directory_;
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::error_code error;
+    std::filesystem::remove_all(directory_, error);
+    ASSERT_FALSE(error) << error.message();
   }
 
   std::string path(const std::string& name) const { return directory_ + "/" + name; }
