@@ -290,7 +290,7 @@ TEST_F(PlanRecordsTest, FailedUpdateLeavesTheStoredPlan) {
         EXPECT_TRUE(stored == before);
       } else {
         // Files left flagged by a write cut short give every plan back after the repair; the
-        // edited one holds old or new answers.
+        // edited one holds its old answers, the new ones, or some of each from a cut-short write.
         ++flagged;
         const RepairReport repair =
             repair_database("SALESPLN.KDB", *find_database_schema("SALESPLN.KDB"));
