@@ -14,6 +14,7 @@
 #include "frame/start.h"
 #include "help/help_screens.h"
 #include "help/hover_help.h"
+#include "planner/plan_records.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
@@ -36,8 +37,6 @@ constexpr std::uint16_t kHandScreenMask[16] = {0xE1FF, 0xE1FF, 0xE1FF, 0xE1FF, 0
 constexpr std::uint16_t kHandPointerMask[16] = {0x1E00, 0x1200, 0x1200, 0x1200, 0x1200, 0x13FF,
                                                 0x1249, 0x1249, 0xF249, 0x9001, 0x9001, 0x9001,
                                                 0x8001, 0x8001, 0x8001, 0xFFFF};
-
-const char* const kPhaseNames[6] = {"Prospect", "Qualify", "Verify", "Commit", "Closing", "All"};
 
 // A menu box, 200 x 28 at (x, y), chosen by its key.
 struct Entry {
@@ -85,7 +84,7 @@ Menu CalendarOrTicklerMenu(bool calendar) {
 }
 
 std::string PhaseLabel(int n) {
-  return std::string(kPhaseNames[n - 1]) + " Phase" + (n == 6 ? "s" : "");
+  return std::string(n == 6 ? kAllPhasesName : plan_phases[n - 1].name) + " Phase" + (n == 6 ? "s" : "");
 }
 
 Menu PhaseMenu(bool print_form) {

@@ -46,12 +46,6 @@ constexpr unsigned char kF10 = 68;
 // tells them apart.
 constexpr unsigned char kPrintKey = '<';
 
-bool KeyconDisplayOn() { return shared_state.keycon_display != 9; }
-
-bool Inside(int px, int py, int x1, int y1, int x2, int y2) {
-  return px >= x1 && px <= x2 && py >= y1 && py <= y2;
-}
-
 void SetHelpTopic(const char* topic) { std::memcpy(shared_state.help_topic, topic, 4); }
 
 // The help screens of the current help topic; the help viewer leaves the pointer confined to

@@ -8,6 +8,7 @@
 #include "frame/shared_state.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
+#include "planner/plan_records.h"
 #include "platform/text.h"
 #include "ui/drawing.h"
 
@@ -61,9 +62,6 @@ constexpr BarLayout kLayouts[] = {
      {{kEsc, 41}, {kF1, 115}, {kF2, 189}, {kF4, 263}, {kF7, 337}, {kF8, 411}, {kF9, 485},
       {kF10, 559}}},
 };
-
-// The five phases in order; the plan screens label F8 and F9 with the neighbouring phases.
-constexpr const char* kPhaseNames[5] = {"Prospect", "Qualify", "Verify", "Commit", "Closing"};
 
 const BarLayout* FindLayout(int code) {
   for (const BarLayout& layout : kLayouts) {
@@ -161,8 +159,8 @@ void DrawPlanLabels(int screen) {
     DrawLabel(176, "Save & Exit");
     DrawLabel(526, "Help");
   }
-  DrawLabel(kPreviousX[k - 1][edit], kPhaseNames[(k + 3) % 5]);
-  DrawLabel(kNextX[k - 1][edit], kPhaseNames[k % 5]);
+  DrawLabel(kPreviousX[k - 1][edit], plan_phases[(k + 3) % 5].name);
+  DrawLabel(kNextX[k - 1][edit], plan_phases[k % 5].name);
 }
 
 void DrawDayLabels(int screen) {
