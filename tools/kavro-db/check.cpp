@@ -28,22 +28,12 @@ const char* const repair_help =
     "when they check clean. A sound database is left as it is. Exits with status 1 when the\n"
     "database could not be mended.\n";
 
-const DatabaseSchema* schema_of(const std::string& command, const std::string& path) {
-  const DatabaseSchema* schema =
-      find_database_schema(std::filesystem::path(path).filename().string().c_str());
-  if (schema == nullptr) fail(command, path + " is none of the module's databases (see --help)");
-  return schema;
-}
-
 }  // namespace
 
 int run_check(int argc, char** argv) {
   Arguments arguments;
-  if (!parse_arguments("check", argc, argv, 2, {}, arguments)) return 1;
-  if (arguments.help) {
-    std::cout << check_help;
-    return 0;
-  }
+  if (!parse_arguments("check", argc, argv, {}, check_help, arguments)) return 1;
+  if (arguments.help) return 0;
   if (arguments.words.size() != 1) return fail("check", "give one .KDB file (see --help)");
   const std::string path = arguments.words[0];
   const DatabaseSchema* schema = schema_of("check", path);
@@ -64,11 +54,8 @@ int run_check(int argc, char** argv) {
 
 int run_repair(int argc, char** argv) {
   Arguments arguments;
-  if (!parse_arguments("repair", argc, argv, 2, {}, arguments)) return 1;
-  if (arguments.help) {
-    std::cout << repair_help;
-    return 0;
-  }
+  if (!parse_arguments("repair", argc, argv, {}, repair_help, arguments)) return 1;
+  if (arguments.help) return 0;
   if (arguments.words.size() != 1) return fail("repair", "give one .KDB file (see --help)");
   const std::string path = arguments.words[0];
   const DatabaseSchema* schema = schema_of("repair", path);

@@ -1,8 +1,6 @@
 // kavro-db dump: every record of one of the module's databases in key order, as CSV or JSON.
-#include <filesystem>
 #include <iostream>
 
-#include "csv.h"
 #include "layouts.h"
 #include "tool.h"
 
@@ -22,39 +20,21 @@ const char* const dump_help =
 
 int run_dump(int argc, char** argv) {
   Arguments arguments;
-  if (!parse_arguments("dump", argc, argv, 2, {"--format"}, arguments)) return 1;
-  if (arguments.help) {
-    std::cout << dump_help;
-    return 0;
-  }
+  if (!parse_arguments("dump", argc, argv, {"--format"}, dump_help, arguments)) return 1;
+  if (arguments.help) return 0;
   if (arguments.words.size() != 1) return fail("dump", "give one .KDB file (see --help)");
   const std::string format = arguments.format.empty() ? "csv" : arguments.format;
   if (format != "csv" && format != "json") {
     return fail("dump", "the format is csv or json, not " + format);
   }
   const std::string path = arguments.words[0];
-  const DatabaseLayout* layout = find_layout(std::filesystem::path(path).filename().string());
-  if (layout == nullptr) {
-    return fail("dump", path + " is none of the module's databases (see --help)");
-  }
+  const DatabaseSchema* schema = schema_of("dump", path);
+  if (schema == nullptr) return 1;
   std::vector<std::string> records;
   std::string problem;
-  if (!read_database(path, *layout->schema, records, problem)) return fail("dump", problem);
+  if (!read_database(path, *schema, records, problem)) return fail("dump", problem);
 
-  std::string text;
-  if (format == "csv") {
-    text = csv_line(csv_columns(*layout));
-    for (const std::string& record : records) {
-      text += csv_line(csv_fields(*layout, reinterpret_cast<const unsigned char*>(record.data())));
-    }
-  } else {
-    text = "[";
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      text += i == 0 ? "\n  " : ",\n  ";
-      text += json_object(*layout, reinterpret_cast<const unsigned char*>(records[i].data()));
-    }
-    text += records.empty() ? "]\n" : "\n]\n";
-  }
-  std::cout << text;
+  const DatabaseLayout& layout = *find_layout(schema->data_file);
+  std::cout << (format == "csv" ? csv_text(layout, records) : json_text(layout, records));
   return std::cout.flush() ? 0 : 1;
 }

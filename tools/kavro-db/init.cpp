@@ -113,11 +113,8 @@ bool copy_fonts(const fs::path& dir) {
 
 int run_init(int argc, char** argv) {
   Arguments arguments;
-  if (!parse_arguments("init", argc, argv, 2, {}, arguments)) return 1;
-  if (arguments.help) {
-    std::cout << init_help;
-    return 0;
-  }
+  if (!parse_arguments("init", argc, argv, {}, init_help, arguments)) return 1;
+  if (arguments.help) return 0;
   if (arguments.words.size() != 1) return fail("init", "give one directory (see --help)");
   fs::path dir = arguments.words[0];
   std::error_code error;

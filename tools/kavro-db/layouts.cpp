@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "csv.h"
+#include "engine/block_file.h"
+
 namespace {
 
 const std::vector<DatabaseLayout>& layouts() {
@@ -54,8 +57,7 @@ std::string text_at(const unsigned char* bytes, int size) {
 }
 
 std::string number_at(const unsigned char* bytes) {
-  auto value = static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
-  return std::to_string(value);
+  return std::to_string(static_cast<std::int16_t>(get_u16(bytes)));
 }
 
 bool is_list(FieldShape shape) {
@@ -82,21 +84,19 @@ std::string json_string(const std::string& text) {
   return out + "\"";
 }
 
-}  // namespace
+// The value of one field of a record: one text for text and number fields, one per slot or
+// number for the list shapes.
+struct FieldValue {
+  const FieldLayout* layout;
+  std::vector<std::string> values;
+};
 
-const DatabaseLayout* find_layout(const std::string& data_file_name) {
-  const DatabaseSchema* schema = find_database_schema(data_file_name.c_str());
-  for (const DatabaseLayout& layout : layouts()) {
-    if (layout.schema == schema) return &layout;
-  }
-  return nullptr;
-}
-
-std::vector<FieldValue> record_values(const DatabaseLayout& layout, const unsigned char* record) {
+std::vector<FieldValue> record_values(const DatabaseLayout& layout, const std::string& record) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
   std::vector<FieldValue> values;
   for (std::size_t f = 0; f < layout.fields.size(); ++f) {
     const FieldLayout& field = layout.fields[f];
-    const unsigned char* start = record + layout.schema->fields[f].offset;
+    const unsigned char* start = bytes + layout.schema->fields[f].offset;
     FieldValue value{&field, {}};
     for (int i = 0; i < field.count; ++i) {
       const unsigned char* part = start + i * field.size;
@@ -107,6 +107,7 @@ std::vector<FieldValue> record_values(const DatabaseLayout& layout, const unsign
   return values;
 }
 
+// A list field gives the columns NAME_1 .. NAME_count.
 std::vector<std::string> csv_columns(const DatabaseLayout& layout) {
   std::vector<std::string> columns;
   for (const FieldLayout& field : layout.fields) {
@@ -121,7 +122,7 @@ std::vector<std::string> csv_columns(const DatabaseLayout& layout) {
   return columns;
 }
 
-std::vector<std::string> csv_fields(const DatabaseLayout& layout, const unsigned char* record) {
+std::vector<std::string> csv_fields(const DatabaseLayout& layout, const std::string& record) {
   std::vector<std::string> fields;
   for (FieldValue& value : record_values(layout, record)) {
     for (std::string& text : value.values) fields.push_back(std::move(text));
@@ -129,7 +130,8 @@ std::vector<std::string> csv_fields(const DatabaseLayout& layout, const unsigned
   return fields;
 }
 
-std::string json_object(const DatabaseLayout& layout, const unsigned char* record) {
+// A record as one JSON object.
+std::string json_object(const DatabaseLayout& layout, const std::string& record) {
   std::string out = "{";
   bool first = true;
   for (const FieldValue& value : record_values(layout, record)) {
@@ -149,4 +151,29 @@ std::string json_object(const DatabaseLayout& layout, const unsigned char* recor
     out += "]";
   }
   return out + "}";
+}
+
+}  // namespace
+
+const DatabaseLayout* find_layout(const std::string& data_file_name) {
+  const DatabaseSchema* schema = find_database_schema(data_file_name.c_str());
+  for (const DatabaseLayout& layout : layouts()) {
+    if (layout.schema == schema) return &layout;
+  }
+  return nullptr;
+}
+
+std::string csv_text(const DatabaseLayout& layout, const std::vector<std::string>& records) {
+  std::string text = csv_line(csv_columns(layout));
+  for (const std::string& record : records) text += csv_line(csv_fields(layout, record));
+  return text;
+}
+
+std::string json_text(const DatabaseLayout& layout, const std::vector<std::string>& records) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    text += i == 0 ? "\n  " : ",\n  ";
+    text += json_object(layout, records[i]);
+  }
+  return text + (records.empty() ? "]\n" : "\n]\n");
 }

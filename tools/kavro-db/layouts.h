@@ -30,17 +30,9 @@ struct DatabaseLayout {
 // The layout of one of the seven databases by its data file name, or null.
 const DatabaseLayout* find_layout(const std::string& data_file_name);
 
-// The value of one field of a record: one text for text and number fields, one per slot or
-// number for the list shapes.
-struct FieldValue {
-  const FieldLayout* layout;
-  std::vector<std::string> values;
-};
-std::vector<FieldValue> record_values(const DatabaseLayout& layout, const unsigned char* record);
-
-// The CSV column names: a list field gives NAME_1 .. NAME_count.
-std::vector<std::string> csv_columns(const DatabaseLayout& layout);
-// A record as CSV fields, in the order of csv_columns.
-std::vector<std::string> csv_fields(const DatabaseLayout& layout, const unsigned char* record);
-// A record as one JSON object; text bytes are characters 0..255 (\u escapes where needed).
-std::string json_object(const DatabaseLayout& layout, const unsigned char* record);
+// The records as CSV: the header row of column names (a list field gives NAME_1 ..
+// NAME_count), then one row per record.
+std::string csv_text(const DatabaseLayout& layout, const std::vector<std::string>& records);
+// The records as a JSON array of objects, one per line; text bytes are characters 0..255 (\u
+// escapes where needed).
+std::string json_text(const DatabaseLayout& layout, const std::vector<std::string>& records);

@@ -92,13 +92,11 @@ void print_problems(const std::string& file, std::vector<CsvProblem> problems) {
 
 int run_import_phones(int argc, char** argv) {
   Arguments arguments;
-  if (!parse_arguments("import-phones", argc, argv, 2, {"--dir", "--replace"}, arguments)) {
+  if (!parse_arguments("import-phones", argc, argv, {"--dir", "--replace"}, import_help,
+                       arguments)) {
     return 1;
   }
-  if (arguments.help) {
-    std::cout << import_help;
-    return 0;
-  }
+  if (arguments.help) return 0;
   if (arguments.words.size() != 1) return fail("import-phones", "give one CSV file (see --help)");
   const std::string file = arguments.words[0];
   std::ifstream in(file, std::ios::binary);
@@ -171,11 +169,8 @@ int run_import_phones(int argc, char** argv) {
 
 int run_export_phones(int argc, char** argv) {
   Arguments arguments;
-  if (!parse_arguments("export-phones", argc, argv, 2, {"--dir"}, arguments)) return 1;
-  if (arguments.help) {
-    std::cout << export_help;
-    return 0;
-  }
+  if (!parse_arguments("export-phones", argc, argv, {"--dir"}, export_help, arguments)) return 1;
+  if (arguments.help) return 0;
   if (arguments.words.size() != 1) return fail("export-phones", "give one CSV file (see --help)");
   std::vector<std::string> records;
   std::string problem;
@@ -183,11 +178,7 @@ int run_export_phones(int argc, char** argv) {
   if (!read_database(path.string(), *find_database_schema("PHONE.KDB"), records, problem)) {
     return fail("export-phones", problem);
   }
-  const DatabaseLayout& layout = phone_layout();
-  std::string text = csv_line(csv_columns(layout));
-  for (const std::string& record : records) {
-    text += csv_line(csv_fields(layout, reinterpret_cast<const unsigned char*>(record.data())));
-  }
+  const std::string text = csv_text(phone_layout(), records);
   const std::string& file = arguments.words[0];
   if (file == "-") {
     std::cout << text;

@@ -14,15 +14,16 @@
 
 namespace fs = std::filesystem;
 
-bool parse_arguments(const std::string& command, int argc, char** argv, int first,
-                     const std::vector<std::string>& options, Arguments& arguments) {
+bool parse_arguments(const std::string& command, int argc, char** argv,
+                     const std::vector<std::string>& options, const char* help,
+                     Arguments& arguments) {
   auto known = [&options](const std::string& option) {
     for (const std::string& o : options) {
       if (o == option) return true;
     }
     return false;
   };
-  for (int i = first; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     std::string word = argv[i];
     if (word == "--help" || word == "-h") {
       arguments.help = true;
@@ -44,12 +45,19 @@ bool parse_arguments(const std::string& command, int argc, char** argv, int firs
       arguments.words.push_back(word);
     }
   }
+  if (arguments.help) std::cout << help;
   return true;
 }
 
 int fail(const std::string& command, const std::string& message) {
   std::cerr << "kavro-db " << command << ": " << message << "\n";
   return 1;
+}
+
+const DatabaseSchema* schema_of(const std::string& command, const std::string& path) {
+  const DatabaseSchema* schema = find_database_schema(fs::path(path).filename().string().c_str());
+  if (schema == nullptr) fail(command, path + " is none of the module's databases (see --help)");
+  return schema;
 }
 
 std::string engine_problem() {

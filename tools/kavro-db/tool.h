@@ -16,12 +16,18 @@ struct Arguments {
   bool help = false;
 };
 
-// Splits the arguments; an unknown option or one without its value is reported (false).
-bool parse_arguments(const std::string& command, int argc, char** argv, int first,
-                     const std::vector<std::string>& options, Arguments& arguments);
+// Splits the arguments after the command word; an unknown option or one without its value is
+// reported (false). With --help the command's help text is printed and arguments.help set.
+bool parse_arguments(const std::string& command, int argc, char** argv,
+                     const std::vector<std::string>& options, const char* help,
+                     Arguments& arguments);
 
 // Prints "kavro-db COMMAND: MESSAGE" on the error stream and gives the failure status 1.
 int fail(const std::string& command, const std::string& message);
+
+// The schema of the database file at path, found by its file name; null with a message when
+// it is none of the module's databases.
+const DatabaseSchema* schema_of(const std::string& command, const std::string& path);
 
 // The text of the engine's current error, with the hint to repair a damaged database.
 std::string engine_problem();
