@@ -11,6 +11,7 @@
 
 #include "engine/check.h"
 #include "engine/error.h"
+#include "engine/schemas/repair.h"
 
 namespace fs = std::filesystem;
 
@@ -131,35 +132,13 @@ bool write_database(const std::string& data_path, const DatabaseSchema& schema,
   };
   discard();
 
-  const int count = schema.field_count;
   std::uint16_t record_size = schema.record_size;
   if (!records.empty()) record_size = static_cast<std::uint16_t>(records.front().size());
-  if (Database::create(temporary.c_str(), record_size, count, fields.data()) != 0) {
-    problem = "cannot create " + temporary + ": " + engine_problem();
+  if (!create_filled_database(temporary, record_size, fields, records, problem)) {
     discard();
     return false;
   }
-  Database* database = Database::open(temporary.c_str(), "r+", count, fields.data());
-  if (database == nullptr || Database::lock(database, 4) != 0) {
-    problem = "cannot open " + temporary + ": " + engine_problem();
-    if (database != nullptr) Database::close(database);
-    discard();
-    return false;
-  }
-  for (const std::string& record : records) {
-    if (Database::insert(database, record.data()) != 0) {
-      problem = "cannot insert into " + temporary + ": " + engine_problem();
-      Database::close(database);
-      discard();
-      return false;
-    }
-  }
-  if (Database::close(database) != 0) {
-    problem = "cannot close " + temporary + ": " + engine_problem();
-    discard();
-    return false;
-  }
-  CheckReport check = check_database(temporary.c_str(), count, fields.data());
+  CheckReport check = check_database(temporary.c_str(), schema.field_count, fields.data());
   if (!check.faults.empty() || check.update_flag_set) {
     problem = "the new files do not check clean: " +
               (check.faults.empty() ? std::string("update flag set") : check.faults.front());

@@ -93,7 +93,7 @@ bool indexed(const std::vector<SoundIndex>& sound, const std::uint8_t* data, std
 }
 
 // The records of a data file image in chain order, by the rules at the top of this file.
-std::vector<Bytes> recover_records(const Bytes& file, const DatabaseSchema& schema,
+std::vector<std::string> recover_records(const Bytes& file, const DatabaseSchema& schema,
                                    const std::vector<SoundIndex>& sound,
                                    std::uint16_t& record_size, std::vector<std::string>& lines) {
   record_size = schema.record_size;
@@ -237,34 +237,33 @@ std::vector<Bytes> recover_records(const Bytes& file, const DatabaseSchema& sche
                     std::to_string(order.size()) + " were found");
   }
 
-  std::vector<Bytes> records;
+  std::vector<std::string> records;
   records.reserve(order.size());
   for (std::uint32_t k : order) {
-    const std::uint8_t* data = block_at(k) + record_link_size;
-    records.emplace_back(data, data + record_size);
+    records.emplace_back(reinterpret_cast<const char*>(block_at(k) + record_link_size),
+                         record_size);
   }
   return records;
 }
 
 // Drops the later of two records that share the value of a unique key field.
-void drop_duplicate_keys(std::vector<Bytes>& records, const DatabaseSchema& schema,
+void drop_duplicate_keys(std::vector<std::string>& records, const DatabaseSchema& schema,
                          std::vector<std::string>& lines) {
   for (int f = 0; f < schema.field_count; ++f) {
     const FieldDef& field = schema.fields[f];
     if ((field.flags & field_key) == 0 || (field.flags & field_unique) == 0) continue;
-    auto less = [&field](const std::uint8_t* a, const std::uint8_t* b) {
+    auto less = [&field](const char* a, const char* b) {
       return compare_field(field.type, a, b, field.length) < 0;
     };
-    std::set<const std::uint8_t*, decltype(less)> values(less);
-    std::vector<Bytes> kept;
-    for (Bytes& record : records) {
-      if (values.insert(record.data() + field.offset).second) {
+    std::set<const char*, decltype(less)> values(less);
+    std::vector<std::string> kept;
+    for (std::string& record : records) {
+      const char* bytes = record.data() + field.offset;
+      if (values.insert(bytes).second) {
         kept.push_back(std::move(record));
         continue;
       }
-      std::string value(
-          reinterpret_cast<const char*>(record.data() + field.offset),
-          strnlen(reinterpret_cast<const char*>(record.data() + field.offset), field.length));
+      std::string value(bytes, strnlen(bytes, field.length));
       lines.push_back("a second record with the key \"" + value + "\" in field " +
                       std::to_string(f) + " is left out (it stays in the backup)");
     }
@@ -278,37 +277,6 @@ void remove_rebuilt_files(const std::string& data_path, const std::vector<FieldD
   for (const FieldDef& field : fields) {
     if (field.flags & field_key) fs::remove(field_index_path(data_path.c_str(), field), ignored);
   }
-}
-
-// Writes the records into a new database beside the old one, under the rebuilt names.
-bool write_rebuilt_database(const std::string& data_path, std::uint16_t record_size,
-                            const std::vector<FieldDef>& fields, const std::vector<Bytes>& records,
-                            std::vector<std::string>& lines) {
-  const std::string rebuilt = data_path + rebuilt_suffix;
-  const int count = static_cast<int>(fields.size());
-  if (Database::create(rebuilt.c_str(), record_size, count, fields.data()) != 0) {
-    lines.push_back(std::string("cannot create the new files: ") + engine_error_text(engine_error));
-    return false;
-  }
-  Database* database = Database::open(rebuilt.c_str(), "r+", count, fields.data());
-  if (database == nullptr || Database::lock(database, 4) != 0) {
-    lines.push_back(std::string("cannot open the new files: ") + engine_error_text(engine_error));
-    if (database != nullptr) Database::close(database);
-    return false;
-  }
-  for (const Bytes& record : records) {
-    if (Database::insert(database, record.data()) != 0) {
-      lines.push_back(std::string("cannot write a record into the new files: ") +
-                      engine_error_text(engine_error));
-      Database::close(database);
-      return false;
-    }
-  }
-  if (Database::close(database) != 0) {
-    lines.push_back(std::string("cannot close the new files: ") + engine_error_text(engine_error));
-    return false;
-  }
-  return true;
 }
 
 // The old files, each opened for writing and write-locked, with their bytes as read through
@@ -423,7 +391,7 @@ RepairReport repair_database(const std::string& data_path, const DatabaseSchema&
                                 : "the sound index says which records live");
 
   std::uint16_t record_size = 0;
-  std::vector<Bytes> records =
+  std::vector<std::string> records =
       recover_records(old_files.files.front().bytes, schema, sound, record_size, lines);
   drop_duplicate_keys(records, schema, lines);
 
@@ -437,12 +405,14 @@ RepairReport repair_database(const std::string& data_path, const DatabaseSchema&
     }
     std::strcpy(field.index_name, name.c_str());
   }
+  const std::string rebuilt = data_path + rebuilt_suffix;
   remove_rebuilt_files(data_path, fields);
-  if (!write_rebuilt_database(data_path, record_size, fields, records, lines)) {
+  std::string problem;
+  if (!create_filled_database(rebuilt, record_size, fields, records, problem)) {
+    lines.push_back(problem);
     remove_rebuilt_files(data_path, fields);
     return report;
   }
-  const std::string rebuilt = data_path + rebuilt_suffix;
   CheckReport rebuilt_check =
       check_database(rebuilt.c_str(), static_cast<int>(fields.size()), fields.data());
   if (!rebuilt_check.faults.empty() || rebuilt_check.update_flag_set) {
@@ -505,4 +475,34 @@ RepairReport repair_database(const std::string& data_path, const DatabaseSchema&
                   " records; the new files check clean and the update flag is clear");
   report.repaired = true;
   return report;
+}
+
+bool create_filled_database(const std::string& data_path, std::uint16_t record_size,
+                            const std::vector<FieldDef>& fields,
+                            const std::vector<std::string>& records, std::string& problem) {
+  const int count = static_cast<int>(fields.size());
+  auto failed = [&problem, &data_path](const char* what) {
+    problem = "cannot " + std::string(what) + " " + data_path + ": " +
+              engine_error_text(engine_error);
+    return false;
+  };
+  if (Database::create(data_path.c_str(), record_size, count, fields.data()) != 0) {
+    return failed("create");
+  }
+  Database* database = Database::open(data_path.c_str(), "r+", count, fields.data());
+  if (database == nullptr) return failed("open");
+  if (Database::lock(database, 4) != 0) {
+    failed("lock");
+    Database::close(database);
+    return false;
+  }
+  for (const std::string& record : records) {
+    if (Database::insert(database, record.data()) != 0) {
+      failed("insert into");
+      Database::close(database);
+      return false;
+    }
+  }
+  if (Database::close(database) != 0) return failed("close");
+  return true;
 }

@@ -22,3 +22,10 @@ struct RepairReport {
 // table. A database that checks clean is left as it is. Takes the files' write locks, so a
 // database in use by another process is not touched.
 RepairReport repair_database(const std::string& data_path, const DatabaseSchema& schema);
+
+// Creates a database at data_path with the field table (its index names as given) and inserts
+// the records in their order, each of record_size bytes. False with the reason when a step
+// fails; the files made so far are left for the caller to remove.
+bool create_filled_database(const std::string& data_path, std::uint16_t record_size,
+                            const std::vector<FieldDef>& fields,
+                            const std::vector<std::string>& records, std::string& problem);
