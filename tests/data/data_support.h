@@ -1,5 +1,5 @@
 // Helpers of the data tests: phone records, whole databases made and read back through the
-// engine, and the bytes of a file.
+// engine, the bytes of a file, and the file faults that the fault tests inject in turn.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/error.h"
+#include "engine/file_io.h"
 #include "engine/schemas/databases.h"
 
 namespace data_test {
@@ -73,6 +75,27 @@ inline std::string file_bytes(const fs::path& path) {
 inline std::string text_of(const std::string& record, const FieldDef& field) {
   return std::string(record.c_str() + field.offset,
                      strnlen(record.c_str() + field.offset, field.length));
+}
+
+// One way for a file call to fail: the fault tests fail an update at its 1st, 2nd, 3rd ... call
+// of the kind until it goes through.
+struct FaultCase {
+  const char* name;
+  FileFault fault;
+  bool persistent;
+};
+
+inline void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+inline const FaultCase fault_cases[] = {
+    {"NoSpace", FileFault::no_space, false},
+    {"DiskStaysFull", FileFault::no_space, true},
+    {"ShortWrite", FileFault::short_write, false},
+    {"FailingSync", FileFault::sync_failure, false},
+};
+
+inline std::string fault_case_name(const ::testing::TestParamInfo<FaultCase>& info) {
+  return info.param.name;
 }
 
 }  // namespace data_test

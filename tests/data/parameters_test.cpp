@@ -280,13 +280,7 @@ TEST_F(Parameters, TheDatabaseStaysLockedWhileTheRecordIsWritten) {
   EXPECT_EQ(StoredRecords(), std::vector<std::string>{parameters_record(9, 3, "415", 77, 2, "07")});
 }
 
-struct FaultCase {
-  const char* name;
-  FileFault fault;
-  bool persistent;
-};
-
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+using data_test::FaultCase;
 
 class ParametersFault : public Parameters, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -346,13 +340,8 @@ TEST_P(ParametersFault, AFailedSaveKeepsTheRecord) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ParametersFault,
-                         ::testing::Values(FaultCase{"NoSpace", FileFault::no_space, false},
-                                           FaultCase{"DiskStaysFull", FileFault::no_space, true},
-                                           FaultCase{"ShortWrite", FileFault::short_write, false},
-                                           FaultCase{"FailingSync", FileFault::sync_failure,
-                                                     false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, ParametersFault, ::testing::ValuesIn(data_test::fault_cases),
+                         data_test::fault_case_name);
 
 // On a disk that stays full the record cannot be written, nor the database closed cleanly.
 TEST_F(Parameters, AFailedSaveOnAFullDiskShowsErrors53And73) {

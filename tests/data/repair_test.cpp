@@ -301,13 +301,7 @@ long calls_of_the_inserts(const fs::path& dir, FileFault fault) {
   });
 }
 
-struct FaultCase {
-  const char* name;
-  FileFault fault;
-  bool persistent;
-};
-
-void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+using data_test::FaultCase;
 
 class RepairAfterFault : public Repair, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -360,13 +354,8 @@ TEST_P(RepairAfterFault, KeepsEveryRecordNotRemoved) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, RepairAfterFault,
-                         ::testing::Values(FaultCase{"NoSpace", FileFault::no_space, false},
-                                           FaultCase{"DiskStaysFull", FileFault::no_space, true},
-                                           FaultCase{"ShortWrite", FileFault::short_write, false},
-                                           FaultCase{"FailingSync", FileFault::sync_failure,
-                                                     false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, RepairAfterFault, ::testing::ValuesIn(data_test::fault_cases),
+                         data_test::fault_case_name);
 
 // The child's own kill switch: it kills itself just before its nth write or sync.
 char kill_kind = 0;
