@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/error.h"
 #include "engine/schemas/database_windows.h"
@@ -36,6 +37,16 @@ void keep_digits(char* text, int count) {
   }
 }
 
+// The open accepts a data file whose records are longer than the 17 bytes of the parameters as
+// long as the fields fit, and the engine reads and writes whole records of the file's size. So
+// the record goes through a buffer of that size whose first 17 bytes are param_record's: a
+// longer record neither spills over the shared state nor loses its tail when it is saved.
+std::vector<char> file_record_buffer(Database* database) {
+  std::vector<char> buffer(RecordFile::record_size(database->records), '\0');
+  std::memcpy(buffer.data(), shared_state.param_record, kavparam_record_size);
+  return buffer;
+}
+
 }  // namespace
 
 void read_parameters() {
@@ -51,8 +62,10 @@ void read_parameters() {
   }
 
   // Whatever record the search leaves current is read; with none the record stays as it was.
+  std::vector<char> stored = file_record_buffer(database);
   Database::key_search(database, 0, parameters_key);
-  Database::get_record(database, record);
+  Database::get_record(database, stored.data());
+  std::memcpy(record, stored.data(), kavparam_record_size);
 
   shared_state.keycon_display = get_int16(record + 2);
   shared_state.text_video_mode = get_int16(record + 4);
@@ -88,9 +101,11 @@ void save_parameters(char a, char b, char c, char d) {
   // A stored record is replaced in place, as one flagged update: a failure leaves the old
   // record, the new one, or a flagged database that a repair brings back with the record. Only
   // a database without record "2" gets it inserted.
-  bool stored = Database::key_search(database, 0, parameters_key) == 1;
-  if (stored) {
-    Database::get_record(database, record);
+  std::vector<char> stored = file_record_buffer(database);
+  bool found = Database::key_search(database, 0, parameters_key) == 1;
+  if (found) {
+    Database::get_record(database, stored.data());
+    std::memcpy(record, stored.data(), kavparam_record_size);
     std::memcpy(record + 14, shared_state.param_field6_text + 1, 2);
     std::memcpy(record + 6, shared_state.local_area_code, 3);
   }
@@ -102,7 +117,9 @@ void save_parameters(char a, char b, char c, char d) {
   put_int16(record + 10, shared_state.param_field4);
   put_int16(record + 12, shared_state.printer_state);
 
-  int saved = stored ? Database::replace(database, record) : Database::insert(database, record);
+  std::memcpy(stored.data(), record, kavparam_record_size);
+  int saved = found ? Database::replace(database, stored.data())
+                    : Database::insert(database, stored.data());
   if (saved != 0) show_database_error(53);
 
   if (Database::close(database) != 0) show_database_error(73);

@@ -228,6 +228,48 @@ TEST_F(Parameters, WithoutRecordTwoTheFirstSaveInsertsIt) {
   EXPECT_EQ(StoredRecords(), (std::vector<std::string>{parameters_record(9, 0, "", 0, 1, "")}));
 }
 
+// Another program may make KAVPARAM.KDB with records longer than 17 bytes; the open takes it,
+// since the fields fit. Reading must not spill the longer record over the shared fields after
+// param_record, and a save must keep the stored bytes past the 17 (an inserted record gets
+// zeros there), not write the shared state into them.
+TEST_F(Parameters, ALongerRecordStaysInItsOwnBytes) {
+  DatabaseSchema longer = schema();
+  longer.record_size = 64;
+  const std::string tail(longer.record_size - kavparam_record_size, 'Z');
+  const std::string zeros(tail.size(), '\0');
+  struct Case {
+    const char* name;
+    std::vector<std::string> stored;
+    std::string saved;  // record "2" after the keycon bar is switched off
+  };
+  const Case cases[] = {
+      {"Replaced", {parameters_record(0, 3, "415", 77, 2, "07") + tail},
+       parameters_record(9, 3, "415", 77, 2, "07") + tail},
+      {"Inserted", {}, parameters_record(9, 0, "", 0, 0, "") + zeros},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove("KAVPARAM.KDB");
+    fs::remove("KAVPARAM.KDX");
+    data_test::make_database("KAVPARAM.KDB", longer, c.stored);
+    ResetSharedState();
+    shared_state.keycon_bar_param_c = 5;
+    shared_state.skip_letter_keys = 6;
+    read_parameters();
+    EXPECT_EQ(shared_state.keycon_bar_param_c, 5);
+    EXPECT_EQ(shared_state.skip_letter_keys, 6);
+    const std::string area = shared_state.local_area_code;
+    const std::string field6 = shared_state.param_field6_text;
+    shared_state.keycon_display = 9;
+    save_parameters(0, 0, 0, 0);
+    EXPECT_EQ(shared_state.keycon_bar_param_c, 5);
+    EXPECT_EQ(shared_state.skip_letter_keys, 6);
+    EXPECT_EQ(shared_state.local_area_code, area);
+    EXPECT_EQ(shared_state.param_field6_text, field6);
+    EXPECT_EQ(data_test::read_records("KAVPARAM.KDB", longer), std::vector<std::string>{c.saved});
+  }
+}
+
 TEST_F(Parameters, WithoutRecordTwoTheReadTakesTheRecordTheSearchLandsOn) {
   const std::string other = parameters_record(9, 3, "415", 0, 1, "07", '5');
   MakeParameters({other});
