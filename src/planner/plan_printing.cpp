@@ -4,7 +4,6 @@
 #include "planner/plan_printing.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "frame/shared_state.h"
@@ -36,12 +35,6 @@ void Write(const std::string& text) {
 }
 
 void WriteLineFeeds(int count) { Write(std::string(count, '\n')); }
-
-// The text of a slot as stored (at most 25 characters).
-std::string SlotText(int field, int slot) {
-  const char* text = PlanSlot(field, slot);
-  return std::string(text, strnlen(text, kPlanSlotLength - 1));
-}
 
 // One item line of the report: the label after 2 spaces, blanks up to the answer's column,
 // the answer, a line feed.
@@ -79,12 +72,12 @@ void WriteProspectItems(bool all_phases) {
   const int column = kAnswerColumn[0];
   const int gap = all_phases ? 1 : 2;
   WriteLineFeeds(1);
-  WriteItem(PhaseLabel(0, 1) + " Interest:", SlotText(1, 1), column);
-  for (int slot = 2; slot <= 6; ++slot) WriteItem("", SlotText(1, slot), column);
+  WriteItem(PhaseLabel(0, 1) + " Interest:", PlanSlotText(1, 1), column);
+  for (int slot = 2; slot <= 6; ++slot) WriteItem("", PlanSlotText(1, slot), column);
   for (int slot = 7; slot <= 15; ++slot) {
     // The timeframe and each person's line start a group; a title follows its person.
     if (slot == 7 || slot % 2 == 0) WriteLineFeeds(gap);
-    WriteItem(PhaseLabel(slot - 5, 1), SlotText(1, slot), column);
+    WriteItem(PhaseLabel(slot - 5, 1), PlanSlotText(1, slot), column);
   }
   WriteLineFeeds(1);
 }
@@ -92,21 +85,21 @@ void WriteProspectItems(bool all_phases) {
 // Three names of the Qualify phase (field 3), the first beside "Names:".
 void WriteQualifyNames(int first_slot) {
   const int column = kAnswerColumn[1];
-  WriteItem("Names:", SlotText(3, first_slot), column);
-  WriteItem("", SlotText(3, first_slot + 1), column);
-  WriteItem("", SlotText(3, first_slot + 2), column);
+  WriteItem("Names:", PlanSlotText(3, first_slot), column);
+  WriteItem("", PlanSlotText(3, first_slot + 1), column);
+  WriteItem("", PlanSlotText(3, first_slot + 2), column);
 }
 
 void WriteQualifyItems(bool all_phases) {
   const int column = kAnswerColumn[1];
   for (int question = 0; question < 5; ++question) {
     if (question > 0) WriteLineFeeds(all_phases ? 1 : 2);
-    WriteItem(PhaseLabel(question, 2), SlotText(2, question + 1), column);
+    WriteItem(PhaseLabel(question, 2), PlanSlotText(2, question + 1), column);
   }
   WriteLineFeeds(1);
   WriteQualifyNames(1);
   WriteLineFeeds(2);
-  WriteItem(PhaseLabel(5, 2), SlotText(2, 6), column);
+  WriteItem(PhaseLabel(5, 2), PlanSlotText(2, 6), column);
   WriteLineFeeds(1);
   WriteQualifyNames(4);
   WriteLineFeeds(1);
@@ -119,7 +112,7 @@ void WriteQuestionItems(int p, bool all_phases) {
   const PlanPhase& phase = plan_phases[p];
   for (int question = 0; question < phase.slot_count; ++question) {
     WriteLineFeeds(!all_phases || question == 0 ? 2 : 1);
-    WriteItem(PhaseLabel(question, p + 1), SlotText(phase.first_field, question + 1),
+    WriteItem(PhaseLabel(question, p + 1), PlanSlotText(phase.first_field, question + 1),
               kAnswerColumn[p]);
   }
   WriteLineFeeds(1);
@@ -154,7 +147,7 @@ void WriteReportPhase(int p, bool all_phases) {
 
 // The export lists only the answers that are filled in, in the order of the screens.
 void WriteExportAnswer(int field, int slot) {
-  const std::string answer = SlotText(field, slot);
+  const std::string answer = PlanSlotText(field, slot);
   if (!answer.empty()) Write(answer + "\n");
 }
 

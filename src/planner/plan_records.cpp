@@ -120,6 +120,11 @@ char* PlanSlot(int field, int slot) {
   return shared_state.plan_record + kPlanFieldOffset[field] + kPlanSlotLength * (slot - 1);
 }
 
+std::string PlanSlotText(int field, int slot) {
+  const char* text = PlanSlot(field, slot);
+  return std::string(text, strnlen(text, kPlanSlotLength - 1));
+}
+
 void FormPlanKey(char* key, const char* customer, int number) {
   std::memset(key, 0, kPlanKeyLength);
   const std::size_t length = strnlen(customer, kPlanCustomerLength);

@@ -40,6 +40,8 @@ inline constexpr const char* kAllPhasesName = "All";
 
 // Slot `slot` (from 1) of record field `field` (1..6) of plan_record.
 char* PlanSlot(int field, int slot);
+// The text of that slot, at most 25 characters.
+std::string PlanSlotText(int field, int slot);
 
 // Forms the key of plan `number` of the customer into key (kPlanKeyLength bytes, zero filled
 // after the NUL). A customer name longer than 67 characters is cut so that the key fits.
@@ -61,8 +63,8 @@ void LoadPlan();
 
 // Stores plan_record by action_code: 15 a new plan under the customer's lowest free number,
 // 5 an update under the same key, 50 a delete after the user confirmed it (screen_result 97
-// yes, 99 no). An update that cannot store the edited plan puts the old record back before the
-// error is shown, so the stored plan stays as it was. A database failure ends the module
+// yes, 99 no). An update overwrites the stored record in place, so that a failure leaves the
+// old plan, the edited one, or files flagged for repair. A database failure ends the module
 // through return_to_shell (1).
 void SavePlan();
 

@@ -487,8 +487,7 @@ void DrawItemBox(const FormItem& item) {
 void DrawItemText(const FormItem& item) {
   platform::set_fill_mask(nullptr);
   FilledBox(15, item.box_left + 1, item.y, item.box_right - 1, item.y + 14);
-  std::string text(PlanSlot(item.field, item.slot),
-                   strnlen(PlanSlot(item.field, item.slot), kPlanSlotLength - 1));
+  std::string text = PlanSlotText(item.field, item.slot);
   SetBodyLightStyle(5);
   while (!text.empty() && item.x + platform::text_width(text.c_str()) > item.limit) text.pop_back();
   if (!text.empty()) platform::draw_text(item.x, item.y, text.c_str());
