@@ -364,12 +364,13 @@ struct PhaseForm {
   int name_x, name_y;
 };
 
-// The base point of the phases after Prospect and their row spacing.
+// The base point of the phases after Prospect (Qualify first), their row spacing and where
+// their question boxes end.
 struct QuestionLayout {
   int x0, y0, spacing, box_right;
 };
-constexpr QuestionLayout kQuestionLayouts[5] = {
-    {34, 93, 23, 614}, {45, 90, 22, 605}, {34, 90, 22, 600}, {34, 105, 30, 600}, {34, 108, 40, 600}};
+constexpr QuestionLayout kQuestionLayouts[kPlanPhaseCount - 1] = {
+    {45, 90, 22, 605}, {34, 90, 22, 600}, {34, 105, 30, 600}, {34, 108, 40, 600}};
 
 void SetLabelStyle() { SetBodyStyle(5); }
 
@@ -433,7 +434,7 @@ void AddNamesRow(PhaseForm& form, const QuestionLayout& layout, int y, int first
 }
 
 PhaseForm QuestionForm(int phase) {
-  const QuestionLayout& layout = kQuestionLayouts[phase];
+  const QuestionLayout& layout = kQuestionLayouts[phase - 1];
   PhaseForm form;
   form.name_label_x = layout.x0 - 1;
   form.name_label_y = layout.y0;
@@ -525,8 +526,7 @@ void DrawPhaseTitle(int phase) {
   }
 }
 
-void DrawPhaseForm(int phase) {
-  const PhaseForm form = FormOfPhase(phase);
+void DrawPhaseForm(const PhaseForm& form) {
   SetLabelStyle();
   EngravedText(form.name_label_x, form.name_label_y, PhaseLabel(0, 0).c_str());
   for (const FormLabel& label : form.labels) {
@@ -536,15 +536,14 @@ void DrawPhaseForm(int phase) {
   for (const FormItem& item : form.items) DrawItemBox(item);
 }
 
-void DrawPhaseValues(int phase, int item) {
-  const PhaseForm form = FormOfPhase(phase);
+// All texts (item 0) or the one item just edited.
+void DrawPhaseValues(const PhaseForm& form, int item) {
   for (int i = 1; i <= static_cast<int>(form.items.size()); ++i) {
     if (item == 0 || item == i) DrawItemText(form.items[i - 1]);
   }
 }
 
-void DrawCustomerName(int phase) {
-  const PhaseForm form = FormOfPhase(phase);
+void DrawCustomerName(const PhaseForm& form) {
   SetLabelStyle();
   EngravedText(form.name_x, form.name_y, PlanCustomerName(shared_state.plan_record).c_str(), 13);
 }
@@ -558,11 +557,11 @@ void SetActionFromPhaseSet() {
   shared_state.action_code = static_cast<std::int16_t>(shared_state.planner_phase_set == 1 ? 15 : 5);
 }
 
-void DrawWholePhaseScreen(int phase) {
+void DrawWholePhaseScreen(int phase, const PhaseForm& form) {
   DrawPhaseTitle(phase);
-  DrawPhaseForm(phase);
-  DrawCustomerName(phase);
-  if (PlanHoldsTexts()) DrawPhaseValues(phase, 0);
+  DrawPhaseForm(form);
+  DrawCustomerName(form);
+  if (PlanHoldsTexts()) DrawPhaseValues(form, 0);
   platform::pause_ticks(4);
   platform::pause_ticks(4);
   platform::mouse_show();
@@ -598,9 +597,9 @@ void RunPhase(int phase) {
   SetHelpTopic(EditingPlan() ? table.help_edit : table.help_new);
   shared_state.screen_code = EditingPlan() ? table.screen_edit : table.screen_new;
   SetUpScreenPointer(620, 300);
-  DrawWholePhaseScreen(phase);
-
   const PhaseForm form = FormOfPhase(phase);
+  DrawWholePhaseScreen(phase, form);
+
   const int last = static_cast<int>(form.items.size());
   int current = 1;
   while (true) {
@@ -620,7 +619,7 @@ void RunPhase(int phase) {
     switch (shared_state.field_exit) {
       case 0:
         StoreAnswer(item);
-        DrawPhaseValues(phase, current);
+        DrawPhaseValues(form, current);
         current = std::min(last, current + 1);
         continue;
       case 3:
@@ -647,7 +646,7 @@ void RunPhase(int phase) {
     }
     if (current == last && (key == kF2 || key == kF8 || key == kF9)) {
       StoreAnswer(item);
-      DrawPhaseValues(phase, current);
+      DrawPhaseValues(form, current);
     }
     switch (key) {
       case kF2:
@@ -679,7 +678,7 @@ void RunPhase(int phase) {
         return;
       default:
         FilledBox(15, 11, 79, 629, 339);
-        DrawWholePhaseScreen(phase);
+        DrawWholePhaseScreen(phase, form);
         continue;
     }
   }
