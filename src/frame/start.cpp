@@ -25,8 +25,6 @@ namespace {
 
 // An entry of customer_names holds 104 characters and its NUL.
 constexpr int kEntryCharacters = sizeof(shared_state.customer_names[0]) - 1;
-// The customer key field at the start of plan_record: 73 characters and its NUL.
-constexpr int kPlanKeyCharacters = 73;
 
 // Copies at most `limit` characters of the text and a NUL; the bytes after the NUL stay.
 void copy_text(char* target, const char* text, int limit) {
@@ -39,7 +37,7 @@ void copy_text(char* target, const char* text, int limit) {
 // The current customer's text goes into the key field of the plan record.
 void take_customer_into_plan() {
   copy_text(shared_state.plan_record, shared_state.customer_names[shared_state.customer_slot],
-            kPlanKeyCharacters);
+            kPlanKeyLength - 1);
 }
 
 // The phase screen of the phase digit; false when the digit names no phase.
