@@ -14,34 +14,17 @@
 
 namespace {
 
-const char* const kAnswers[7][15] = {
-    {},
-    {"Widgets", "Gadgets", "", "Sprockets", "", "", "Q3 1996", "Jane Doe", "Buyer", "", "",
-     "John Roe", "Engineer", "", ""},
-    {"yes", "mostly", "", "06-30-96", "yes", "Competitor list"},
-    {"Ann", "Bob", "", "Rival Inc", "", "Other Co"},
-    {"yes", "", "JD", "", "sent 05-01", "", "", "07-15-96"},
-    {"", "signed", "", "net 30", ""},
-    {"PO 1234", "", ""},
-};
-constexpr int kSlots[7] = {0, 15, 6, 6, 8, 5, 3};
-
 class PlanPrintingTest : public PlanTest {
  protected:
-  // Plan 3 of the customer with the answers above (some of them empty).
+  // Plan 3 of the customer with the answers of the expected files.
   static void FillTestPlan(const std::string& customer) {
     std::memset(shared_state.plan_record, 0, sizeof(shared_state.plan_record));
     FormPlanKey(shared_state.plan_record, customer.c_str(), 3);
     for (int field = 1; field <= 6; ++field) {
-      for (int slot = 1; slot <= kSlots[field]; ++slot) {
-        std::strcpy(PlanSlot(field, slot), kAnswers[field][slot - 1]);
+      for (int slot = 1; slot <= kPlanSlotCount[field]; ++slot) {
+        std::strcpy(PlanSlot(field, slot), kPrintedPlanAnswers[field][slot - 1]);
       }
     }
-  }
-
-  static std::string Expected(const std::string& name) {
-    return whole_run::read_file(whole_run::fs::path(KAVRO_SOURCE_DIR) / "tests/planner/expected" /
-                                name);
   }
 
   // A report from the phase menu with the printer not tested yet, so that it goes to the file.
@@ -65,7 +48,7 @@ TEST_F(PlanPrintingTest, ReportOfOnePhaseOrAll) {
   for (const Case& c : cases) {
     FillTestPlan("ACME");
     PrintToFile(c.key);
-    EXPECT_EQ(whole_run::read_file("SALESPLN.PRN"), Expected(c.expected)) << c.expected;
+    EXPECT_EQ(whole_run::read_file("SALESPLN.PRN"), ExpectedFile(c.expected)) << c.expected;
     EXPECT_EQ(shared_state.action_code, 99) << c.expected;
     EXPECT_EQ(shared_state.printer_state, 0) << c.expected;
     EXPECT_EQ(shared_state.print_stream, nullptr);
@@ -77,14 +60,14 @@ TEST_F(PlanPrintingTest, LongCustomerNameWrapsUnderItself) {
   ASSERT_EQ(name.size(), 65u);
   FillTestPlan(name);
   PrintToFile('5');
-  EXPECT_EQ(whole_run::read_file("SALESPLN.PRN"), Expected("report-closing-long-name.prn"));
+  EXPECT_EQ(whole_run::read_file("SALESPLN.PRN"), ExpectedFile("report-closing-long-name.prn"));
 }
 
 TEST_F(PlanPrintingTest, ExportListsTheFilledAnswers) {
   FillTestPlan("ACME");
   shared_state.action_code = 45;
   PrintPlan();
-  EXPECT_EQ(whole_run::read_file("SALESPLN.TXT"), Expected("export.txt"));
+  EXPECT_EQ(whole_run::read_file("SALESPLN.TXT"), ExpectedFile("export.txt"));
   EXPECT_EQ(shared_state.action_code, 45);
   EXPECT_FALSE(platform::file_exists("SALESPLN.PRN"));
 
@@ -93,7 +76,7 @@ TEST_F(PlanPrintingTest, ExportListsTheFilledAnswers) {
   FormPlanKey(shared_state.plan_record, "ACME", 1);
   std::strcpy(PlanSlot(1, 7), "Q3 1996");
   PrintPlan();
-  EXPECT_EQ(whole_run::read_file("SALESPLN.TXT"), Expected("export-timeframe-only.txt"));
+  EXPECT_EQ(whole_run::read_file("SALESPLN.TXT"), ExpectedFile("export-timeframe-only.txt"));
 }
 
 TEST_F(PlanPrintingTest, ReadyPrinterGetsTheReportAndTheFileGoes) {
@@ -108,7 +91,7 @@ TEST_F(PlanPrintingTest, ReadyPrinterGetsTheReportAndTheFileGoes) {
   PrintPlan();
   unsetenv("KAVRO_LPT1");
   unsetenv("KAVRO_LPT1_STATUS");
-  EXPECT_EQ(whole_run::read_file(printer / "LPT1-0001.PRN"), Expected("report-closing.prn"));
+  EXPECT_EQ(whole_run::read_file(printer / "LPT1-0001.PRN"), ExpectedFile("report-closing.prn"));
   EXPECT_FALSE(platform::file_exists("SALESPLN.PRN"));
   EXPECT_EQ(shared_state.action_code, 99);
 }

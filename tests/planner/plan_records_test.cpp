@@ -399,12 +399,13 @@ std::vector<std::string> InsertPlans(int count) {
   }
   std::vector<std::string> order = keys;
   std::shuffle(order.begin(), order.end(), std::mt19937(7));
-  std::string record(salespln_record_size, '\0');
+  std::vector<std::string> records;
   for (const std::string& key : order) {
-    std::fill(record.begin(), record.end(), '\0');
+    std::string record(salespln_record_size, '\0');
     std::memcpy(record.data(), key.data(), key.size());
-    PlanTest::InsertRecord(record.data());
+    records.push_back(record);
   }
+  InsertPlanRecords(records);
   std::sort(keys.begin(), keys.end());
   return keys;
 }

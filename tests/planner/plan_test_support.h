@@ -1,6 +1,7 @@
 // The fixture of the planner tests: a headless screen with the fonts loaded (ScreenTest), run
-// inside a fresh data directory that becomes the current directory, with helpers that fill a
-// plan, store plans straight into SALESPLN.KDB and read back what is stored.
+// inside a fresh data directory that becomes the current directory, with helpers that form
+// keys, fill a plan and store it through SavePlan (plan_files.h stores and reads plans
+// straight in SALESPLN.KDB).
 #pragma once
 
 #include <unistd.h>
@@ -10,13 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <string>
 
-#include "engine/database.h"
 #include "engine/file_io.h"
-#include "engine/schemas/databases.h"
 #include "frame/shared_state.h"
+#include "plan_files.h"
 #include "planner/plan_records.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
@@ -65,9 +64,8 @@ class PlanTest : public ScreenTest {
   static void FillPlan(const std::string& key, const std::string& seed) {
     std::memset(shared_state.plan_record, 0, sizeof(shared_state.plan_record));
     std::memcpy(shared_state.plan_record, key.data(), std::min<std::size_t>(key.size(), 73));
-    const int slots[7] = {0, 15, 6, 6, 8, 5, 3};
     for (int field = 1; field <= 6; ++field) {
-      for (int slot = 1; slot <= slots[field]; ++slot) {
+      for (int slot = 1; slot <= kPlanSlotCount[field]; ++slot) {
         std::snprintf(PlanSlot(field, slot), kPlanSlotLength, "%s f%d s%d", seed.c_str(), field,
                       slot);
       }
@@ -80,36 +78,6 @@ class PlanTest : public ScreenTest {
     shared_state.action_code = 15;
     SavePlan();
     return shared_state.plan_record;
-  }
-
-  // Inserts a record straight into the database (made when missing), bypassing the screens.
-  static void InsertRecord(const char* record) {
-    if (!platform::file_exists("SALESPLN.KDB")) {
-      ASSERT_EQ(Database::create("SALESPLN.KDB", salespln_record_size, salespln_field_count,
-                                 salespln_fields),
-                0);
-    }
-    Database* plans = Database::open("SALESPLN.KDB", "r+", salespln_field_count, salespln_fields);
-    ASSERT_NE(plans, nullptr);
-    ASSERT_EQ(Database::lock(plans, 4), 0);
-    ASSERT_EQ(Database::insert(plans, record), 0);
-    ASSERT_EQ(Database::close(plans), 0);
-  }
-
-  // Every stored plan by its key, in key order; empty when the database cannot be read.
-  static std::map<std::string, std::string> StoredPlans() {
-    std::map<std::string, std::string> stored;
-    Database* plans = Database::open("SALESPLN.KDB", "r", salespln_field_count, salespln_fields);
-    if (plans == nullptr) return stored;
-    if (Database::lock(plans, 3) == 0 && Database::key_first(plans, 0) == 0) {
-      std::string record(salespln_record_size, '\0');
-      while (Database::get_record(plans, record.data()) == 0) {
-        stored[record.c_str()] = record;
-        if (Database::key_next(plans, 0) != 0) break;
-      }
-    }
-    Database::close(plans);
-    return stored;
   }
 
   // plan_record as a string of its 1192 bytes.

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/database.h"
 #include "engine/schemas/databases.h"
+#include "planner/plan_files.h"
 #include "planner/plan_records.h"
 #include "platform/graphics.h"
 #include "support/whole_run.h"
@@ -27,8 +27,6 @@ namespace fs = whole_run::fs;
 
 const fs::path kModule = whole_run::built_program("kavro11");
 const std::vector<std::string> kBackToShell = {"KAVRO.EXE", "10", "9", "0", "0", "0", "1"};
-
-constexpr int kSlotCount[7] = {0, 15, 6, 6, 8, 5, 3};
 
 // A plan record of 1192 bytes, built slot by slot.
 struct Plan {
@@ -58,34 +56,22 @@ struct Plan {
 Plan SeededPlan(const std::string& customer, int number, const std::string& seed) {
   Plan plan(customer, number);
   for (int field = 1; field <= 6; ++field) {
-    for (int slot = 1; slot <= kSlotCount[field]; ++slot) {
+    for (int slot = 1; slot <= kPlanSlotCount[field]; ++slot) {
       plan.Set(field, slot, seed + " f" + std::to_string(field) + " s" + std::to_string(slot));
     }
   }
   return plan;
 }
 
-// The answers of the plan behind the expected reports and export of the plan printing tests.
+// The plan behind the expected reports and export of the plan printing tests.
 Plan PrintedPlan() {
-  const char* const answers[7][15] = {
-      {},
-      {"Widgets", "Gadgets", "", "Sprockets", "", "", "Q3 1996", "Jane Doe", "Buyer", "", "",
-       "John Roe", "Engineer", "", ""},
-      {"yes", "mostly", "", "06-30-96", "yes", "Competitor list"},
-      {"Ann", "Bob", "", "Rival Inc", "", "Other Co"},
-      {"yes", "", "JD", "", "sent 05-01", "", "", "07-15-96"},
-      {"", "signed", "", "net 30", ""},
-      {"PO 1234", "", ""},
-  };
   Plan plan("ACME", 3);
   for (int field = 1; field <= 6; ++field) {
-    for (int slot = 1; slot <= kSlotCount[field]; ++slot) plan.Set(field, slot, answers[field][slot - 1]);
+    for (int slot = 1; slot <= kPlanSlotCount[field]; ++slot) {
+      plan.Set(field, slot, kPrintedPlanAnswers[field][slot - 1]);
+    }
   }
   return plan;
-}
-
-std::string ExpectedFile(const std::string& name) {
-  return whole_run::read_file(fs::path(KAVRO_SOURCE_DIR) / "tests/planner/expected" / name);
 }
 
 // Script lines that type each text and end it with Enter.
@@ -162,32 +148,14 @@ class PlannerRunTest : public ::testing::Test {
   // The stored plans by key, read with the engine in the data directory.
   std::map<std::string, std::string> StoredPlans() const {
     std::map<std::string, std::string> stored;
-    InDataDirectory([&] {
-      Database* plans = Database::open("SALESPLN.KDB", "r", salespln_field_count, salespln_fields);
-      if (plans == nullptr) return;
-      if (Database::lock(plans, 3) == 0 && Database::key_first(plans, 0) == 0) {
-        std::string record(salespln_record_size, '\0');
-        while (Database::get_record(plans, record.data()) == 0) {
-          stored[record.c_str()] = record;
-          if (Database::key_next(plans, 0) != 0) break;
-        }
-      }
-      Database::close(plans);
-    });
+    InDataDirectory([&] { stored = ::StoredPlans(); });
     return stored;
   }
 
   void StorePlans(const std::vector<Plan>& plans) const {
-    InDataDirectory([&] {
-      ASSERT_EQ(Database::create("SALESPLN.KDB", salespln_record_size, salespln_field_count,
-                                 salespln_fields), 0);
-      Database* database =
-          Database::open("SALESPLN.KDB", "r+", salespln_field_count, salespln_fields);
-      ASSERT_NE(database, nullptr);
-      ASSERT_EQ(Database::lock(database, 4), 0);
-      for (const Plan& plan : plans) ASSERT_EQ(Database::insert(database, plan.bytes.data()), 0);
-      ASSERT_EQ(Database::close(database), 0);
-    });
+    std::vector<std::string> records;
+    for (const Plan& plan : plans) records.push_back(plan.bytes);
+    InDataDirectory([&] { InsertPlanRecords(records); });
   }
 
   std::vector<std::string> StoredKeys() const {
@@ -246,7 +214,7 @@ TEST_F(PlannerRunTest, NewPlanTypedThroughAllFivePhasesIsStoredAsPlanOne) {
   ASSERT_EQ(stored.count(expected.Key()), 1u);
   const std::string& record = stored.at(expected.Key());
   for (int field = 1; field <= 6; ++field) {
-    for (int slot = 1; slot <= kSlotCount[field]; ++slot) {
+    for (int slot = 1; slot <= kPlanSlotCount[field]; ++slot) {
       const Plan got = Plan::Of(record);
       EXPECT_EQ(got.Get(field, slot), expected.Get(field, slot)) << "field " << field << " slot " << slot;
     }
@@ -471,7 +439,7 @@ TEST_P(PlannerEdgeTest, TextsLandInTheirSlotsOnly) {
   }
   const Plan got = Plan::Of(stored.at(Key("ACME", 1)));
   for (int field = 1; field <= 6; ++field) {
-    for (int slot = 1; slot <= kSlotCount[field]; ++slot) {
+    for (int slot = 1; slot <= kPlanSlotCount[field]; ++slot) {
       EXPECT_EQ(got.Get(field, slot), expected.Get(field, slot)) << "field " << field << " slot " << slot;
     }
   }
