@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "engine/error.h"
 #include "engine/schemas/databases.h"
 
@@ -83,6 +84,11 @@ std::vector<int> shuffled(int count) {
 
 // ---- our engine ----
 
+[[noreturn]] void give_up(const std::string& what) {
+  std::cerr << "kavro_bench: " << what << ": " << engine_error_text(engine_error) << "\n";
+  std::exit(1);
+}
+
 std::string engine_path(const Kind& kind, const std::string& tag) {
   return (bench_dir / (std::string(kind.name) + "-" + tag + "-" + std::to_string(getpid())))
       .string();
@@ -104,11 +110,7 @@ Database* engine_open(const Kind& kind, const std::string& path) {
   std::vector<FieldDef> fields = engine_fields(kind, path);
   Database* database =
       Database::open((path + ".KDB").c_str(), "r+", kind.schema->field_count, fields.data());
-  if (database == nullptr || Database::lock(database, 4) != 0) {
-    std::cerr << "kavro_bench: cannot open " << path << ": " << engine_error_text(engine_error)
-              << "\n";
-    std::exit(1);
-  }
+  if (database == nullptr || Database::lock(database, 4) != 0) give_up("cannot open " + path);
   return database;
 }
 
@@ -117,9 +119,7 @@ Database* engine_create(const Kind& kind, const std::string& path) {
   std::vector<FieldDef> fields = engine_fields(kind, path);
   if (Database::create((path + ".KDB").c_str(), kind.schema->record_size, kind.schema->field_count,
                        fields.data()) != 0) {
-    std::cerr << "kavro_bench: cannot create " << path << ": " << engine_error_text(engine_error)
-              << "\n";
-    std::exit(1);
+    give_up("cannot create " + path);
   }
   return engine_open(kind, path);
 }
@@ -127,10 +127,7 @@ Database* engine_create(const Kind& kind, const std::string& path) {
 void engine_fill(Database* database, const Kind& kind, int count) {
   for (int i = 0; i < count; ++i) {
     std::string record = make_record(kind, i);
-    if (Database::insert(database, record.data()) != 0) {
-      std::cerr << "kavro_bench: insert failed: " << engine_error_text(engine_error) << "\n";
-      std::exit(1);
-    }
+    if (Database::insert(database, record.data()) != 0) give_up("insert failed");
   }
 }
 
@@ -446,18 +443,8 @@ std::string benchmark_name(const char* side, const char* operation, const Kind& 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench_dir = fs::temp_directory_path();
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    std::string word = argv[i];
-    if (word.rfind("--bench_dir=", 0) == 0) {
-      bench_dir = word.substr(std::strlen("--bench_dir="));
-    } else {
-      rest.push_back(argv[i]);
-    }
-  }
-  int rest_count = static_cast<int>(rest.size());
-  benchmark::Initialize(&rest_count, rest.data());
+  bench_dir = take_bench_dir(argc, argv);
+  benchmark::Initialize(&argc, argv);
 
   const int sizes[] = {10000, 100000};
   for (const Pair& pair : pairs) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_dir.h"
 #include "engine/database.h"
 #include "engine/error.h"
 #include "engine/schemas/databases.h"
@@ -133,18 +134,8 @@ BENCHMARK(BM_PageFromRecordWalk)->Apply(PageArguments)->Unit(benchmark::kMicrose
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench_dir = fs::temp_directory_path();
-  std::vector<char*> rest;
-  for (int i = 0; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (word.rfind("--bench_dir=", 0) == 0) {
-      bench_dir = word.substr(std::strlen("--bench_dir="));
-    } else {
-      rest.push_back(argv[i]);
-    }
-  }
-  int rest_count = static_cast<int>(rest.size());
-  benchmark::Initialize(&rest_count, rest.data());
+  bench_dir = take_bench_dir(argc, argv);
+  benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   for (int count : {10000, 100000}) {
     fs::remove(database_path(count));

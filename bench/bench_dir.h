@@ -1,0 +1,23 @@
+// The --bench_dir=DIR option that both benchmarks take before Google Benchmark's own flags: the
+// directory that holds their database files, by default the system's temporary directory.
+#pragma once
+
+#include <cstring>
+#include <filesystem>
+
+// Takes every --bench_dir=DIR out of the arguments (the last one counts) and leaves the rest,
+// in order, for benchmark::Initialize.
+inline std::filesystem::path take_bench_dir(int& argc, char** argv) {
+  constexpr const char* option = "--bench_dir=";
+  std::filesystem::path dir = std::filesystem::temp_directory_path();
+  int kept = 0;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], option, std::strlen(option)) == 0) {
+      dir = argv[i] + std::strlen(option);
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return dir;
+}
