@@ -48,13 +48,6 @@ constexpr unsigned char kPrintKey = '<';
 
 void SetHelpTopic(const char* topic) { std::memcpy(shared_state.help_topic, topic, 4); }
 
-// The help screens of the current help topic; the help viewer leaves the pointer confined to
-// its window, so the screen's range comes back afterwards.
-void ShowHelpHere() {
-  show_help();
-  platform::mouse_set_range(10, 40, 630, 340);
-}
-
 // ---------------------------------------------------------------------------------------------
 // The plan list.
 
@@ -241,7 +234,9 @@ void ShowPlanListHelp(bool from_help_keycon) {
     DrawHelpKeycon(kKeyconHighlighted, 525, 45);
   }
   SetHelpTopic(shared_state.action_code == 10 ? "159" : "078");
-  ShowHelpHere();
+  show_help();
+  // The help viewer leaves the pointer confined to its window.
+  platform::mouse_set_range(10, 40, 630, 340);
   shared_state.last_key = 0;
   if (!KeyconDisplayOn()) DrawHelpKeycon(kKeyconNormal, 525, 45);
 }
@@ -478,8 +473,7 @@ void StoreAnswer(const FormItem& item) {
 }
 
 void DrawItemBox(const FormItem& item) {
-  platform::set_line_style(0xFFFF);
-  platform::set_fill_mask(nullptr);
+  SolidDrawing();
   FilledBox(15, item.box_left, item.y - 1, item.box_right, item.y + 15);
   OutlineBox(5, item.box_left, item.y - 1, item.box_right, item.y + 15);
 }
@@ -529,10 +523,7 @@ void DrawPhaseTitle(int phase) {
 void DrawPhaseForm(const PhaseForm& form) {
   SetLabelStyle();
   EngravedText(form.name_label_x, form.name_label_y, PhaseLabel(0, 0).c_str());
-  for (const FormLabel& label : form.labels) {
-    SetLabelStyle();
-    EngravedText(label.x, label.y, label.text.c_str());
-  }
+  for (const FormLabel& label : form.labels) EngravedText(label.x, label.y, label.text.c_str());
   for (const FormItem& item : form.items) DrawItemBox(item);
 }
 
