@@ -54,11 +54,7 @@ void SetHelpTopic(const char* topic) { std::memcpy(shared_state.help_topic, topi
 // The text of a listed plan: its customer name (never past the 0x7F byte, at most 30
 // characters) and, for every plan but a customer's first, "-" and the plan number.
 std::string ListedPlanText(const char* key) {
-  std::string text;
-  for (int i = 0; i < 30 && i < kPlanKeyLength && key[i] != '\0' && key[i] != kPlanNumberMark;
-       ++i) {
-    text += key[i];
-  }
+  std::string text = PlanCustomerName(key).substr(0, 30);
   const int number = PlanNumber(key);
   if (number != 0 && number != 1) text += "-" + std::to_string(number);
   return text;
