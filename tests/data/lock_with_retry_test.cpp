@@ -10,8 +10,10 @@
 #include <cstdarg>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "data_support.h"
+#include "engine/engine_test_support.h"
 #include "engine/schemas/databases.h"
 
 namespace {
@@ -62,10 +64,7 @@ class LockWithRetry : public ::testing::Test {
     data_test::make_database(data_, schema(), {data_test::phone_record("Ada")});
   }
   void TearDown() override {
-    if (holder_ > 0) {
-      kill(holder_, SIGKILL);
-      waitpid(holder_, nullptr, 0);
-    }
+    holder_.reset();
     fs::remove_all(dir_);
   }
 
@@ -77,21 +76,11 @@ class LockWithRetry : public ::testing::Test {
 
   // Starts a child that opens the database, takes a write lock and keeps it until killed.
   void hold_lock_in_another_process() {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    holder_ = fork();
-    ASSERT_GE(holder_, 0);
-    if (holder_ == 0) {
+    holder_.emplace([this] {
       Database* database = open("r+");
-      char answer = database != nullptr && Database::lock(database, 4) == 0 ? 'y' : 'n';
-      if (write(ready[1], &answer, 1) != 1) _exit(1);
-      for (;;) pause();
-    }
-    close(ready[1]);
-    char answer = 0;
-    ASSERT_EQ(read(ready[0], &answer, 1), 1);
-    close(ready[0]);
-    ASSERT_EQ(answer, 'y') << "the child could not lock the database";
+      return database != nullptr && Database::lock(database, 4) == 0;
+    });
+    ASSERT_TRUE(holder_->took()) << "the child could not lock the database";
   }
 
   // Calls lock_with_retry and counts the lock requests it made.
@@ -106,7 +95,7 @@ class LockWithRetry : public ::testing::Test {
 
   fs::path dir_;
   fs::path data_;
-  pid_t holder_ = 0;
+  std::optional<LockHolder> holder_;
 };
 
 TEST_F(LockWithRetry, TakesAFreeLockAtOnce) {
@@ -158,9 +147,7 @@ TEST_F(LockWithRetry, SucceedsOnceTheOtherProcessLetsGo) {
   ASSERT_NE(database, nullptr);
   int requests = 0;
   ASSERT_EQ(counted_lock(database, 3, requests), -1);
-  kill(holder_, SIGKILL);
-  waitpid(holder_, nullptr, 0);
-  holder_ = 0;
+  holder_->release();
   EXPECT_EQ(counted_lock(database, 3, requests), 0);
   EXPECT_EQ(requests, 2);
   Database::close(database);

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "data_support.h"
+#include "engine/engine_test_support.h"
 #include "engine/check.h"
 #include "engine/file_io.h"
 #include "engine/schemas/database_windows.h"
@@ -404,20 +405,12 @@ TEST_F(Parameters, AFailedSaveOnAFullDiskShowsErrors53And73) {
 
 TEST_F(Parameters, ALockHeldElsewhereShowsError71AndGivesTheDatabaseBack) {
   MakeParameters({parameters_record(0, 3, "415", 77, 2, "07")});
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
+  LockHolder holder([] {
     Database* database =
         Database::open("KAVPARAM.KDB", "r+", schema().field_count, schema().fields);
-    char answer = database != nullptr && Database::lock(database, 4) == 0 ? 'y' : 'n';
-    if (write(ready[1], &answer, 1) != 1) _exit(1);
-    for (;;) pause();
-  }
-  char answer = 0;
-  ASSERT_EQ(read(ready[0], &answer, 1), 1);
-  ASSERT_EQ(answer, 'y');
+    return database != nullptr && Database::lock(database, 4) == 0;
+  });
+  ASSERT_TRUE(holder.took());
 
   const std::string failed_read = ShotOfWindow([] { read_parameters(); });
   const std::string error_71 = ShotOfWindow([] { show_database_error(71); });
@@ -428,8 +421,7 @@ TEST_F(Parameters, ALockHeldElsewhereShowsError71AndGivesTheDatabaseBack) {
   for (int i = 0; i < 25; ++i) keys += "key ENTER\n";
   Script(keys);
   for (int i = 0; i < 25; ++i) read_parameters();
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
+  holder.release();
   Database* database = Database::open("KAVPARAM.KDB", "r", schema().field_count, schema().fields);
   EXPECT_NE(database, nullptr) << engine_error_text(engine_error);
   if (database != nullptr) Database::close(database);

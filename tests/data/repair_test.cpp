@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data_support.h"
+#include "engine/engine_test_support.h"
 #include "engine/block_file.h"
 #include "engine/file_io.h"
 #include "engine/record_file.h"
@@ -217,23 +218,14 @@ TEST_F(Repair, LeavesOutAFreedBlockTheChainStillNames) {
 
 TEST_F(Repair, RefusesADatabaseInUseByAnotherProcess) {
   set_update_flag(data_);
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
+  LockHolder holder([this] {
     BlockFile* file = BlockFile::open(data_.c_str(), "r+", 0, 1, 0);
-    char answer = file != nullptr && BlockFile::lock(file, 2) == 0 ? 'y' : 'n';
-    if (write(ready[1], &answer, 1) != 1) _exit(1);
-    for (;;) pause();
-  }
-  char answer = 0;
-  ASSERT_EQ(read(ready[0], &answer, 1), 1);
-  ASSERT_EQ(answer, 'y');
+    return file != nullptr && BlockFile::lock(file, 2) == 0;
+  });
+  ASSERT_TRUE(holder.took());
   const std::string data = data_test::file_bytes(data_);
   whole_run::Result result = kavro_db({"repair", "PHONE.KDB"}, dir());
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
+  holder.release();
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.err.find("in use by another program"), std::string::npos) << result.err;
   EXPECT_EQ(data_test::file_bytes(data_), data);
