@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "engine/file_io.h"
@@ -37,15 +36,6 @@ class PlanTest : public ScreenTest {
     whole_run::fs::current_path(old_directory_);
     unsetenv("KAVRO_SCRIPT");
     platform::stop_backend();
-  }
-
-  // Starts the headless backend again, reading its input from these script lines.
-  void Script(const std::string& lines) {
-    const whole_run::fs::path path = directory_.root() / "keys.txt";
-    std::ofstream(path) << lines << "\n";
-    setenv("KAVRO_SCRIPT", path.c_str(), 1);
-    platform::stop_backend();
-    platform::start_graphics();
   }
 
   const whole_run::TemporaryDirectory& directory() const { return directory_; }
