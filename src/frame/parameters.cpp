@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/block_file.h"
 #include "engine/error.h"
 #include "engine/schemas/database_windows.h"
 #include "engine/schemas/databases.h"
@@ -20,14 +21,13 @@ namespace {
 
 constexpr char parameters_key[2] = {'2', '\0'};
 
+// The record's 16-bit numbers, little-endian in the raw bytes of their fields.
 std::int16_t get_int16(const char* bytes) {
-  return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[0]) |
-                                   (static_cast<unsigned char>(bytes[1]) << 8));
+  return static_cast<std::int16_t>(get_u16(reinterpret_cast<const std::uint8_t*>(bytes)));
 }
 
 void put_int16(char* bytes, std::int16_t value) {
-  bytes[0] = static_cast<char>(value & 0xFF);
-  bytes[1] = static_cast<char>((value >> 8) & 0xFF);
+  put_u16(reinterpret_cast<std::uint8_t*>(bytes), static_cast<std::uint16_t>(value));
 }
 
 // Replaces every non-digit among the first count characters by NUL.

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/block_file.h"
 #include "tool.h"
 
 namespace fs = std::filesystem;
@@ -30,8 +31,8 @@ const char* const font_files[] = {"HLV13.GFT", "HLV16.GFT",  "HLV20.GFT",
                                   "SSM15.GFT", "BIT5X8.GFT", "BIT5X7.GFT"};
 
 void put_int16(std::string& record, int offset, int value) {
-  record[offset] = static_cast<char>(value & 0xFF);
-  record[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+  put_u16(reinterpret_cast<std::uint8_t*>(record.data()) + offset,
+          static_cast<std::uint16_t>(value));
 }
 
 std::vector<std::string> parameters_records() {
