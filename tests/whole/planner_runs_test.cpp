@@ -63,6 +63,15 @@ Plan SeededPlan(const std::string& customer, int number, const std::string& seed
   return plan;
 }
 
+// Every answer of the stored plan equals the expected one, slot by slot.
+void ExpectSameAnswers(const Plan& got, const Plan& expected) {
+  for (int field = 1; field <= 6; ++field) {
+    for (int slot = 1; slot <= kPlanSlotCount[field]; ++slot) {
+      EXPECT_EQ(got.Get(field, slot), expected.Get(field, slot)) << "field " << field << " slot " << slot;
+    }
+  }
+}
+
 // The plan behind the expected reports and export of the plan printing tests.
 Plan PrintedPlan() {
   Plan plan("ACME", 3);
@@ -213,12 +222,7 @@ TEST_F(PlannerRunTest, NewPlanTypedThroughAllFivePhasesIsStoredAsPlanOne) {
   ASSERT_EQ(stored.size(), 1u);
   ASSERT_EQ(stored.count(expected.Key()), 1u);
   const std::string& record = stored.at(expected.Key());
-  for (int field = 1; field <= 6; ++field) {
-    for (int slot = 1; slot <= kPlanSlotCount[field]; ++slot) {
-      const Plan got = Plan::Of(record);
-      EXPECT_EQ(got.Get(field, slot), expected.Get(field, slot)) << "field " << field << " slot " << slot;
-    }
-  }
+  ExpectSameAnswers(Plan::Of(record), expected);
   EXPECT_EQ(record, expected.bytes);
 
   for (const char* phase : {"prospect", "qualify", "verify", "commit", "closing"}) {
@@ -437,12 +441,7 @@ TEST_P(PlannerEdgeTest, TextsLandInTheirSlotsOnly) {
   for (std::size_t i = 0; i < GetParam().filled.size(); ++i) {
     expected.Set(GetParam().filled[i].first, GetParam().filled[i].second, GetParam().texts[i]);
   }
-  const Plan got = Plan::Of(stored.at(Key("ACME", 1)));
-  for (int field = 1; field <= 6; ++field) {
-    for (int slot = 1; slot <= kPlanSlotCount[field]; ++slot) {
-      EXPECT_EQ(got.Get(field, slot), expected.Get(field, slot)) << "field " << field << " slot " << slot;
-    }
-  }
+  ExpectSameAnswers(Plan::Of(stored.at(Key("ACME", 1))), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
