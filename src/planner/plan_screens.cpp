@@ -175,9 +175,8 @@ bool TakeScrollBarClick(int px, int py, std::int32_t count) {
 // The entry under a click, or -1.
 int PlanEntryAt(int px, int py) {
   for (int row = 0; row < 8; ++row) {
-    if (py < 110 + 17 * row || py > 123 + 17 * row) continue;
-    if (px >= 62 && px <= 290) return 2 * row;
-    if (px >= 326 && px <= 554) return 2 * row + 1;
+    if (Inside(px, py, 62, 110 + 17 * row, 290, 123 + 17 * row)) return 2 * row;
+    if (Inside(px, py, 326, 110 + 17 * row, 554, 123 + 17 * row)) return 2 * row + 1;
   }
   return -1;
 }
