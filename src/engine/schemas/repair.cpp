@@ -371,7 +371,6 @@ RepairReport repair_database(const std::string& data_path, const DatabaseSchema&
     report.clean = true;
     return report;
   }
-  report.needed = true;
   if (check.update_flag_set && check.faults.empty()) {
     lines.push_back("an update was interrupted (update flag set)");
   }
@@ -450,8 +449,6 @@ RepairReport repair_database(const std::string& data_path, const DatabaseSchema&
       return report;
     }
   }
-  report.data_backup = backups.front();
-  if (backups.size() > 1) report.index_backup = backups[1];
 
   std::error_code error;
   for (int f = 0; f < schema.field_count && !error; ++f) {

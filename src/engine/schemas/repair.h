@@ -11,11 +11,8 @@
 
 struct RepairReport {
   bool clean = false;              // the database checked clean and was left as it was
-  bool needed = false;             // the update flag was set or the check found faults
   bool repaired = false;           // the rebuilt files checked clean and replaced the old ones
   std::vector<std::string> lines;  // what was found and what was done, one line each
-  std::string data_backup;         // the copies of the old files ("" when none was made)
-  std::string index_backup;
 };
 
 // Repairs the database of data_path (a .KDB file in any directory) with the schema's field
