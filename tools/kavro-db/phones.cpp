@@ -106,18 +106,15 @@ int run_import_phones(int argc, char** argv) {
   std::vector<CsvRow> rows;
   std::vector<CsvProblem> problems;
   read_csv(text, rows, problems);
-  std::vector<std::string> header = {"name", "title", "company", "phone", "fax"};
-  if (rows.empty() || rows.front().line != 1) {
+  // The header row is taken in any case of letters.
+  const bool header_read = !rows.empty() && rows.front().line == 1;
+  std::vector<std::string> header = header_read ? rows.front().fields : std::vector<std::string>{};
+  for (std::string& word : header) {
+    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (header_read) rows.erase(rows.begin());
+  if (header != std::vector<std::string>{"name", "title", "company", "phone", "fax"}) {
     problems.insert(problems.begin(), {1, "the first row must be name,title,company,phone,fax"});
-  } else {
-    std::vector<std::string> first = rows.front().fields;
-    for (std::string& word : first) {
-      for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    if (first != header) {
-      problems.insert(problems.begin(), {1, "the first row must be name,title,company,phone,fax"});
-    }
-    rows.erase(rows.begin());
   }
 
   // The list stays write-locked until the new files have taken its place.
