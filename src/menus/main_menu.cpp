@@ -23,12 +23,10 @@
 #include "ui/drawing.h"
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
+#include "ui/keys.h"
 #include "ui/windows.h"
 
 namespace {
-
-constexpr unsigned char kEsc = 27;
-constexpr unsigned char kF10 = 68;
 
 // The pointing hand, hot spot at the fingertip (5, 0).
 constexpr std::uint16_t kHandScreenMask[16] = {0xE1FF, 0xE1FF, 0xE1FF, 0xE1FF, 0xE000, 0xE000,

@@ -29,19 +29,12 @@
 #include "ui/field_editor.h"
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
+#include "ui/keys.h"
 #include "ui/scroll_list.h"
 #include "ui/windows.h"
 
 namespace {
 
-constexpr unsigned char kEsc = 27;
-constexpr unsigned char kF1 = 59;
-constexpr unsigned char kF2 = 60;
-constexpr unsigned char kF4 = 62;
-constexpr unsigned char kF6 = 64;
-constexpr unsigned char kF8 = 66;
-constexpr unsigned char kF9 = 67;
-constexpr unsigned char kF10 = 68;
 // The printer keycon ends the entry with "<", which is F2's code as well: its action_code 10
 // tells them apart.
 constexpr unsigned char kPrintKey = '<';

@@ -23,28 +23,10 @@
 #include "ui/drawing.h"
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
+#include "ui/keys.h"
 #include "ui/windows.h"
 
 namespace {
-
-constexpr int kBackspace = 8;
-constexpr int kTab = 9;
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
-
-// last_key codes of the function keys.
-constexpr int kF1 = 59;
-constexpr int kF2 = 60;
-constexpr int kF3 = 61;
-constexpr int kF4 = 62;
-constexpr int kF5 = 63;
-constexpr int kF6 = 64;
-constexpr int kF7 = 65;
-constexpr int kF8 = 66;
-constexpr int kF9 = 67;
-constexpr int kF10 = 68;
-constexpr int kF11 = 133;
-constexpr int kF12 = 134;
 
 // The buffer holds 81 characters and its terminating zero.
 constexpr int kBufferChars = 81;

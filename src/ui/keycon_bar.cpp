@@ -6,26 +6,16 @@
 #include <initializer_list>
 
 #include "frame/shared_state.h"
+#include "planner/plan_records.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
-#include "planner/plan_records.h"
 #include "platform/text.h"
 #include "ui/drawing.h"
+#include "ui/keys.h"
 
 using platform::Shape;
 
 namespace {
-
-// Keys of the bar keycons, by the last_key code they produce.
-constexpr unsigned char kEsc = 27;
-constexpr unsigned char kF1 = 59;
-constexpr unsigned char kF2 = 60;
-constexpr unsigned char kF4 = 62;
-constexpr unsigned char kF6 = 64;
-constexpr unsigned char kF7 = 65;
-constexpr unsigned char kF8 = 66;
-constexpr unsigned char kF9 = 67;
-constexpr unsigned char kF10 = 68;
 
 struct BarKeycon {
   unsigned char key;
