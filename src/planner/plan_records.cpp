@@ -114,6 +114,16 @@ bool ConfirmDelete() {
   return shared_state.screen_result == 97;
 }
 
+// A record buffer as long as the file's records: a plan file made with longer records (the
+// engine opens one when the fields fit) must not be read into, or written from, the 1192 bytes
+// of plan_record alone. The buffer starts with plan_record; the bytes after it are zero.
+std::vector<char> PlanRecordBuffer(Database* plans) {
+  std::vector<char> record(std::max<std::size_t>(RecordFile::record_size(plans->records),
+                                                 salespln_record_size));
+  std::memcpy(record.data(), shared_state.plan_record, salespln_record_size);
+  return record;
+}
+
 }  // namespace
 
 char* PlanSlot(int field, int slot) {
@@ -169,7 +179,7 @@ void LoadPlan() {
   // A key that is not on file would leave the next plan in key order current; loading that one
   // would put another customer's plan under this key, so it is a failed search.
   if (Database::key_search(plans, 0, shared_state.plan_record) != 1) FailAndLeave(100);
-  std::vector<char> record(salespln_record_size);
+  std::vector<char> record = PlanRecordBuffer(plans);
   if (Database::get_record(plans, record.data()) != 0) FailAndLeave(100);
   std::memcpy(shared_state.plan_record, record.data(), salespln_record_size);
   ClosePlans(plans);
@@ -218,8 +228,11 @@ void SavePlan() {
     if (found < 0) FailAndLeave(100);
     if (found == 1 && s.action_code == 50 && Database::remove(plans) != 0) FailAndLeave(53);
     if (found == 1 && s.action_code == 5) {
-      // The key found compares equal as text; the stored bytes past its NUL are kept with it.
-      std::vector<char> edited(s.plan_record, s.plan_record + salespln_record_size);
+      // The key found compares equal as text; the stored bytes past its NUL are kept with it,
+      // and so are the stored bytes past the plan's own in a file of longer records.
+      std::vector<char> edited = PlanRecordBuffer(plans);
+      if (Database::get_record(plans, edited.data()) != 0) FailAndLeave(100);
+      std::memcpy(edited.data(), s.plan_record, salespln_record_size);
       if (Database::get_field(plans, 0, edited.data()) != 0) FailAndLeave(100);
       if (Database::replace(plans, edited.data()) != 0) FailAndLeave(53);
       replaced = true;
@@ -245,7 +258,7 @@ void SavePlan() {
       if (s.action_code != 15) LockForWriting(plans);
     }
     if (s.action_code == 95) s.action_code = 15;
-    if (Database::insert(plans, s.plan_record) != 0) FailAndLeave(53);
+    if (Database::insert(plans, PlanRecordBuffer(plans).data()) != 0) FailAndLeave(53);
   }
 
   ClosePlans(plans);

@@ -171,6 +171,56 @@ TEST_F(PlanRecordsTest, UpdateChangesOnlyThatPlan) {
   EXPECT_TRUE(check_database("SALESPLN.KDB", salespln_field_count, salespln_fields).faults.empty());
 }
 
+// A plan file made with records longer than a plan (the engine opens one when the fields fit):
+// loading reads into plan_record alone, not over the shared fields after it, and saving keeps
+// the stored bytes past the plan's own, or writes zeros there for a new plan.
+TEST_F(PlanRecordsTest, LongerRecordsStayInTheirOwnBytes) {
+  constexpr std::uint16_t kLonger = salespln_record_size + 100;
+  ASSERT_EQ(Database::create("SALESPLN.KDB", kLonger, salespln_field_count, salespln_fields), 0);
+  FillPlan(Key("ACME", 1), "long");
+  std::string stored(kLonger, 'T');
+  std::memcpy(stored.data(), shared_state.plan_record, salespln_record_size);
+  Database* plans = Database::open("SALESPLN.KDB", "r+", salespln_field_count, salespln_fields);
+  ASSERT_NE(plans, nullptr);
+  ASSERT_EQ(Database::lock(plans, 4), 0);
+  ASSERT_EQ(Database::insert(plans, stored.data()), 0);
+  ASSERT_EQ(Database::close(plans), 0);
+
+  auto raw_records = [&] {
+    std::vector<std::string> records;
+    Database* file = Database::open("SALESPLN.KDB", "r", salespln_field_count, salespln_fields);
+    if (file == nullptr) return records;
+    if (Database::lock(file, 3) == 0 && Database::key_first(file, 0) == 0) {
+      std::string record(kLonger, '\0');
+      while (Database::get_record(file, record.data()) == 0) {
+        records.push_back(record);
+        if (Database::key_next(file, 0) != 0) break;
+      }
+    }
+    Database::close(file);
+    return records;
+  };
+
+  std::memset(shared_state.plan_record, 0, sizeof(shared_state.plan_record));
+  const std::string key = Key("ACME", 1);
+  std::memcpy(shared_state.plan_record, key.data(), key.size());
+  shared_state.planner_phase_set = 2;
+  LoadPlan();
+  EXPECT_EQ(PlanRecord(), stored.substr(0, salespln_record_size));
+  EXPECT_EQ(shared_state.planner_phase_set, 2) << "the record ran past plan_record";
+
+  std::snprintf(PlanSlot(1, 1), kPlanSlotLength, "edited");
+  shared_state.action_code = 5;
+  SavePlan();
+  SaveNewPlan("ACME", "new");
+  std::vector<std::string> records = raw_records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(std::string(records[0].data() + kPlanFieldOffset[1]), "edited");
+  EXPECT_EQ(records[0].substr(salespln_record_size), std::string(100, 'T'));
+  EXPECT_EQ(records[1].substr(0, salespln_record_size), PlanRecord());
+  EXPECT_EQ(records[1].substr(salespln_record_size), std::string(100, '\0'));
+}
+
 TEST_F(PlanRecordsTest, DeleteAsksFirst) {
   struct Case {
     const char* answer;
