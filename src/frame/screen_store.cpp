@@ -34,28 +34,17 @@ constexpr const char* kSwapDirectory = "VIDEOBUF";
 constexpr char kSwapMagic[8] = {'K', 'A', 'V', 'S', 'W', 'A', 'P', '1'};
 constexpr int kSwapHeaderBytes = 12;
 constexpr int kPlaneBytes = platform::kScreenWidth / 8;
-constexpr long kDefaultXmsKiB = 16384;
 
 bool xms_installed = false;
 bool disk_installed = false;
 
-// Free "XMS" of the machine in bytes; 0 means no XMS driver.
-long machine_xms_bytes() {
-  const char* setting = std::getenv("KAVRO_XMS_KB");
-  if (setting == nullptr || *setting == '\0') return kDefaultXmsKiB * 1024;
-  char* end = nullptr;
-  long kib = std::strtol(setting, &end, 10);
-  if (*end != '\0' || kib < 0) return 0;
-  return kib * 1024;
-}
-
 // XMS still free: the machine's minus the screens the slots hold in it.
-long free_xms_bytes() {
+long xms_left_bytes() {
   long used = 0;
   for (const ScreenSlot& slot : shared_state.screen_slots) {
     if (slot.store == 1) used += platform::kScreenImageBytes;
   }
-  return machine_xms_bytes() - used;
+  return platform::free_xms_bytes() - used;
 }
 
 std::string swap_path(const std::string& name) {
@@ -143,9 +132,9 @@ int prepare() {
   // An installed store stays the store: a pop-up opened over a planner screen saves into the
   // planner's store.
   if (xms_installed || disk_installed) return 0;
-  if (machine_xms_bytes() > 0) {
+  if (platform::free_xms_bytes() > 0) {
     xms_installed = true;
-    if (free_xms_bytes() > platform::kScreenImageBytes) return 1;
+    if (xms_left_bytes() > platform::kScreenImageBytes) return 1;
     xms_installed = false;
   }
   if (std::filesystem::is_directory(kSwapDirectory)) {
@@ -159,7 +148,7 @@ int save(int slot_number) {
   ScreenSlot& slot = shared_state.screen_slots[slot_number];
   empty_slot(slot);
   if (xms_installed) {
-    if (free_xms_bytes() < platform::kScreenImageBytes) return -1;
+    if (xms_left_bytes() < platform::kScreenImageBytes) return -1;
     platform::capture_screen(slot.memory);
     slot.store = 1;
     return 0;

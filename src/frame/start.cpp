@@ -72,18 +72,6 @@ FontSlot font_slot(int slot) {
   }
 }
 
-std::string directory_of_this_program() {
-  char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (length <= 0) return ".";
-  path[length] = '\0';
-  char* last_slash = std::strrchr(path, '/');
-  if (last_slash == nullptr) return ".";
-  if (last_slash == path) return "/";
-  *last_slash = '\0';
-  return path;
-}
-
 // What a headless run names when its input script is used up.
 std::string describe_wait() {
   char text[160];
@@ -254,12 +242,6 @@ std::vector<std::string> return_vector() {
           shared_state.pointer_style == 2 ? "2" : "1"};
 }
 
-std::string shell_program() {
-  const char* shell = std::getenv("KAVRO_SHELL");
-  if (shell != nullptr && shell[0] != '\0') return shell;
-  return directory_of_this_program() + "/kavro";
-}
-
 void return_to_shell(int style) {
   std::vector<std::string> arguments = return_vector();
   ClearWorkArea(style == 1 ? 10 : 3);
@@ -267,7 +249,7 @@ void return_to_shell(int style) {
   remove_keyboard_traps();
   free_fonts();
   if (style == 0 && disk_store_installed()) uninstall_disk_store();
-  platform::exec_overlay(shell_program(), arguments);
+  platform::exec_overlay(platform::shell_program(), arguments);
   abort_to_dos();
 }
 

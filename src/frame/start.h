@@ -49,8 +49,6 @@ void run_planner_sequence();
 
 // The argument vector handed back to the shell (position 0 first).
 std::vector<std::string> return_vector();
-// The program started as the shell: KAVRO_SHELL, else `kavro` beside the module.
-std::string shell_program();
 
 // Leaves the planner by overlaying the process with the shell; style 1 follows a database
 // error. Never returns: when the shell cannot be started it ends through abort_to_dos.

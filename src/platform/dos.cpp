@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,34 @@ void exit_program(int code) {
   std::fflush(nullptr);
   finish_backend();
   std::exit(code);
+}
+
+std::string directory_of_this_program() {
+  char path[4096];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (length <= 0) return ".";
+  path[length] = '\0';
+  char* last_slash = std::strrchr(path, '/');
+  if (last_slash == nullptr) return ".";
+  if (last_slash == path) return "/";
+  *last_slash = '\0';
+  return path;
+}
+
+std::string shell_program() {
+  const char* shell = std::getenv("KAVRO_SHELL");
+  if (shell != nullptr && shell[0] != '\0') return shell;
+  return directory_of_this_program() + "/kavro";
+}
+
+long free_xms_bytes() {
+  constexpr long kDefaultKiB = 16384;
+  const char* setting = std::getenv("KAVRO_XMS_KB");
+  if (setting == nullptr || *setting == '\0') return kDefaultKiB * 1024;
+  char* end = nullptr;
+  long kib = std::strtol(setting, &end, 10);
+  if (*end != '\0' || kib < 0) return 0;
+  return kib * 1024;
 }
 
 }  // namespace platform

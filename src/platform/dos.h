@@ -25,6 +25,17 @@ int run_command(const std::string& command_line);
 // -1 only when the program could not be started.
 int exec_overlay(const std::string& program, const std::vector<std::string>& argv);
 
+// The program started as the suite's shell "KAVRO.EXE": the setting KAVRO_SHELL, else the
+// `kavro` program beside this one.
+std::string shell_program();
+
+// The folder this program was started from (its own file's folder).
+std::string directory_of_this_program();
+
+// Free extended memory ("XMS") for whole-screen buffers, in bytes: the setting KAVRO_XMS_KB in
+// KiB, 16 MiB when unset; 0 means the machine has no XMS driver.
+long free_xms_bytes();
+
 // Ends the process with the code, after the backend has finished (window closed, shot taken).
 [[noreturn]] void exit_program(int code);
 
