@@ -2,7 +2,6 @@
 // sequence, the six fonts, the refusal page, and the ways back to the shell or to DOS.
 #include "frame/start.h"
 
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
