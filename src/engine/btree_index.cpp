@@ -312,6 +312,7 @@ int internal_left_count(int left_count, int right_count) {
   int moved = std::abs(a - b) / 2;
   if (a > b) {
     a -= moved;
+    b += moved;
   } else {
     a += moved;
     b -= moved;

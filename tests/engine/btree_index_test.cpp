@@ -189,6 +189,35 @@ TEST_F(BTreeIndexTest, DeletesRedistributeThenMergeAndShrinkTheTree) {
   expect_sound();
 }
 
+// Order 5 (T = 2), three levels. Deleting 60 merges its leaf with the right one, so the right
+// inner node R = {80} falls below T and borrows from its left neighbour L = {20 30 40 50}: the
+// separator 60 comes down into R with L's last child, one key crosses (L 3, R 3), and since R
+// is then not the smaller, R's first key 50 goes up, leaving L {20 30 40} and R {60 80}.
+TEST_F(BTreeIndexTest, InnerNodeBorrowingFromTheLeftSendsTheRightNodesFirstKeyUp) {
+  std::vector<Bytes> blocks = {
+      node(5, 0, 2, {10, 11}), node(5, 1, 3, {20, 21}), node(5, 2, 4, {30, 31}),
+      node(5, 3, 5, {40, 41}), node(5, 4, 6, {50, 51}), node(5, 5, 7, {60, 61}),
+      node(5, 6, 8, {70, 71}), node(5, 7, 0, {80, 81}),
+      node(5, 0, 10, {20, 30, 40, 50}, {1, 2, 3, 4, 5}), node(5, 9, 0, {70, 80}, {6, 7, 8}),
+      node(5, 0, 0, {60}, {9, 10})};
+  Bytes image = index_header(5, 0, 11, 1, 8, 16, 3);
+  for (const Bytes& block : blocks) image.insert(image.end(), block.begin(), block.end());
+  write_file(path("index.kdx"), image);
+  BTreeIndex* index = BTreeIndex::open(path("index.kdx").c_str(), "r+", 1, number_key);
+  ASSERT_NE(index, nullptr);
+  ASSERT_EQ(BTreeIndex::lock(index, 4), 0);
+  ASSERT_EQ(BTreeIndex::remove(index, key(60).data()), 0);
+  ASSERT_EQ(BTreeIndex::close(index), 0);
+  Image free_block;
+  free_block.u32(0).zeros(index_block_size(5, 4) - 4);
+  EXPECT_EQ(read_file(path("index.kdx")),
+            join({index_header(5, 7, 11, 1, 8, 15, 3), blocks[0], blocks[1], blocks[2], blocks[3],
+                  blocks[4], node(5, 5, 8, {61, 70, 71}), free_block.bytes,
+                  node(5, 6, 0, {80, 81}), node(5, 0, 10, {20, 30, 40}, {1, 2, 3, 4}),
+                  node(5, 9, 0, {60, 80}, {5, 6, 8}), node(5, 0, 0, {50}, {9, 10})}));
+  expect_sound();
+}
+
 TEST_F(BTreeIndexTest, DeletingEverythingEmptiesTheTreeAndReusesItsBlocks) {
   BTreeIndex* index = open_new(3);
   for (std::uint32_t v = 1; v <= 20; ++v) ASSERT_EQ(BTreeIndex::insert(index, key(v).data()), 0);
