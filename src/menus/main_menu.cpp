@@ -243,12 +243,7 @@ Click TakeClick(const Menu& menu, int px, int py, unsigned char& key) {
   }
   if (Inside(px, py, 525, 45, 565, 73)) {
     if (KeyconDisplayOn()) {
-      DrawKeyKeycon(10, 525, 45);
-      FilledBox(15, 11, 300, 629, 339);
-      DrawKeyKeycon(10, 575, 305);
-      DrawHelpKeycon(kKeyconNormal, 525, 45);
-      shared_state.keycon_display = 9;
-      save_parameters(0, 0, 0, 0);
+      SwitchKeyconDisplayOff(300);
       return Click::kSwitch;
     }
     ShowMenuHelp(true);
@@ -334,6 +329,15 @@ void SetUpScreenPointer(int x, int y) {
   }
   platform::mouse_set_range(10, 40, 630, 340);
   platform::mouse_set_position(x, y);
+}
+
+void SwitchKeyconDisplayOff(int strip_top) {
+  DrawKeyKeycon(10, 525, 45);
+  FilledBox(15, 11, strip_top, 629, 339);
+  DrawKeyKeycon(10, 575, 305);
+  DrawHelpKeycon(kKeyconNormal, 525, 45);
+  shared_state.keycon_display = 9;
+  save_parameters(0, 0, 0, 0);
 }
 
 int RunMainMenu() {

@@ -12,3 +12,8 @@ int RunMainMenu();
 // Resets the mouse driver, installs the pointing hand unless pointer_style is 1, keeps the
 // pointer in x 10..630, y 40..340 and puts it at (x, y).
 void SetUpScreenPointer(int x, int y);
+
+// The keycon-display switch at (525, 45) turned off on a menu-like screen: the switch shown ON,
+// the bar's strip from strip_top down cleared, the switch moved to (575, 305), the help keycon
+// in its place, and the new setting saved to the parameters.
+void SwitchKeyconDisplayOff(int strip_top);

@@ -253,12 +253,7 @@ bool TakeTopSwitchClick(int px, int py, int& pause) {
   }
   if (Inside(px, py, 525, 45, 565, 73)) {
     if (KeyconDisplayOn()) {
-      DrawKeyKeycon(10, 525, 45);
-      FilledBox(15, 11, 290, 629, 339);
-      DrawKeyKeycon(10, 575, 305);
-      DrawHelpKeycon(kKeyconNormal, 525, 45);
-      shared_state.keycon_display = 9;
-      save_parameters(0, 0, 0, 0);
+      SwitchKeyconDisplayOff(290);
       pause = 9;
     } else {
       ShowPlanListHelp(true);
