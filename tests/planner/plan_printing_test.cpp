@@ -42,9 +42,9 @@ TEST_F(PlanPrintingTest, ReportOfOnePhaseOrAll) {
     unsigned char key;
     const char* expected;
   };
-  const Case cases[] = {{'1', "report-prospect.prn"}, {'2', "report-qualify.prn"},
-                        {'3', "report-verify.prn"},   {'4', "report-commit.prn"},
-                        {'5', "report-closing.prn"},  {'6', "report-all.prn"}};
+  const Case cases[] = {{'1', "report-phase1.prn"}, {'2', "report-phase2.prn"},
+                        {'3', "report-phase3.prn"},   {'4', "report-phase4.prn"},
+                        {'5', "report-phase5.prn"},  {'6', "report-all.prn"}};
   for (const Case& c : cases) {
     FillTestPlan("ACME");
     PrintToFile(c.key);
@@ -60,7 +60,7 @@ TEST_F(PlanPrintingTest, LongCustomerNameWrapsUnderItself) {
   ASSERT_EQ(name.size(), 65u);
   FillTestPlan(name);
   PrintToFile('5');
-  EXPECT_EQ(whole_run::read_file("SALESPLN.PRN"), ExpectedFile("report-closing-long-name.prn"));
+  EXPECT_EQ(whole_run::read_file("SALESPLN.PRN"), ExpectedFile("report-phase5-long-name.prn"));
 }
 
 TEST_F(PlanPrintingTest, ExportListsTheFilledAnswers) {
@@ -91,7 +91,7 @@ TEST_F(PlanPrintingTest, ReadyPrinterGetsTheReportAndTheFileGoes) {
   PrintPlan();
   unsetenv("KAVRO_LPT1");
   unsetenv("KAVRO_LPT1_STATUS");
-  EXPECT_EQ(whole_run::read_file(printer / "LPT1-0001.PRN"), ExpectedFile("report-closing.prn"));
+  EXPECT_EQ(whole_run::read_file(printer / "LPT1-0001.PRN"), ExpectedFile("report-phase5.prn"));
   EXPECT_FALSE(platform::file_exists("SALESPLN.PRN"));
   EXPECT_EQ(shared_state.action_code, 99);
 }

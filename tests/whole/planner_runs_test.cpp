@@ -225,8 +225,11 @@ TEST_F(PlannerRunTest, NewPlanTypedThroughAllFivePhasesIsStoredAsPlanOne) {
   ExpectSameAnswers(Plan::Of(record), expected);
   EXPECT_EQ(record, expected.bytes);
 
-  for (const char* phase : {"prospect", "qualify", "verify", "commit", "closing"}) {
-    ExpectShotMatchesGolden(Shot(std::string(phase) + "-new"), std::string("planner-") + phase + "-new");
+  // The pictures are named by the phase's digit on the phase menu.
+  const char* const phases[] = {"prospect", "qualify", "verify", "commit", "closing"};
+  for (int digit = 1; digit <= 5; ++digit) {
+    ExpectShotMatchesGolden(Shot(std::string(phases[digit - 1]) + "-new"),
+                            "planner-phase" + std::to_string(digit) + "-new");
   }
 }
 
@@ -269,8 +272,11 @@ TEST_F(PlannerRunTest, PlanListShowsNumbersAndAnEditChangesOnlyTheChosenPlan) {
   for (const auto& [key, record] : after) EXPECT_EQ(record, before.at(key)) << key;
 
   ExpectShotMatchesGolden(Shot("list"), "planner-list");
-  for (const char* phase : {"prospect", "qualify", "verify", "commit", "closing"}) {
-    ExpectShotMatchesGolden(Shot(std::string(phase) + "-edit"), std::string("planner-") + phase + "-edit");
+  // The pictures are named by the phase's digit on the phase menu.
+  const char* const phases[] = {"prospect", "qualify", "verify", "commit", "closing"};
+  for (int digit = 1; digit <= 5; ++digit) {
+    ExpectShotMatchesGolden(Shot(std::string(phases[digit - 1]) + "-edit"),
+                            "planner-phase" + std::to_string(digit) + "-edit");
   }
 }
 
@@ -354,7 +360,7 @@ TEST_P(PlannerReportTest, PrintFormWritesTheReportFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, PlannerReportTest,
-                         ::testing::Values(ReportCase{"Closing", "5", "report-closing.prn"},
+                         ::testing::Values(ReportCase{"Closing", "5", "report-phase5.prn"},
                                            ReportCase{"AllPhases", "6", "report-all.prn"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -383,7 +389,7 @@ TEST_F(PlannerRunTest, PrinterKeyconPrintsTheShownPhaseAndEditingGoesOn) {
   // unavailable when the check asks. Editing goes on and F2 stores the answer typed after.
   EXPECT_EQ(Run("5", "x", "key a\nkey 5\nclick 500 60\nkey N\nkey DOWN\ntype 06-01-96\nkey ENTER\nkey F2\n", "2"),
             kBackToShell);
-  EXPECT_EQ(whole_run::read_file(data() / "SALESPLN.PRN"), ExpectedFile("report-closing.prn"));
+  EXPECT_EQ(whole_run::read_file(data() / "SALESPLN.PRN"), ExpectedFile("report-phase5.prn"));
   Plan expected = PrintedPlan();
   expected.Set(6, 2, "06-01-96");
   EXPECT_EQ(StoredPlans().at(expected.Key()), expected.bytes);
