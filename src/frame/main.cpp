@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "frame/parameters.h"
+#include "frame/resources.h"
 #include "frame/shared_state.h"
 #include "frame/start.h"
+#include "frame/way_out.h"
 
 int main(int argc, char** argv) {
   if (!started_by_shell(argc, argv)) show_direct_start_screen(kModuleNumber);

@@ -1,7 +1,6 @@
-// The module's way in and out: the launch vector read into the shared record, the planner's run
-// sequence, the six fonts, the refusal page, and the ways back to the shell or to DOS.
+// The module's way in: the launch vector read into the shared record, the planner's run
+// sequence, the refusal page, and the platform prepared for the window or a headless run.
 #include "frame/start.h"
-
 
 #include <climits>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "frame/resources.h"
 #include "frame/screen_store.h"
 #include "frame/shared_state.h"
 #include "menus/main_menu.h"
@@ -16,8 +16,6 @@
 #include "planner/plan_records.h"
 #include "planner/plan_screens.h"
 #include "platform/platform.h"
-#include "ui/drawing.h"
-#include "ui/font_load_error.h"
 #include "ui/windows.h"
 
 namespace {
@@ -53,22 +51,6 @@ bool run_phase_screen(unsigned char digit) {
 void delete_planner_scratch_files() {
   if (platform::file_exists("PLANTMP.KDB")) platform::delete_file("plantmp.kdb");
   if (platform::file_exists("PLANTMP.KDX")) platform::delete_file("plantmp.kdx");
-}
-
-// The font slots in load order with their file names.
-struct FontSlot {
-  platform::Font** font;
-  const char* file_name;
-};
-FontSlot font_slot(int slot) {
-  switch (slot) {
-    case 1: return {&shared_state.font_hlv13, "HLV13.GFT"};
-    case 2: return {&shared_state.font_hlv16, "HLV16.GFT"};
-    case 3: return {&shared_state.font_hlv20, "HLV20.GFT"};
-    case 4: return {&shared_state.font_ssm15, "SSM15.GFT"};
-    case 5: return {&shared_state.font_bit5x8, "BIT5X8.GFT"};
-    default: return {&shared_state.font_bit5x7, "BIT5X7.GFT"};
-  }
 }
 
 // What a headless run names when its input script is used up.
@@ -146,41 +128,6 @@ void read_launch_arguments(int argc, char** argv) {
   }
 }
 
-void install_keyboard_traps() {
-  platform::trap_break(1);
-  platform::trap_print_echo(1);
-  platform::trap_pause(1);
-  platform::trap_print_screen(1);
-  platform::trap_sysreq(1);
-}
-
-void remove_keyboard_traps() {
-  platform::trap_break(2);
-  platform::trap_print_echo(2);
-  platform::trap_pause(2);
-  platform::trap_print_screen(2);
-  platform::trap_sysreq(2);
-}
-
-void load_fonts() {
-  for (int slot = 1; slot <= 6; ++slot) {
-    FontSlot target = font_slot(slot);
-    *target.font = platform::load_font(target.file_name);
-    if (*target.font == nullptr) ShowFontLoadError(slot);
-  }
-}
-
-void free_fonts() {
-  for (int slot : {1, 2, 3, 5, 6}) {
-    FontSlot target = font_slot(slot);
-    if (*target.font == nullptr) continue;
-    platform::free_font(*target.font);
-    *target.font = nullptr;
-  }
-}
-
-void restore_text_mode() { platform::set_video_mode(shared_state.text_video_mode); }
-
 void show_direct_start_screen(int module_number) {
   platform::console_clear();
   std::string page = "\n\n\n" + std::string(34, ' ') + "You Can't Run";
@@ -228,40 +175,6 @@ void run_planner_sequence() {
     if (shared_state.screen_result != 199 && shared_state.screen_result != 499) return;
     if (shared_state.last_key == '6') shared_state.last_key = '1';
   }
-}
-
-std::vector<std::string> return_vector() {
-  return {"0",
-          "KAVRO.EXE",
-          "10",
-          "9",
-          shared_state.hover_help_on == 1 ? "1" : "0",
-          "0",
-          "0",
-          shared_state.pointer_style == 2 ? "2" : "1"};
-}
-
-void return_to_shell(int style) {
-  std::vector<std::string> arguments = return_vector();
-  ClearWorkArea(style == 1 ? 10 : 3);
-  ShowMessage(97);
-  remove_keyboard_traps();
-  free_fonts();
-  if (style == 0 && disk_store_installed()) uninstall_disk_store();
-  platform::exec_overlay(platform::shell_program(), arguments);
-  abort_to_dos();
-}
-
-void abort_to_dos() {
-  load_fonts();
-  ShowStartNotice(0);
-  free_fonts();
-  remove_keyboard_traps();
-  restore_text_mode();
-  clean_videobuf();
-  platform::remove_directory("VIDEOBUF");
-  platform::run_command("cls");
-  platform::exit_program(0);
 }
 
 void start_module_graphics() {

@@ -1,9 +1,7 @@
-// The module's way in and out: the launch check and the launch vector, the run sequence of the
-// Sales Cycle Planner, the fonts, and the two ways out (back to the shell, or to DOS).
+// The module's way in: the launch check and the launch vector, the run sequence of the Sales
+// Cycle Planner, and the platform's preparation. The start-up stands above everything it starts;
+// the ways out are in frame/way_out.h, the fonts and traps in frame/resources.h.
 #pragma once
-
-#include <string>
-#include <vector>
 
 // The module's own file name, which the shell passes as position 1, and its module number.
 inline constexpr const char* kModuleFileName = "KAVRO11.EXE";
@@ -28,33 +26,11 @@ bool straight_back_to_shell(int argc, char** argv);
 // characters, so that no launch vector writes outside the list table.
 void read_launch_arguments(int argc, char** argv);
 
-// The five keyboard traps: switched on at start, off before leaving.
-void install_keyboard_traps();
-void remove_keyboard_traps();
-
-// Loads the six fonts into their slots in order; a font that cannot be loaded ends the program
-// with the font error page.
-void load_fonts();
-// Frees the fonts of slots 1, 2, 3, 5 and 6; slot 4 stays loaded until the process ends.
-void free_fonts();
-
-// Sets the video mode recorded in the organizer parameters.
-void restore_text_mode();
-
 // The text-mode page that refuses a start by hand; never returns.
 [[noreturn]] void show_direct_start_screen(int module_number);
 
 // The module's main function: plan list, phase menu, phase screens or the printout.
 void run_planner_sequence();
-
-// The argument vector handed back to the shell (position 0 first).
-std::vector<std::string> return_vector();
-
-// Leaves the planner by overlaying the process with the shell; style 1 follows a database
-// error. Never returns: when the shell cannot be started it ends through abort_to_dos.
-[[noreturn]] void return_to_shell(int style);
-// The orderly end when the shell cannot be started: notice, text mode, VIDEOBUF removed, exit 0.
-[[noreturn]] void abort_to_dos();
 
 // Prepares the platform for the module: the window or headless backend, what a headless run
 // waits on, and an orderly end when the window is closed.

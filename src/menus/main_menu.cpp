@@ -11,7 +11,7 @@
 
 #include "frame/parameters.h"
 #include "frame/shared_state.h"
-#include "frame/start.h"
+#include "frame/way_out.h"
 #include "help/help_screens.h"
 #include "help/hover_help.h"
 #include "planner/plan_records.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "frame/shared_state.h"
-#include "frame/start.h"
+#include "frame/way_out.h"
 #include "planner/plan_records.h"
 #include "platform/clock.h"
 #include "platform/dos.h"

@@ -14,7 +14,7 @@
 #include "engine/schemas/database_windows.h"
 #include "engine/schemas/databases.h"
 #include "frame/shared_state.h"
-#include "frame/start.h"
+#include "frame/way_out.h"
 #include "platform/clock.h"
 #include "ui/drawing.h"
 #include "ui/windows.h"

@@ -14,7 +14,7 @@
 #include "engine/schemas/databases.h"
 #include "frame/parameters.h"
 #include "frame/shared_state.h"
-#include "frame/start.h"
+#include "frame/way_out.h"
 #include "help/help_screens.h"
 #include "help/hover_help.h"
 #include "menus/main_menu.h"

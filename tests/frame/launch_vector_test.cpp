@@ -11,6 +11,7 @@
 
 #include "frame/shared_state.h"
 #include "frame/start.h"
+#include "frame/way_out.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The way back to the shell, run in a child process that the shell replaces: the colour the
 // work area is cleared to for each style, and the shell named by KAVRO_SHELL receiving the
-// return vector.
+// return vector; and the fonts loaded again for the end in DOS.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "frame/resources.h"
 #include "frame/shared_state.h"
 #include "frame/start.h"
+#include "frame/way_out.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
 #include "support/whole_run.h"
@@ -62,5 +64,29 @@ TEST_P(ReturnToShellTest, ClearsWorkAreaAndStartsShell) {
 INSTANTIATE_TEST_SUITE_P(Styles, ReturnToShellTest,
                          ::testing::Values(StyleCase{0, 3}, StyleCase{1, 10}),
                          [](const auto& info) { return "Style" + std::to_string(info.param.style); });
+
+// The end in DOS loads the fonts again after the way back freed all but slot 4: the font
+// slot 4 kept must stay, not be loaded a second time over it and lost.
+TEST(ReturnToShellFontsTest, LoadingAgainKeepsTheFontOfSlotFour) {
+  whole_run::TemporaryDirectory directory;
+  directory.copy_fonts();
+  EXPECT_EXIT(
+      {
+        if (chdir(directory.data().c_str()) != 0) std::exit(2);
+        setenv("KAVRO_VIDEO", "headless", 1);
+        reset_shared_state();
+        start_module_graphics();
+        load_fonts();
+        platform::Font* kept = shared_state.font_ssm15;
+        free_fonts();
+        if (shared_state.font_ssm15 != kept || shared_state.font_hlv13 != nullptr) std::exit(3);
+        load_fonts();
+        bool all_loaded = shared_state.font_hlv13 && shared_state.font_hlv16 &&
+                          shared_state.font_hlv20 && shared_state.font_bit5x8 &&
+                          shared_state.font_bit5x7;
+        std::exit(shared_state.font_ssm15 == kept && all_loaded ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "frame/resources.h"
 #include "frame/shared_state.h"
 #include "frame/start.h"
 #include "support/whole_run.h"
