@@ -153,9 +153,13 @@ TEST_F(KavroDb, ImportAddsToTheListOrReplacesIt) {
   data_test::make_database(dir() / "PHONE.KDB", *find_database_schema("PHONE.KDB"),
                            {data_test::phone_record("Ada", "Countess")});
   whole_run::write_file(dir() / "more.csv", "name,title,company,phone,fax\nBo,,,1,\n");
-  ASSERT_EQ(kavro_db({"import-phones", "more.csv"}, dir()).exit_code, 0);
+  whole_run::Result added = kavro_db({"import-phones", "more.csv"}, dir());
+  ASSERT_EQ(added.exit_code, 0) << added.err;
+  EXPECT_EQ(added.out, "imported 1 person into ./PHONE.KDB (2 on the list)\n");
   EXPECT_EQ(kavro_db({"export-phones", "-"}, dir()).out,
             "name,title,company,phone,fax\nAda,Countess,,,\nBo,,,1,\n");
+  whole_run::Result exported = kavro_db({"export-phones", "two.csv"}, dir());
+  EXPECT_EQ(exported.out, "exported 2 people to two.csv\n");
 
   whole_run::write_file(dir() / "new.csv",
                         "Name,Title,Company,Phone,Fax\r\nAda,,,2,\r\nCy,,,3,\r\n");
@@ -224,10 +228,15 @@ INSTANTIATE_TEST_SUITE_P(
                     header + "Existing Person,,,,\n",
                     {"in.csv:2: name \"Existing Person\" is already on the phone list"}},
         ImportError{"WrongFieldCount",
-                    header + "Ada,,,,\nBo,,,\nCy,,,,,\n",
+                    header + "Ada,,,,\nBo,,,\nCy,,,,,\nDi\n",
                     {"in.csv:3: has 4 fields; a row has 5 (name,title,company,phone,fax)",
-                     "in.csv:4: has 6 fields; a row has 5 (name,title,company,phone,fax)"}},
-        ImportError{"EmptyName", header + ",Boss,,,\n", {"in.csv:2: name is empty"}},
+                     "in.csv:4: has 6 fields; a row has 5 (name,title,company,phone,fax)",
+                     "in.csv:5: has 1 field; a row has 5 (name,title,company,phone,fax)",
+                     "kavro-db import-phones: 3 problems; nothing was written"}},
+        ImportError{"EmptyName",
+                    header + ",Boss,,,\n",
+                    {"in.csv:2: name is empty",
+                     "kavro-db import-phones: 1 problem; nothing was written"}},
         ImportError{"ControlCharacter",
                     header + "Ada,Vice\tPresident,,,\n",
                     {"in.csv:2: title holds a control character (a tab or line break)"}},
@@ -293,12 +302,13 @@ TEST_F(KavroDb, DumpShowsEveryFieldOfAPlanAsTextInKeyOrder) {
   whole_run::Result csv = kavro_db({"dump", "SALESPLN.KDB"}, dir());
   ASSERT_EQ(csv.exit_code, 0) << csv.err;
   const std::string header_line = csv.out.substr(0, csv.out.find('\n'));
-  EXPECT_EQ(header_line.substr(0, 34), "plan_key,prospect_1,prospect_2,pro");
+  // The key shows as the customer name and the plan number, never with its separator byte.
+  EXPECT_EQ(header_line.substr(0, 45), "customer,plan_number,prospect_1,prospect_2,pr");
   EXPECT_EQ(std::count(header_line.begin(), header_line.end(), ','),
-            1 + 15 + 6 + 6 + 8 + 5 + 3 - 1);
-  EXPECT_NE(csv.out.find("\nACME\x7f"
-                         "00001,Widget,,"),
-            std::string::npos);
+            2 + 15 + 6 + 6 + 8 + 5 + 3 - 1);
+  EXPECT_EQ(csv.out.find('\x7f'), std::string::npos);
+  EXPECT_NE(csv.out.find("\nACME,1,Widget,,"), std::string::npos);
+  EXPECT_NE(csv.out.find("\nACME,2,,"), std::string::npos);
   EXPECT_NE(csv.out.find(",\"Q\"\"4\","), std::string::npos);
   EXPECT_NE(csv.out.find(",\"Done,\"\n"), std::string::npos);
 }
@@ -350,7 +360,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"MissingDatabase", {"dump", "CALENDAR.KDB"}, "cannot open CALENDAR.KDB"},
         Refusal{"InterruptedUpdate", {"dump", "MONTHS.KDB"}, "kavro-db repair can mend it"},
         Refusal{"ExportWithoutList", {"export-phones", "-", "--dir", "nowhere"}, "cannot open"},
-        Refusal{"MissingCsv", {"import-phones", "none.csv"}, "cannot read none.csv"},
+        Refusal{"MissingCsv", {"import-phones", "none.csv"},
+                "cannot read none.csv: No such file or directory"},
+        Refusal{"CsvIsAFolder", {"import-phones", "."}, "cannot read .: Is a directory"},
+        Refusal{"ExportIntoMissingFolder", {"export-phones", "nowhere/out.csv"},
+                "cannot write nowhere/out.csv: No such file or directory"},
         Refusal{"TwoFiles", {"check", "PHONE.KDB", "MONTHS.KDB"}, "give one .KDB file"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -14,7 +14,8 @@ const char* const dump_help =
     "lies beside it. A field of several slots (the phases of a plan, the hours of a day, the\n"
     "lines of a help text) gives one CSV column per slot, NAME_1, NAME_2 ..., or one JSON\n"
     "array. Texts end at their first NUL; numbers are 16-bit. CSV (the default) keeps the\n"
-    "bytes as they are; JSON shows each byte as one character, 127 and above as \\u escapes.\n";
+    "bytes as they are, but shows a plan's key as two columns, customer and plan_number; JSON\n"
+    "shows the key whole and each byte as one character, 127 and above as \\u escapes.\n";
 
 }  // namespace
 

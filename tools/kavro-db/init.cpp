@@ -3,9 +3,7 @@
 // directory VIDEOBUF and the six fonts.
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <system_error>
 
 #include "engine/block_file.h"
@@ -74,8 +72,8 @@ bool make_database(const fs::path& dir, const DatabaseSchema& schema,
     fail("init", problem);
     return false;
   }
-  std::cout << schema.data_file << ": made with " << records.size()
-            << (records.size() == 1 ? " record\n" : " records\n");
+  std::cout << schema.data_file << ": made with " << counted(records.size(), "record", "records")
+            << "\n";
   return true;
 }
 
@@ -93,15 +91,15 @@ bool copy_fonts(const fs::path& dir) {
       std::cout << name << ": exists, left alone\n";
       continue;
     }
-    std::ifstream in(fonts / name, std::ios::binary);
-    if (!in) {
+    if (!fs::exists(fonts / name)) {
       std::cout << name << ": not in " << fonts.string() << "\n";
       continue;
     }
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
     std::string problem;
-    if (in.bad() || !write_file(target.string(), bytes, problem)) {
-      fail("init", problem.empty() ? "cannot read " + (fonts / name).string() : problem);
+    if (!read_file((fonts / name).string(), bytes, problem) ||
+        !write_file(target.string(), bytes, problem)) {
+      fail("init", problem);
       all_good = false;
       continue;
     }

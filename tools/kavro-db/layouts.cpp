@@ -6,13 +6,14 @@
 
 #include "csv.h"
 #include "engine/block_file.h"
+#include "planner/plan_records.h"
 
 namespace {
 
 const std::vector<DatabaseLayout>& layouts() {
   static const std::vector<DatabaseLayout> all = {
       {&program_databases[0],
-       {{"plan_key", FieldShape::text, 1, 74},
+       {{"plan_key", FieldShape::plan_key, 1, 74},
         {"prospect", FieldShape::slots, 15, 26},
         {"qualify_answer", FieldShape::slots, 6, 26},
         {"qualify_name", FieldShape::slots, 6, 26},
@@ -107,10 +108,22 @@ std::vector<FieldValue> record_values(const DatabaseLayout& layout, const std::s
   return values;
 }
 
+// The customer name and the plan number of a plan key, so that a CSV reader never meets the
+// key's separator byte; a key without the separator gives its whole text and no number.
+std::vector<std::string> plan_key_columns(const std::string& key) {
+  std::string number;
+  if (key.find(kPlanNumberMark) != std::string::npos) number = std::to_string(PlanNumber(key.c_str()));
+  return {PlanCustomerName(key.c_str()), number};
+}
+
 // A list field gives the columns NAME_1 .. NAME_count.
 std::vector<std::string> csv_columns(const DatabaseLayout& layout) {
   std::vector<std::string> columns;
   for (const FieldLayout& field : layout.fields) {
+    if (field.shape == FieldShape::plan_key) {
+      columns.insert(columns.end(), {"customer", "plan_number"});
+      continue;
+    }
     if (!is_list(field.shape)) {
       columns.push_back(field.name);
       continue;
@@ -125,6 +138,7 @@ std::vector<std::string> csv_columns(const DatabaseLayout& layout) {
 std::vector<std::string> csv_fields(const DatabaseLayout& layout, const std::string& record) {
   std::vector<std::string> fields;
   for (FieldValue& value : record_values(layout, record)) {
+    if (value.layout->shape == FieldShape::plan_key) value.values = plan_key_columns(value.values.front());
     for (std::string& text : value.values) fields.push_back(std::move(text));
   }
   return fields;

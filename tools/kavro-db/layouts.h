@@ -13,6 +13,7 @@ enum class FieldShape {
   slots,    // count slots of size bytes, each a text up to its first NUL
   number,   // one signed 16-bit little-endian number
   numbers,  // count of them
+  plan_key, // a plan's key: shown in CSV as the customer name and the plan number
 };
 
 struct FieldLayout {
@@ -31,7 +32,7 @@ struct DatabaseLayout {
 const DatabaseLayout* find_layout(const std::string& data_file_name);
 
 // The records as CSV: the header row of column names (a list field gives NAME_1 ..
-// NAME_count), then one row per record.
+// NAME_count, a plan key the two columns customer and plan_number), then one row per record.
 std::string csv_text(const DatabaseLayout& layout, const std::vector<std::string>& records);
 // The records as a JSON array of objects, one per line; text bytes are characters 0..255 (\u
 // escapes where needed).

@@ -4,9 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 
 #include "csv.h"
@@ -52,8 +50,8 @@ std::string phone_record(const CsvRow& row, std::vector<CsvProblem>& problems) {
   const DatabaseLayout& layout = phone_layout();
   std::string record(phone_record_size, '\0');
   if (row.fields.size() != layout.fields.size()) {
-    problems.push_back({row.line, "has " + std::to_string(row.fields.size()) +
-                                      " fields; a row has 5 (name,title,company,phone,fax)"});
+    problems.push_back({row.line, "has " + counted(row.fields.size(), "field", "fields") +
+                                      "; a row has 5 (name,title,company,phone,fax)"});
     return record;
   }
   for (std::size_t f = 0; f < row.fields.size(); ++f) {
@@ -99,9 +97,9 @@ int run_import_phones(int argc, char** argv) {
   if (arguments.help) return 0;
   if (arguments.words.size() != 1) return fail("import-phones", "give one CSV file (see --help)");
   const std::string file = arguments.words[0];
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail("import-phones", "cannot read " + file);
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text;
+  std::string read_problem;
+  if (!read_file(file, text, read_problem)) return fail("import-phones", read_problem);
 
   std::vector<CsvRow> rows;
   std::vector<CsvProblem> problems;
@@ -154,13 +152,12 @@ int run_import_phones(int argc, char** argv) {
   if (list != nullptr) Database::close(list);
   if (!problems.empty()) {
     print_problems(file, problems);
-    return fail("import-phones", std::to_string(problems.size()) +
-                                     (problems.size() == 1 ? " problem" : " problems") +
-                                     "; nothing was written");
+    return fail("import-phones",
+                counted(problems.size(), "problem", "problems") + "; nothing was written");
   }
   if (!written) return fail("import-phones", problem + "; nothing was written");
-  std::cout << "imported " << records.size() - kept << " people into " << path.string() << " ("
-            << records.size() << " on the list)\n";
+  std::cout << "imported " << counted(records.size() - kept, "person", "people") << " into "
+            << path.string() << " (" << records.size() << " on the list)\n";
   return 0;
 }
 
@@ -182,6 +179,6 @@ int run_export_phones(int argc, char** argv) {
     return std::cout.flush() ? 0 : 1;
   }
   if (!write_file(file, text, problem)) return fail("export-phones", problem);
-  std::cout << "exported " << records.size() << " people to " << file << "\n";
+  std::cout << "exported " << counted(records.size(), "person", "people") << " to " << file << "\n";
   return 0;
 }

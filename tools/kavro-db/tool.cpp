@@ -3,9 +3,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <system_error>
 
@@ -157,18 +158,40 @@ bool write_database(const std::string& data_path, const DatabaseSchema& schema,
   return true;
 }
 
+bool read_file(const std::string& path, std::string& bytes, std::string& problem) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  bool read = file != nullptr;
+  bytes.clear();
+  char buffer[65536];
+  while (read) {
+    std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
+    bytes.append(buffer, got);
+    if (got < sizeof buffer) {
+      read = std::ferror(file) == 0;
+      break;
+    }
+  }
+  // errno still holds the reason of the failed open or read.
+  if (!read) problem = "cannot read " + path + ": " + std::strerror(errno);
+  if (file != nullptr) std::fclose(file);
+  return read;
+}
+
 bool write_file(const std::string& path, const std::string& bytes, std::string& problem) {
   const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      problem = "cannot write " + temporary;
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+                 std::fflush(file) == 0;
+  int reason = errno;
+  if (file != nullptr && std::fclose(file) != 0 && written) {
+    written = false;
+    reason = errno;
+  }
+  if (!written) {
+    problem = "cannot write " + path + ": " + std::strerror(reason);
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return false;
   }
   std::error_code error;
   fs::rename(temporary, path, error);
@@ -178,6 +201,10 @@ bool write_file(const std::string& path, const std::string& bytes, std::string& 
     return false;
   }
   return true;
+}
+
+std::string counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 std::string program_directory() {

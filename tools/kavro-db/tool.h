@@ -50,8 +50,15 @@ bool read_database(const std::string& data_path, const DatabaseSchema& schema,
 bool write_database(const std::string& data_path, const DatabaseSchema& schema,
                     const std::vector<std::string>& records, std::string& problem);
 
-// Writes a file through a temporary file in the same directory and a rename.
+// Reads a whole file; on failure the problem names the file and the system's reason.
+bool read_file(const std::string& path, std::string& bytes, std::string& problem);
+
+// Writes a file through a temporary file in the same directory and a rename; on failure the
+// problem names the file and the system's reason.
 bool write_file(const std::string& path, const std::string& bytes, std::string& problem);
+
+// A count with its word in the right number: "1 record", "2 records".
+std::string counted(std::size_t count, const char* one, const char* many);
 
 // The directory of the running program.
 std::string program_directory();
