@@ -394,8 +394,22 @@ int BlockFile::allocate_block(BlockFile* file, std::uint32_t* block) {
     *block = file->end_block;
     return succeed();
   }
-  std::uint8_t next[4];
-  if (read_block_part(file, head, 0, next, 4) != 0) return -1;
+  // A block off the free stack must look free: a link inside the file and zeros after it.
+  // Anything else is a damaged free list pointing into a live block, which must not be
+  // handed out to be overwritten.
+  auto* contents = static_cast<std::uint8_t*>(std::malloc(file->block_size));
+  if (contents == nullptr) return fail(12);
+  bool free = read_block(file, head, contents) == 0;
+  int error = engine_error;
+  if (free) {
+    free = get_u32(contents) < file->end_block;
+    for (std::uint32_t i = 4; free && i < file->block_size; ++i) free = contents[i] == 0;
+    error = -6;
+  }
+  std::uint8_t next[4] = {};
+  if (free) std::memcpy(next, contents, 4);
+  std::free(contents);
+  if (!free) return fail(error);
   if (write_header_part(file, 0, next, 4) != 0) return -1;
   *block = head;
   return succeed();

@@ -71,7 +71,8 @@ struct BlockFile {
                               const void* buffer, std::uint16_t length);
 
   // Gives the top of the free stack, or end_block when the stack is empty (the file grows when
-  // that block is first written).
+  // that block is first written). A top that is not a free block (zeros after a link inside the
+  // file) is a damaged free list: -6, and nothing changes.
   static int allocate_block(BlockFile* file, std::uint32_t* block);
   // Zeroes the block and pushes it on the free stack. Freeing end_block itself does nothing.
   static int free_block(BlockFile* file, std::uint32_t block);

@@ -201,6 +201,14 @@ void clear_cursor(BTreeIndex* index) {
   index->cursor_node = 0;
   index->cursor_index = 0;
   index->cursor_buffer.count = 0;
+  index->walk_steps = 0;
+  index->walk_from_first = false;
+}
+
+// A walk found the leaves out of step with each other or with the header.
+int walk_damaged(BTreeIndex* index) {
+  clear_cursor(index);
+  return fail(-49);
 }
 
 int set_cursor_to(BTreeIndex* index, std::uint32_t node, int position) {
@@ -217,10 +225,7 @@ int enter_leaf(BTreeIndex* index, std::uint32_t leaf) {
     clear_cursor(index);
     return -1;
   }
-  if (index->cursor_buffer.count == 0) {
-    clear_cursor(index);
-    return fail(-49);
-  }
+  if (index->cursor_buffer.count == 0 || !is_leaf(index->cursor_buffer)) return walk_damaged(index);
   return succeed();
 }
 
@@ -699,6 +704,7 @@ int BTreeIndex::insert(BTreeIndex* index, const void* key) {
   if (found == 1) return fail(-47);
   if (set_update_flag(index, true) != 0) return -1;
   if (insert_key(index, bytes) != 0) return -1;
+  index->walk_steps = 1;
   set_header_u32(index, index_header_count_offset,
                  header_u32(index, index_header_count_offset) + 1);
   if (set_update_flag(index, false) != 0) return -1;
@@ -747,7 +753,12 @@ int BTreeIndex::first(BTreeIndex* index) {
   std::uint32_t leaf = header_u32(index, index_header_first_offset);
   clear_cursor(index);
   if (leaf == 0) return fail(-46);
-  return enter_leaf(index, leaf);
+  if (enter_leaf(index, leaf) != 0) return -1;
+  if (index->cursor_buffer.left != 0 || header_u32(index, index_header_count_offset) == 0)
+    return walk_damaged(index);
+  index->walk_steps = 1;
+  index->walk_from_first = true;
+  return succeed();
 }
 
 int BTreeIndex::next(BTreeIndex* index) {
@@ -757,14 +768,29 @@ int BTreeIndex::next(BTreeIndex* index) {
     if (header_u32(index, index_header_first_offset) == 0) return succeed();
     return first(index);
   }
+  const std::uint32_t key_count = header_u32(index, index_header_count_offset);
+  const std::uint32_t steps = index->walk_steps;
+  const bool from_first = index->walk_from_first;
+  const std::uint32_t leaf = index->cursor_node;
+  const std::uint32_t right = index->cursor_buffer.right;
   if (index->cursor_index < index->cursor_buffer.count) {
+    if (steps >= key_count) return walk_damaged(index);
     ++index->cursor_index;
+    ++index->walk_steps;
     return succeed();
   }
-  std::uint32_t right = index->cursor_buffer.right;
   clear_cursor(index);
-  if (right == 0) return succeed();
-  return enter_leaf(index, right);
+  if (right == 0) {
+    if (leaf != header_u32(index, index_header_last_offset) || (from_first && steps != key_count))
+      return walk_damaged(index);
+    return succeed();
+  }
+  if (steps >= key_count) return walk_damaged(index);
+  if (enter_leaf(index, right) != 0) return -1;
+  if (index->cursor_buffer.left != leaf) return walk_damaged(index);
+  index->walk_steps = steps + 1;
+  index->walk_from_first = from_first;
+  return succeed();
 }
 
 int BTreeIndex::current_key(BTreeIndex* index, void* buffer) {
@@ -796,6 +822,7 @@ int BTreeIndex::set_cursor(BTreeIndex* index, const IndexPosition* position) {
   }
   index->cursor_node = position->node;
   index->cursor_index = position->index;
+  index->walk_steps = 1;
   return succeed();
 }
 

@@ -84,6 +84,8 @@ struct BTreeIndex {
   std::int16_t cursor_index = 0;    // 1-based position of the current key in that leaf
   BTreeNode cursor_buffer;          // copy of the cursor's leaf
   std::vector<IndexPosition> path;  // last search: entry 0 the leaf level, height-1 the root
+  std::uint32_t walk_steps = 0;     // keys reached since the cursor was last placed
+  bool walk_from_first = false;     // the cursor came there from the first key by next
 
   // Creates an empty index of order m (> 2) and key size K (fails with 17 when the file exists).
   static int create(const char* path, std::uint16_t order, std::uint16_t key_size,
@@ -106,7 +108,11 @@ struct BTreeIndex {
   // The cursor goes to the first key; an empty index clears it and gives -46.
   static int first(BTreeIndex* index);
   // The cursor moves to the next key; after the last it is cleared (success); without a cursor
-  // it goes to the first key.
+  // it goes to the first key. A walk checks the leaves it passes: the header's first leaf has
+  // no left neighbour, each next leaf links back to the one before, the walk ends at the
+  // header's last leaf, never takes more steps than the header counts keys, and a walk from
+  // the first key meets exactly that many. Anything else is damage (-49, the cursor cleared),
+  // so that a walk over a damaged index always ends.
   static int next(BTreeIndex* index);
   // Copies the K bytes of the current key (the buffer is zeroed first; no cursor gives -46).
   static int current_key(BTreeIndex* index, void* buffer);

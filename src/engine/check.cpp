@@ -453,23 +453,27 @@ CheckReport check_database(const char* data_path, int field_count, const FieldDe
                       " of " + number(field.length) + " bytes");
       continue;
     }
-    std::set<Bytes> keys(index.keys.begin(), index.keys.end());
+    // Keys and fields agree by the field type's comparison: the bytes after a text's NUL
+    // carry nothing.
+    std::map<std::uint32_t, const Bytes*> key_of_record;
     int reported = 0;
-    for (const auto& [block, record] : records.records) {
-      Bytes key(record + field.offset, record + field.offset + field.length);
-      key.resize(field.length + 4u);
-      put_u32(key.data() + field.length, block);
-      if (!keys.count(key) && ++reported <= 20)
-        index_out.fault("record " + number(block) + " has no key in the index");
-    }
     for (const Bytes& key : index.keys) {
       std::uint32_t block = get_u32(key.data() + field.length);
+      if (!key_of_record.emplace(block, &key).second && ++reported <= 20)
+        index_out.fault("two keys name record " + number(block));
+    }
+    for (const auto& [block, record] : records.records) {
+      if (!key_of_record.count(block) && ++reported <= 20)
+        index_out.fault("record " + number(block) + " has no key in the index");
+    }
+    for (const auto& [block, key] : key_of_record) {
       auto record = records.records.find(block);
       if (record == records.records.end()) {
         if (++reported <= 20)
           index_out.fault("a key names record " + number(block) +
                           ", which is not in the data file");
-      } else if (std::memcmp(record->second + field.offset, key.data(), field.length) != 0) {
+      } else if (compare_field(field.type, record->second + field.offset, key->data(),
+                               field.length) != 0) {
         if (++reported <= 20)
           index_out.fault("the key of record " + number(block) + " differs from its field");
       }

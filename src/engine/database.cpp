@@ -18,6 +18,12 @@ int check_handle(const Database* database) { return check_slot(database, databas
 // The failures that mean a file was left in the middle of an update: the database is damaged.
 int damaged_or(int code) { return (code == -22 || code == -42) ? -62 : code; }
 
+// The failures of a walk or a read that mean the files do not hold together: a record chain or
+// an index tree out of step, or a key naming a block past the end of the data file.
+int walk_damaged_or(int code) {
+  return (code == -29 || code == -49 || code == -6 || code == -46) ? -62 : code;
+}
+
 bool is_key(const FieldDef& field) { return (field.flags & field_key) != 0; }
 
 // Checks that field i exists (22), is a key (-66) and that its index has K = L + 4 (-69).
@@ -38,14 +44,28 @@ std::vector<std::uint8_t> make_key(const FieldDef& field, const std::uint8_t* va
 }
 
 // Makes the record named by the index cursor current, or clears the current record when the
-// cursor is cleared.
+// cursor is cleared. The record must hold the key's value in its field (compared by the
+// field's type: bytes after a text's NUL carry nothing); a key naming a block that is past the
+// data file's end, free or another record's is damage (-62), and no record is current then.
 int follow_index_cursor(Database* database, int field) {
   BTreeIndex* index = database->indexes[field];
   if (index->cursor_node == 0) return RecordFile::set_cursor(database->records, nullptr);
-  std::vector<std::uint8_t> key(database->fields[field].length + 4u);
+  const FieldDef& definition = database->fields[field];
+  std::vector<std::uint8_t> key(definition.length + 4u);
   if (BTreeIndex::current_key(index, key.data()) != 0) return -1;
-  std::uint32_t block = get_u32(key.data() + database->fields[field].length);
-  return RecordFile::set_cursor(database->records, &block);
+  std::uint32_t block = get_u32(key.data() + definition.length);
+  if (RecordFile::set_cursor(database->records, &block) != 0) {
+    int error = engine_error;
+    RecordFile::set_cursor(database->records, nullptr);
+    return fail(error == -6 || error == 22 ? -62 : error);
+  }
+  const std::uint8_t* record = database->records->current.data();
+  if (compare_field(definition.type, record + definition.offset, key.data(), definition.length) !=
+      0) {
+    RecordFile::set_cursor(database->records, nullptr);
+    return fail(-62);
+  }
+  return 0;
 }
 
 void close_indexes(Database* database) {
@@ -382,7 +402,8 @@ int Database::key_search(Database* database, int field, const void* value) {
   if (check_key_field(database, field) != 0) return -1;
   const FieldDef& definition = database->fields[field];
   std::vector<std::uint8_t> key = make_key(definition, static_cast<const std::uint8_t*>(value), 0);
-  if (BTreeIndex::search(database->indexes[field], key.data()) < 0) return -1;
+  if (BTreeIndex::search(database->indexes[field], key.data()) < 0)
+    return fail(walk_damaged_or(engine_error));
   if (database->indexes[field]->cursor_node == 0) {
     if (RecordFile::set_cursor(database->records, nullptr) != 0) return -1;
     succeed();
@@ -390,8 +411,7 @@ int Database::key_search(Database* database, int field, const void* value) {
   }
   std::vector<std::uint8_t> found(key.size());
   if (BTreeIndex::current_key(database->indexes[field], found.data()) != 0) return -1;
-  std::uint32_t block = get_u32(found.data() + definition.length);
-  if (RecordFile::set_cursor(database->records, &block) != 0) return -1;
+  if (follow_index_cursor(database, field) != 0) return -1;
   int equal = compare_field(definition.type, found.data(), value, definition.length) == 0;
   succeed();
   return equal ? 1 : 0;
@@ -401,11 +421,11 @@ int Database::key_first(Database* database, int field) {
   if (check_handle(database) != 0) return -1;
   if (!(database->flags & (slot_locked | slot_write_locked))) return fail(-64);
   if (check_key_field(database, field) != 0) return -1;
-  if (RecordFile::record_count(database->records) == 0) return fail(-65);
-  if (BTreeIndex::first(database->indexes[field]) != 0) {
-    // Records without a single key: the index is out of step with the data file.
-    return fail(engine_error == -46 ? -62 : engine_error);
-  }
+  // Every record has one key in each index: counts that differ are damage, whichever is 0.
+  std::uint32_t record_count = RecordFile::record_count(database->records);
+  if (record_count != BTreeIndex::key_count(database->indexes[field])) return fail(-62);
+  if (record_count == 0) return fail(-65);
+  if (BTreeIndex::first(database->indexes[field]) != 0) return fail(walk_damaged_or(engine_error));
   if (follow_index_cursor(database, field) != 0) return -1;
   return succeed();
 }
@@ -414,7 +434,7 @@ int Database::key_next(Database* database, int field) {
   if (check_handle(database) != 0) return -1;
   if (!(database->flags & (slot_locked | slot_write_locked))) return fail(-64);
   if (check_key_field(database, field) != 0) return -1;
-  if (BTreeIndex::next(database->indexes[field]) != 0) return -1;
+  if (BTreeIndex::next(database->indexes[field]) != 0) return fail(walk_damaged_or(engine_error));
   if (follow_index_cursor(database, field) != 0) return -1;
   return succeed();
 }

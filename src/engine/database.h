@@ -71,6 +71,10 @@ struct Database {
   // The first record in key order becomes current (-65 for an empty database).
   static int key_first(Database* database, int field);
   // The next record in key order becomes current; after the last there is none (success).
+  // A walk from key_first ends only over a database whose files hold together: record and key
+  // counts that differ, leaves out of step, or a key naming a block that does not hold its
+  // record give -62 (damaged) with no current record, so no walk goes on for ever or ends
+  // short without saying so.
   static int key_next(Database* database, int field);
   // Puts the field's index cursor on the current record so that key_next continues from it.
   static int key_align(Database* database, int field);

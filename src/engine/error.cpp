@@ -20,7 +20,7 @@ const char* engine_error_text(int code) {
     case -25: return "record file not locked as the operation needs";
     case -26: return "no current record";
     case -27: return "range reaches past the record";
-    case -29: return "record file internal error";
+    case -29: return "record file internal error or damaged record chain";
     case -41: return "all index slots are in use";
     case -42: return "index left in the middle of an update";
     case -43: return "index not open for the access asked";
@@ -28,7 +28,7 @@ const char* engine_error_text(int code) {
     case -46: return "no current key, key not found or empty index";
     case -47: return "key already in the index";
     case -48: return "file too short for an index header";
-    case -49: return "index internal inconsistency";
+    case -49: return "index internal inconsistency or damaged tree";
     case -61: return "all database slots are in use";
     case -62: return "database damaged: update flag set or index out of step";
     case -63: return "database not open for the access asked";

@@ -55,6 +55,7 @@ int close_change(RecordFile* records) {
 
 void clear_current(RecordFile* records) {
   records->cursor = 0;
+  records->walk_steps = 0;
   records->current_next = 0;
   records->current_previous = 0;
   std::fill(records->current.begin(), records->current.end(), 0);
@@ -70,6 +71,7 @@ int load_record(RecordFile* records, std::uint32_t block) {
   std::vector<std::uint8_t> bytes(size + record_link_size);
   if (BlockFile::read_block(records->file, block, bytes.data()) != 0) return -1;
   records->cursor = block;
+  records->walk_steps = 1;
   records->current_next = get_u32(bytes.data());
   records->current_previous = get_u32(bytes.data() + 4);
   std::memcpy(records->current.data(), bytes.data() + record_link_size, size);
@@ -312,9 +314,27 @@ int RecordFile::end_update(RecordFile* records) {
 int RecordFile::next(RecordFile* records) {
   if (check_handle(records) != 0) return -1;
   if (!(records->flags & (slot_locked | slot_write_locked))) return fail(-25);
-  std::uint32_t block = records->cursor != 0 ? records->current_next
-                                             : header_u32(records, record_header_first_offset);
-  if (load_record(records, block) != 0) return -1;
+  const std::uint32_t from = records->cursor;
+  const std::uint32_t steps = records->walk_steps;
+  std::uint32_t block =
+      from != 0 ? records->current_next : header_u32(records, record_header_first_offset);
+  auto damaged = [records] {
+    clear_current(records);
+    return fail(-29);
+  };
+  if (block == 0) {
+    if (from != 0 && from != header_u32(records, record_header_last_offset)) return damaged();
+    clear_current(records);
+    return succeed();
+  }
+  const std::uint32_t reached = from != 0 ? steps : 0;
+  if (reached >= header_u32(records, record_header_count_offset)) return damaged();
+  if (load_record(records, block) != 0) {
+    clear_current(records);
+    return -1;
+  }
+  if (records->current_previous != from) return damaged();
+  records->walk_steps = reached + 1;
   return succeed();
 }
 

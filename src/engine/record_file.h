@@ -41,6 +41,7 @@ struct RecordFile {
   std::uint32_t current_previous = 0;
   std::vector<std::uint8_t> current;  // ... and a copy of its R bytes
   bool update_held = false;           // begin_update holds the update flag set
+  std::uint32_t walk_steps = 0;       // records reached since the cursor was last placed
 
   // Creates an empty record file (fails with 17 when it exists) and closes it again.
   static int create(const char* path, std::uint16_t record_size);
@@ -69,7 +70,10 @@ struct RecordFile {
   static int begin_update(RecordFile* records);
   static int end_update(RecordFile* records);
   // Moves to the next record, or to the first without a current record; past the last record
-  // the cursor is cleared (success).
+  // the cursor is cleared (success). A chain that does not hold together (a record whose
+  // previous link does not name the one before it, an end that is not the header's last
+  // record, more steps than the header counts records) is damage: -29, the cursor cleared, so
+  // that no walk over a damaged file can go on for ever.
   static int next(RecordFile* records);
   // Makes the record at that block current (reading it); null clears the cursor.
   static int set_cursor(RecordFile* records, const std::uint32_t* position);

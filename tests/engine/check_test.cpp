@@ -91,7 +91,7 @@ TEST_F(CheckTest, EachDamageIsNamed) {
       {"lost block", false, [](Bytes& f) { put32(f, 0, 0); }, "neither in use nor free"},
       {"cut inside a block", false, [](Bytes& f) { f.resize(f.size() - 3); },
        "ends inside a block"},
-      {"changed field", false, [&](Bytes& f) { f[record_at + 8] ^= 0x20; }, "no key in the index"},
+      {"changed field", false, [&](Bytes& f) { f[record_at + 8] ^= 0x20; }, "differs from its field"},
       {"key count", true, [](Bytes& f) { put32(f, index_header_count_offset, 7); },
        "counts 7 keys"},
       {"height", true, [](Bytes& f) { put32(f, index_header_height_offset, 3); }, "height 3"},
