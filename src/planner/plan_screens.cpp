@@ -44,24 +44,35 @@ void SetHelpTopic(const char* topic) { std::memcpy(shared_state.help_topic, topi
 // ---------------------------------------------------------------------------------------------
 // The plan list.
 
-// The text of a listed plan: its customer name (never past the 0x7F byte, at most 30
-// characters) and, for every plan but a customer's first, "-" and the plan number.
+// An entry's cell: 207 pixels from the text's start, cleared before the entry is drawn.
+constexpr int kEntryCellWidth = 207;
+
+// The text of a listed plan in the current text style: its customer name (never past the
+// 0x7F byte, at most 30 characters) and, for every plan but a customer's first, "-" and the
+// plan number. A name too wide for the cell is shortened so that the number stays in sight.
 std::string ListedPlanText(const char* key) {
-  std::string text = PlanCustomerName(key).substr(0, 30);
+  std::string name = PlanCustomerName(key).substr(0, 30);
   const int number = PlanNumber(key);
-  if (number != 0 && number != 1) text += "-" + std::to_string(number);
-  return text;
+  const std::string suffix = number != 0 && number != 1 ? "-" + std::to_string(number) : "";
+  while (!name.empty() && platform::text_width((name + suffix).c_str()) > kEntryCellWidth) {
+    name.pop_back();
+  }
+  return name + suffix;
 }
 
+// An entry is drawn inside its own cell, so that a long name of wide characters never runs
+// into the other column, the scroll bar or the border.
 void DrawListedPlan(int entry) {
   const int x = entry % 2 == 0 ? 85 : 350;
   const int y = 110 + 17 * (entry / 2);
   platform::set_fill_mask(nullptr);
-  FilledBox(15, x, y, x + 206, y + 13);
+  FilledBox(15, x, y, x + kEntryCellWidth - 1, y + 13);
   const char* key = shared_state.customer_names[entry];
   if (key[0] == '\0') return;
   SetBodyStyle(5, 2);
+  platform::set_text_clip(x, y, x + kEntryCellWidth - 1, y + 16);
   platform::draw_text(x, y, ListedPlanText(key).c_str());
+  platform::clear_text_clip();
 }
 
 // Opens, locks and reads the page of the list's position into the entries, draws them and
@@ -278,8 +289,8 @@ bool TakePlanListKey(int key, std::int32_t count) {
   if (key >= 'A' && key <= 'P') key = key - 'A' + 'a';
   if (key >= 'a' && key <= 'p') {
     const int entry = key - 'a';
-    const unsigned char first = static_cast<unsigned char>(shared_state.customer_names[entry][0]);
-    if (first <= ' ' || first >= 127) {
+    // Only an entry without a name is refused: a name may well begin with a blank.
+    if (PlanCustomerName(shared_state.customer_names[entry]).empty()) {
       ShowMessage(309);
       return false;
     }
@@ -585,6 +596,10 @@ void RunPhase(int phase) {
     std::memcpy(shared_state.edit_buffer, slot, strnlen(slot, kPlanSlotLength - 1));
     shared_state.field_back = 0;
     EditField(25, item.x, item.y, item.limit);
+    if (FieldEditKept()) {
+      StoreAnswer(item);
+      DrawPhaseValues(form, current);
+    }
 
     if (shared_state.field_back == 1) {
       current = std::max(1, current - 1);
@@ -592,10 +607,6 @@ void RunPhase(int phase) {
     }
     switch (shared_state.field_exit) {
       case 0:
-        StoreAnswer(item);
-        DrawPhaseValues(form, current);
-        current = std::min(last, current + 1);
-        continue;
       case 3:
         current = std::min(last, current + 1);
         continue;
@@ -608,7 +619,7 @@ void RunPhase(int phase) {
         break;
     }
 
-    // A command: F2, F8 and F9 keep what was typed into the last item only.
+    // A command, with the item's text already kept (Esc excepted).
     const unsigned char key = shared_state.last_key;
     if (key == kPrintKey && shared_state.action_code == 10) {
       if (EditingPlan()) {
@@ -617,10 +628,6 @@ void RunPhase(int phase) {
         SetActionFromPhaseSet();
       }
       continue;
-    }
-    if (current == last && (key == kF2 || key == kF8 || key == kF9)) {
-      StoreAnswer(item);
-      DrawPhaseValues(form, current);
     }
     switch (key) {
       case kF2:

@@ -990,3 +990,5 @@ void EditField(int n, int x, int y, int r) {
   if (e.installed_store) screen_store(0, kStoreRelease);
   shared_state.field_x = static_cast<std::int16_t>(e.cursor_x);
 }
+
+bool FieldEditKept() { return shared_state.last_key != kEsc; }

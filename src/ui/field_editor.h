@@ -10,3 +10,9 @@
 // already in the buffer is edited, otherwise the buffer starts empty; with field_nav 4 the
 // character in last_key is typed first; field_exit 8 keeps the mouse pointer where it is.
 void EditField(int n, int x, int y, int r);
+
+// The rule of every item loop over EditField: an item the user leaves by any way but Esc
+// (Enter, Tab, the arrows, a click into another box, a command key or keycon) keeps what its
+// field now holds, and a field the user emptied stays empty. Call it after EditField; true
+// when edit_buffer is to be stored into the item, in the screen's own form of the text.
+bool FieldEditKept();

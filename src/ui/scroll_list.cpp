@@ -336,7 +336,10 @@ void ShowEntry(int letter, int x, int y) {
     text.assign(slot + 74, strnlen(slot + 74, 31));
   }
   SetBodyStyle(5, program == 7 || program == 8 ? 1 : 2);
+  // A text of wide characters stays inside its cell, clear of the other column and the bar.
+  platform::set_text_clip(x, y, x + 206, y + 16);
   platform::draw_text(x, y, text.c_str());
+  platform::clear_text_clip();
 }
 
 void MarkEntry(int letter) {

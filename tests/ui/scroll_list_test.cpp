@@ -329,11 +329,15 @@ TEST_P(ShowEntryTest, DrawsTheTextOfTheProgram) {
   ShowEntry('f', 350, 145);
   const auto drawn = SavePage();
   EXPECT_EQ(CountColor(350, 145, 556, 157, 3), 0) << "the row is cleared first";
+  EXPECT_EQ(CountColor(557, 140, 580, 160, 3), 24 * 21) << "nothing is drawn past the cell";
 
   FilledBox(3, 345, 140, 580, 160);
   FilledBox(15, 350, 145, 556, 157);
   SetBodyStyle(5, c.gap);
+  // A text wider than the cell is cut at the cell's right edge.
+  platform::set_text_clip(350, 145, 556, 161);
   platform::draw_text(350, 145, c.shown);
+  platform::clear_text_clip();
   EXPECT_TRUE(PageUnchanged(drawn)) << "expected \"" << c.shown << "\"";
 }
 
@@ -344,6 +348,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Smith, John", 2},
         EntryCase{"PlannerNameAtMost29", 9, "Abcdefghijklmnopqrstuvwxyz0123456789", "",
                   "Abcdefghijklmnopqrstuvwxyz012", 2},
+        EntryCase{"WideNameCutAtTheCell", 9, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "",
+                  "WWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 2},
         EntryCase{"PhoneListDisplayPart", 2, "KEY", "Baxter, Ray", "Baxter, Ray", 2},
         EntryCase{"CalendarDateWrittenOut", 7, "", "01-05-94", "January 5, 1994", 1},
         EntryCase{"TicklerDateOfTheNewCentury", 8, "", "12-25-03", "December 25, 2003", 1},

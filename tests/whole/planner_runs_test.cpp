@@ -378,7 +378,7 @@ TEST_F(PlannerRunTest, ReportGoesToTheReadyPrinterAndLeavesNoPrintFile) {
 
 TEST_F(PlannerRunTest, F4OnAnEditScreenExportsThePlanAndEscLeavesItUnchanged) {
   StorePlans({PrintedPlan()});
-  EXPECT_EQ(Run("5", "x", "key a\nkey 3\ntype changed\nkey F4\nkey ESC\n"), kBackToShell);
+  EXPECT_EQ(Run("5", "x", "key a\nkey 3\nkey F4\ntype changed\nkey ESC\n"), kBackToShell);
   EXPECT_EQ(whole_run::read_file(data() / "SALESPLN.TXT"), ExpectedFile("export.txt"));
   EXPECT_EQ(StoredPlans().at(PrintedPlan().Key()), PrintedPlan().bytes);
 }
@@ -407,6 +407,43 @@ TEST_F(PlannerRunTest, LetterOfAnEmptyEntryIsRefusedAndTheListStays) {
             kBackToShell);
   EXPECT_EQ(Plan::Of(StoredPlans().at(Key("ACME", 1))).Get(1, 1), "one f1 s1");
   EXPECT_EQ(Plan::Of(StoredPlans().at(Key("ACME", 2))).Get(1, 1), "two f1 s1!");
+}
+
+TEST_F(PlannerRunTest, NameBeginningWithABlankIsChosenLikeAnyOther) {
+  StorePlans({SeededPlan(" Leading blank", 1, "lead"), SeededPlan("ACME", 1, "one")});
+  EXPECT_EQ(Run("5", "x", "key a\nkey 1\nkey END\ntype !\nkey ENTER\nkey F2\n"), kBackToShell);
+  EXPECT_EQ(Plan::Of(StoredPlans().at(Key(" Leading blank", 1))).Get(1, 1), "lead f1 s1!");
+  EXPECT_EQ(Plan::Of(StoredPlans().at(Key("ACME", 1))).Get(1, 1), "one f1 s1");
+}
+
+TEST_F(PlannerRunTest, LongNamesOfWideCharactersStayInTheirCells) {
+  // Entry a (left) and entry b (right) carry thirty W each; more plans bring the scroll bar.
+  const std::string wide(30, 'W');
+  std::vector<Plan> plans = {Plan(wide, 1), Plan(wide, 1234)};
+  for (int i = 1; i <= 20; ++i) plans.emplace_back("Z filler " + std::to_string(i), 1);
+  StorePlans(plans);
+  EXPECT_EQ(Run("5", "x", ShotLine("wide") + "key F6\n" + ShotLine("next") + "key ESC\n"),
+            kBackToShell);
+  auto page = std::make_unique<platform::Page>();
+  for (const char* shot : {"wide", "next"}) {
+    SCOPED_TRACE(shot);
+    ASSERT_TRUE(platform::read_png(Shot(shot).string(), *page));
+    auto colour_between = [&](int x1, int x2, int colour) {
+      for (int y = 110; y <= 123; ++y) {
+        for (int x = x1; x <= x2; ++x) {
+          if (page->pixel[y][x] != colour) return ::testing::AssertionFailure() << "(" << x << "," << y << ")";
+        }
+      }
+      return ::testing::AssertionSuccess();
+    };
+    // Between the left cell and the right column's letter keycon, between the right cell and
+    // the scroll bar, and on the black border.
+    EXPECT_TRUE(colour_between(292, 325, 15));
+    EXPECT_TRUE(colour_between(557, 599, 15));
+    EXPECT_TRUE(colour_between(630, 639, 0));
+  }
+  // The long name is shortened so that its plan number shows.
+  ExpectShotMatchesGolden(Shot("wide"), "planner-list-wide-names");
 }
 
 TEST_F(PlannerRunTest, LeftOrRightClickOnAnEntryChoosesItsPlan) {
@@ -453,8 +490,8 @@ TEST_P(PlannerEdgeTest, TextsLandInTheirSlotsOnly) {
 INSTANTIATE_TEST_SUITE_P(
     PhaseScreens, PlannerEdgeTest,
     ::testing::Values(
-        // F2 keeps a typed text only on the phase's last item; Enter first always keeps it.
-        EdgeCase{"F2OnAFirstItemDropsTheText", "key 1\ntype lost\nkey F2\n", {}, {}},
+        // F2 keeps a typed text on any item, not only on the phase's last one.
+        EdgeCase{"F2OnAFirstItemKeepsTheText", "key 1\ntype kept\nkey F2\n", {{1, 1}}, {"kept"}},
         EdgeCase{"F2OnTheLastItemKeepsTheText", "key 5\nkey DOWN\nkey DOWN\ntype kept\nkey F2\n",
                  {{6, 3}}, {"kept"}},
         EdgeCase{"EnterThenF2KeepsTheText", "key 1\ntype entered\nkey ENTER\nkey F2\n", {{1, 1}},
@@ -477,6 +514,55 @@ INSTANTIATE_TEST_SUITE_P(
         // Trailing blanks never reach a slot.
         EdgeCase{"TrailingBlanksAreRemoved", "key 3\ntype yes   \nkey ENTER\nkey F2\n", {{4, 1}},
                  {"yes"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An answer of a stored plan changed and the item left in some way: every way but Esc keeps
+// the change, in the stored plan and in the report or export written on the way.
+struct LeaveCase {
+  const char* name;
+  const char* edit;   // on the Verify screen's first item, whose answer is "yes"
+  const char* leave;  // then this, and the plan is saved with F2 unless Esc ended it
+  std::string answer;  // the first Verify answer stored afterwards
+  const char* printer_state = "0";
+  const char* written = "";  // the report or export file that must show the answer
+};
+std::ostream& operator<<(std::ostream& out, const LeaveCase& c) { return out << c.name; }
+
+class PlannerLeaveTest : public PlannerRunTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(PlannerLeaveTest, EveryWayOutButEscKeepsTheEdit) {
+  const LeaveCase& c = GetParam();
+  StorePlans({PrintedPlan()});
+  EXPECT_EQ(Run("5", "x", std::string("key a\nkey 3\n") + c.edit + c.leave, c.printer_state),
+            kBackToShell);
+  Plan expected = PrintedPlan();
+  expected.Set(4, 1, c.answer);
+  EXPECT_EQ(StoredPlans().at(expected.Key()), expected.bytes);
+  if (*c.written != '\0') {
+    EXPECT_NE(whole_run::read_file(data() / c.written).find(c.answer), std::string::npos)
+        << c.written << " lacks " << c.answer;
+  }
+}
+
+constexpr const char* kTyped = "key END\ntype -typed\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, PlannerLeaveTest,
+    ::testing::Values(
+        LeaveCase{"F2", kTyped, "key F2\n", "yes-typed"},
+        LeaveCase{"F9", kTyped, "key F9\nkey F2\n", "yes-typed"},
+        LeaveCase{"F8", kTyped, "key F8\nkey F2\n", "yes-typed"},
+        LeaveCase{"ClickIntoAnotherBox", kTyped, "click 300 160\nkey F2\n", "yes-typed"},
+        // The printer not tested yet: the check is answered No and the report stays on disk.
+        LeaveCase{"PrinterKeycon", kTyped, "click 500 60\nkey N\nkey F2\n", "yes-typed", "2",
+                  "SALESPLN.PRN"},
+        LeaveCase{"F4Export", kTyped, "key F4\nkey F2\n", "yes-typed", "0", "SALESPLN.TXT"},
+        LeaveCase{"F1AnsweredNo", kTyped, "key F1\nkey N\nkey F2\n", "yes-typed"},
+        // The cursor back at the first place when the field ends.
+        LeaveCase{"HomeThenEnter", kTyped, "key HOME\nkey ENTER\nkey F2\n", "yes-typed"},
+        LeaveCase{"EmptiedByBackspace", "key END\nkey BACKSPACE\nkey BACKSPACE\nkey BACKSPACE\n",
+                  "key ENTER\nkey F2\n", ""},
+        LeaveCase{"EscKeepsTheStoredPlan", kTyped, "key ESC\n", "yes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlannerRunTest, QualifyCompetitorsAreShownAgainAfterF9AndF8) {
