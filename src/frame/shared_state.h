@@ -108,6 +108,7 @@ struct SharedState {
   char tickler_record[502] = {};
   std::int16_t day_serial = 0;
   std::int16_t today_day_of_year = 0;
+  std::int16_t today_serial = 0;  // serial day number of the clock's date, 0 outside 1994..2009
   char saved_date_text[9] = {};
   char day_marks[31] = {};
   std::int16_t current_line = 0;
@@ -115,6 +116,7 @@ struct SharedState {
   std::int16_t transfer_count = 0;
   std::int16_t transfer_order[16] = {};
   char slot_taken[17] = {};
+  char transfer_text_table[17][61] = {};  // entry n: the event with selection number n
   std::int16_t date_changed_by_title = 0;
   std::int16_t start_kind = 0;
   std::int16_t edit_opened = 0;
@@ -131,9 +133,9 @@ extern SharedState shared_state;
 // The four keycon flip flags are the first four toggle words.
 inline std::int16_t* keycon_shows_key() { return shared_state.toggle_states; }
 
-// An event transfer keeps the texts it moves in the list table: entry n holds the event with
-// selection number n.
-inline char (*transfer_texts())[105] { return shared_state.customer_names; }
+// The texts an event transfer moves, in a table of their own: entry n (1 ... 16) holds the
+// event with selection number n, at most 60 characters.
+inline char (*transfer_texts())[61] { return shared_state.transfer_text_table; }
 
 // Gives the record back its zero state (tests start every case from here).
 void reset_shared_state();

@@ -36,6 +36,7 @@ struct ErrorLines {
 ErrorLines LinesOfCode(int code) {
   switch (code) {
     case 7: return {"Opening", "Calendar"};
+    case 8: return {"Opening", "Activity Tickler"};
     case 12: return {"Locking", "Phone List"};
     case 17: return {"Locking", "Calendar"};
     case 18: return {"Locking", "Activity Tickler"};
