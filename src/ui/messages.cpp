@@ -3,8 +3,12 @@
 // (440, 225), kept on the off-screen page at the same place (the area-code panel at (0, 0)).
 #include "ui/windows.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "frame/screen_store.h"
 #include "frame/shared_state.h"
+#include "platform/graphics.h"
 #include "platform/text.h"
 #include "ui/drawing.h"
 
@@ -13,15 +17,37 @@ void RestoreCentralArea() { copy_screen_area(200, 115, 440, 225, 1, 200, 115, 0)
 
 namespace {
 
-// True while a "Please Wait" message holds the area it saved.
+// True while a "Please Wait" message holds the area it saved; the picture it left on screen,
+// to tell whether the screen still shows it.
 bool please_wait_open = false;
+std::vector<std::uint8_t> please_wait_picture;
+
+std::vector<std::uint8_t> CentralPixels() {
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(241 * 111);
+  for (int y = 115; y <= 225; ++y) {
+    const std::uint8_t* row = platform::page(0).pixel[y];
+    pixels.insert(pixels.end(), row + 200, row + 441);
+  }
+  return pixels;
+}
+
+// The "Please Wait" message is still on screen. A screen drawn over it since (the list that
+// follows "Loading", say) has made its saved area stale: putting that back would leave a hole
+// of the screen from before.
+bool PleaseWaitShowing() { return please_wait_open && CentralPixels() == please_wait_picture; }
+
+// Closes the "Please Wait" message: its area comes back only while the message still shows.
+void ClosePleaseWait() {
+  if (PleaseWaitShowing()) RestoreCentralArea();
+  please_wait_open = false;
+}
 
 // A window opening at the central place while a "Please Wait" message is still up takes its
 // place: the message's saved area is put back first, so closing the new window leaves the
-// screen as it was before either.
+// screen as it was before either. Otherwise the window keeps exactly what it covers.
 void OpenCentralWindow() {
-  if (please_wait_open) RestoreCentralArea();
-  please_wait_open = false;
+  ClosePleaseWait();
   SaveCentralArea();
 }
 
@@ -129,8 +155,7 @@ void DrawMessageTexts(int code, int y) {
 int ShowMessage(int code) {
   const int y = 115;
   if (code == 100) {
-    if (please_wait_open) RestoreCentralArea();
-    please_wait_open = false;
+    ClosePleaseWait();
     return 0;
   }
   OpenCentralWindow();
@@ -143,6 +168,7 @@ int ShowMessage(int code) {
     ShowPleaseWait(y);
     ShowHourglass(4);
     please_wait_open = true;
+    please_wait_picture = CentralPixels();
     return 0;
   }
   if (code == 5 || code == 650) {

@@ -430,6 +430,40 @@ TEST_F(WindowTest, WindowOpenedOverAPleaseWaitMessageTakesItsPlace) {
   EXPECT_TRUE(PageUnchanged(before));
 }
 
+TEST_F(WindowTest, PleaseWaitMessageDrawnOverByTheNextScreenIsGoneForTheWindowsAfterIt) {
+  // "Loading" is left open and the next screen is drawn over it: what the message saved under
+  // it is stale, and no window may put it back.
+  struct Case {
+    const char* what;
+    const char* answer;
+    std::function<void()> window;
+  };
+  const Case cases[] = {
+      {"a message", "key SPACE", [] { ShowMessage(309); }},
+      {"a question", "key n", [] {
+         shared_state.screen_result = 83;
+         ShowMessage(5);
+       }},
+      {"the edit question", "key q", [] { AskEditExisting(2); }},
+      {"the closing call alone", "", [] {}},
+      {"another Please Wait message", "", [] { ShowMessage(97); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PaintPlainScreen();
+    ShowMessage(96);
+    PaintStripes();
+    const auto next_screen = SavePage();
+    Script(c.answer);
+    c.window();
+    if (*c.answer != '\0') {
+      EXPECT_TRUE(PageUnchanged(next_screen));
+    }
+    ShowMessage(100);
+    EXPECT_TRUE(PageUnchanged(next_screen));
+  }
+}
+
 // --- Busy panel, Please Wait, hourglass, selection prompt ----------------------------------
 
 TEST_F(WindowTest, BusyPanelShowsItsWordAndCloses) {

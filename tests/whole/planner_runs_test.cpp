@@ -565,6 +565,55 @@ INSTANTIATE_TEST_SUITE_P(
         LeaveCase{"EscKeepsTheStoredPlan", kTyped, "key ESC\n", "yes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A window opened and answered on a screen of the planner: the screen afterwards must be the
+// screen from before, pixel for pixel. The screens of modes 5 and 10 follow the "Loading"
+// notice, which they draw over.
+struct WindowCase {
+  const char* name;
+  const char* mode;
+  const char* reach;   // the keys that lead to the screen
+  const char* window;  // the keys that open the window and answer it
+  const char* leave;   // the keys that end the run
+  const char* printer_state = "0";
+};
+std::ostream& operator<<(std::ostream& out, const WindowCase& c) { return out << c.name; }
+
+class PlannerWindowTest : public PlannerRunTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(PlannerWindowTest, WindowGivesBackTheScreenExactly) {
+  const WindowCase& c = GetParam();
+  StorePlans({PrintedPlan(), SeededPlan("Zenith", 1, "zen")});
+  Run(c.mode, "ACME", std::string(c.reach) + ShotLine("before") + c.window + ShotLine("after") +
+                          c.leave,
+      c.printer_state);
+  auto before = std::make_unique<platform::Page>();
+  auto after = std::make_unique<platform::Page>();
+  ASSERT_TRUE(platform::read_png(Shot("before").string(), *before));
+  ASSERT_TRUE(platform::read_png(Shot("after").string(), *after));
+  for (int y = 0; y < platform::kScreenHeight; ++y) {
+    for (int x = 0; x < platform::kScreenWidth; ++x) {
+      ASSERT_EQ(int{after->pixel[y][x]}, int{before->pixel[y][x]}) << "at (" << x << "," << y << ")";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PlannerWindowTest,
+    ::testing::Values(
+        WindowCase{"EditListIllegalInput", "5", "", "key z\nkey ENTER\n", "key ESC\n"},
+        WindowCase{"EditListEmptyEntry", "5", "", "key p\nkey ENTER\n", "key ESC\n"},
+        WindowCase{"EditPhaseMenuIllegalInput", "5", "key a\n", "key x\nkey ENTER\n", "key ESC\n"},
+        WindowCase{"EditDeleteAnsweredNo", "5", "key a\nkey 1\n", "key F1\nkey N\n", "key ESC\n"},
+        WindowCase{"EditExportPanel", "5", "key a\nkey 3\n", "key F4\n", "key ESC\n"},
+        WindowCase{"EditPrinterCheck", "5", "key a\nkey 5\n", "click 500 60\nkey N\n",
+                   "key ESC\n", "2"},
+        WindowCase{"PrintListIllegalInput", "10", "", "key z\nkey ENTER\n", "key ESC\n"},
+        WindowCase{"PrintListEmptyEntry", "10", "", "key p\nkey ENTER\n", "key ESC\n"},
+        WindowCase{"PrintPhaseMenuIllegalInput", "10", "key a\n", "key x\nkey ENTER\n",
+                   "key ESC\n"},
+        WindowCase{"NewPhaseMenuIllegalInput", "15", "", "key x\nkey ENTER\n", "key ESC\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PlannerRunTest, QualifyCompetitorsAreShownAgainAfterF9AndF8) {
   const std::string script = "key 2\nclick 130 270\n" + TypeEach({"Rival Inc", "Other Co", "Third"}) +
                              "key F9\nkey F8\n" + ShotLine("qualify-again") + "key F2\n";
