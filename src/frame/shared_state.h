@@ -32,6 +32,9 @@ struct SharedState {
   std::int16_t popup_tickler_active = 0;
   std::int16_t popup_calendar_active = 0;
   std::int16_t popup_phone_active = 0;
+  std::int16_t phone_menu_left = 0;
+  // The Calendar's date_changed_by_title is below; the Activity Tickler keeps its own.
+  std::int16_t tickler_date_changed_by_title = 0;
 
   // Screen and input.
   std::int16_t screen_code = 0;

@@ -9,11 +9,17 @@ inline constexpr int kPopupCalendar = 2;
 inline constexpr int kPopupPhone = 3;
 
 // Starts pop-up program n (1 Tickler, 2 Calendar, 3 Phone) over the current screen and
-// returns when it has been left and the screen and its shared fields are back. Nothing
-// happens while program n already runs. The field editor has prepared the screen store when
-// it was entered: the pop-up is refused (database error 250) when no store is installed and
-// the current program is neither the Calendar nor the Tickler.
+// returns when it has been left, with the screen and everything the screen keeps in the
+// shared state put back. Nothing happens while program n already runs. The pop-up is refused
+// (database error 250, the screen left as it was) when the screen cannot be saved: no store
+// was installed by the field editor, or the store could not take the screen.
 void StartPopup(int n);
+
+// The three programs as pop-ups: each marks itself active, runs its main menu and the screens
+// behind it, and marks itself left when the user leaves (also after a database error).
+void RunTicklerPopup();
+void RunCalendarPopup();
+void RunPhonePopup();
 
 // Redraws the keycons of the screen underneath for keycon display d (9 off); n 0 after the
 // display was switched (the whole top row and the bar), otherwise only the keycon of pop-up n.

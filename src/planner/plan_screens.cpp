@@ -493,10 +493,7 @@ bool PlanHoldsTexts() {
 
 void DrawPhaseTitle(int phase) {
   ClearWorkArea(7);
-  const std::string title = std::string(EditingPlan() ? " Edit " : " Enter ") +
-                            plan_phases[phase].name + " Information ";
-  const int cx = phase == 0 && !KeyconDisplayOn() ? 345 : 320;
-  DrawScreenTitle(title.c_str(), cx, 50);
+  DrawPhaseHeading(phase);
   DrawPopupKeycons();
   if (EditingPlan()) DrawScreenPrinterKeycon();
   DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal, 585,
@@ -666,6 +663,13 @@ void RunPhase(int phase) {
 }
 
 }  // namespace
+
+void DrawPhaseHeading(int phase) {
+  const std::string title = std::string(EditingPlan() ? " Edit " : " Enter ") +
+                            plan_phases[phase].name + " Information ";
+  const int cx = phase == 0 && !KeyconDisplayOn() ? 345 : 320;
+  DrawScreenTitle(title.c_str(), cx, 50);
+}
 
 void RunPlanList() {
   SetUpScreenPointer(620, 300);

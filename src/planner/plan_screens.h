@@ -13,3 +13,7 @@ void RunPhaseScreen(int phase);
 
 // Both return with last_key holding the digit of the next phase to open and screen_result 199
 // (next phase) or 499 (previous phase), or with another screen_result when the planner ends.
+
+// The title of the phase screen of `phase` (0 Prospect .. 4 Closing) at the top of the work
+// area; the Prospect title moves right while the keycon display is off.
+void DrawPhaseHeading(int phase);

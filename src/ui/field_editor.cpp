@@ -182,6 +182,7 @@ void KeyconBoxPlace(int keycon_x, bool bottom, int& box_x, int& box_y) {
 // The pop-up keycon under the pointer, or -1.
 int PopupKeyconAt(int px, int py) {
   for (int which = 0; which < 3; ++which) {
+    if (!PopupKeyconShown(which)) continue;
     const int kx = PopupKeyconX(which);
     const int ky = PopupKeyconY();
     const int width = which == 1 ? 41 : 40;  // the calendar's box is one pixel wider

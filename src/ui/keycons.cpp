@@ -290,8 +290,18 @@ void DrawKeyKeycon(int code, int x, int y) {
   DrawKeyCap(cap, cap_x, y + 5);
 }
 
+bool PopupKeyconShown(int which) {
+  const int program = shared_state.program_code;
+  return !((program == 7 && which == 1) || (program == 8 && which == 0));
+}
+
 int PopupKeyconX(int which) {
-  return shared_state.keycon_display == 9 ? 158 + 142 * which : 25 + 50 * which;
+  if (shared_state.keycon_display == 9) return 158 + 142 * which;
+  // The day screens hold the event transfer keycon at the left: the other two programs'
+  // keycons stand right of it.
+  const int program = shared_state.program_code;
+  if (program == 7 || program == 8) return which == 2 ? 155 : 105;
+  return 25 + 50 * which;
 }
 
 int PopupKeyconY() { return shared_state.keycon_display == 9 ? 305 : 45; }
@@ -313,5 +323,7 @@ void DrawPopupKeycon(int which, int state) {
 }
 
 void DrawPopupKeycons() {
-  for (int which = 0; which < 3; ++which) DrawPopupKeycon(which);
+  for (int which = 0; which < 3; ++which) {
+    if (PopupKeyconShown(which)) DrawPopupKeycon(which);
+  }
 }

@@ -27,10 +27,15 @@ void DrawKeyKeycon(int code, int x, int y);
 // The pop-up program keycons: 0 tickler, 1 calendar, 2 phone. Each is drawn as the key that
 // starts its program (F12, F11, F5) while its keycon_shows_key flag is set, else as its
 // picture; at y 305 (x 158, 300, 442) when the keycon display is off (keycon_display 9),
-// otherwise at y 45 (x 25, 75, 125). State 10 (program active) highlights either form, the
+// otherwise at y 45 (x 25, 75, 125; on the Calendar's and the Tickler's day screens the other
+// two programs' keycons at x 105 and 155). State 10 (program active) highlights either form, the
 // key as F12, F11, F5 dark caps.
 void DrawPopupKeycon(int which, int state = kKeyconNormal);
 void DrawPopupKeycons();  // all three in the normal state
+
+// Whether pop-up keycon `which` is on the screen: the Calendar's and the Tickler's screens show
+// only the other programs' keycons. DrawPopupKeycons draws the shown ones.
+bool PopupKeyconShown(int which);
 
 // The left edge of pop-up keycon `which` and the top of their band, in the place above that
 // the keycon display gives them.

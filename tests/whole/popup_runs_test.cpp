@@ -1,0 +1,143 @@
+// Whole runs of the pop-up programs over the planner's phase screens, headless: the Calendar
+// started with F11 or its keycon and left again, the phase screen back pixel for pixel with
+// the text being typed intact; the keycon display switched inside a pop-up and on the phase
+// screens themselves, the keycons redrawn as a fresh screen would show them; and a pop-up
+// refused when the screen cannot be saved.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/schemas/databases.h"
+#include "planner/plan_files.h"
+#include "planner/plan_records.h"
+#include "platform/graphics.h"
+#include "support/whole_run.h"
+
+namespace {
+
+namespace fs = whole_run::fs;
+
+const fs::path kModule = whole_run::built_program("kavro11");
+
+class PopupRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const whole_run::Result init = whole_run::run(whole_run::built_program("kavro-db"),
+                                                  {"kavro-db", "init", "."}, data());
+    ASSERT_EQ(init.exit_code, 0) << init.err;
+    shell_ = whole_run::write_argument_recorder(directory_.root() / "shell",
+                                                directory_.root() / "shell-arguments");
+  }
+
+  fs::path data() const { return directory_.data(); }
+  fs::path Shot(const std::string& name) const { return directory_.root() / (name + ".png"); }
+  std::string ShotLine(const std::string& name) const {
+    return "shot " + Shot(name).string() + "\n";
+  }
+
+  // Runs the module on a new plan for ACME (launch mode 15) with the script.
+  void Run(const std::string& script, std::vector<whole_run::Setting> more = {}) {
+    const fs::path script_file = directory_.root() / "keys.txt";
+    whole_run::write_file(script_file, script);
+    more.push_back({"KAVRO_SHELL", shell_.string()});
+    more.push_back({"KAVRO_SCRIPT", script_file.string()});
+    const whole_run::Result result = whole_run::run(
+        kModule, {"kavro11", "KAVRO11.EXE", "0", "15", "0", "0", "ACME", "1", "1"}, data(),
+        whole_run::headless(more));
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+  }
+
+  std::string FirstProspectAnswer() const {
+    const fs::path old = fs::current_path();
+    fs::current_path(data());
+    const auto plans = StoredPlans();
+    fs::current_path(old);
+    if (plans.empty()) return "(no plan)";
+    return plans.begin()->second.c_str() + kPlanFieldOffset[1];
+  }
+
+ private:
+  whole_run::TemporaryDirectory directory_;
+  fs::path shell_;
+};
+
+std::unique_ptr<platform::Page> ReadShot(const fs::path& shot) {
+  auto page = std::make_unique<platform::Page>();
+  EXPECT_TRUE(platform::read_png(shot.string(), *page)) << "no shot " << shot;
+  return page;
+}
+
+// Two shots are the same picture; otherwise names the first differing pixel.
+::testing::AssertionResult SameShots(const fs::path& a, const fs::path& b) {
+  const auto first = ReadShot(a);
+  const auto second = ReadShot(b);
+  for (int y = 0; y < platform::kScreenHeight; ++y) {
+    for (int x = 0; x < platform::kScreenWidth; ++x) {
+      if (first->pixel[y][x] != second->pixel[y][x]) {
+        return ::testing::AssertionFailure()
+               << a.filename() << " and " << b.filename() << " differ first at (" << x << ","
+               << y << "): " << int{first->pixel[y][x]} << " and " << int{second->pixel[y][x]};
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+int PixelOf(const fs::path& shot, int x, int y) { return ReadShot(shot)->pixel[y][x]; }
+
+TEST_F(PopupRunTest, CalendarOverAPhaseScreenGivesTheScreenAndTheTypedTextBack) {
+  // The Calendar keycon sits at (75, 45) on the planner's screens; F11 and a click both start
+  // the Calendar, whose main menu (colour 15 work area) covers the phase screen until ESC.
+  struct Case {
+    const char* start;
+  };
+  for (const Case& c : {Case{"key F11"}, Case{"click 90 60"}}) {
+    SCOPED_TRACE(c.start);
+    Run("key 1\ntype half \n" + ShotLine("before") + c.start + "\n" + ShotLine("menu") +
+        "key ESC\n" + ShotLine("after") + "type typed\nkey ENTER\nkey F2\n");
+    EXPECT_EQ(PixelOf(Shot("menu"), 320, 250), 15);
+    EXPECT_TRUE(SameShots(Shot("before"), Shot("after")));
+    EXPECT_EQ(FirstProspectAnswer(), "half typed");
+    fs::remove(data() / "SALESPLN.KDB");
+    fs::remove(data() / "SALESPLN.KDX");
+  }
+}
+
+TEST_F(PopupRunTest, KeyconDisplaySwitchedRedrawsTheKeyconsAsAFreshScreenShowsThem) {
+  // Each phase screen is shot fresh with the display on, switched off there, switched on
+  // again; then the module starts anew with the display off (the setting is kept) and shoots
+  // the fresh screen. The switched screens equal the fresh ones.
+  for (const char* phase : {"1", "2", "5"}) {
+    SCOPED_TRACE(phase);
+    Run(std::string("key ") + phase + "\n" + ShotLine("on-fresh") + "click 550 60\n" +
+        ShotLine("off-switched") + "click 600 315\n" + ShotLine("on-switched") +
+        "click 550 60\nkey ESC\n");
+    Run(std::string("key ") + phase + "\n" + ShotLine("off-fresh") + "click 600 315\nkey ESC\n");
+    EXPECT_TRUE(SameShots(Shot("on-fresh"), Shot("on-switched")));
+    EXPECT_TRUE(SameShots(Shot("off-fresh"), Shot("off-switched")));
+  }
+}
+
+TEST_F(PopupRunTest, DisplaySwitchedOffInsideThePopupComesBackOffOnThePhaseScreen) {
+  // The Calendar's main menu switches the display off (its switch at 525, 45); back on the
+  // Prospect screen the keycons are those of a Prospect screen drawn with the display off.
+  Run("key 1\nkey F11\nclick 540 60\nkey ESC\n" + ShotLine("switched-in-popup") +
+      "key ESC\n");
+  Run("key 1\n" + ShotLine("off-fresh") + "click 600 315\nkey ESC\n");
+  EXPECT_TRUE(SameShots(Shot("off-fresh"), Shot("switched-in-popup")));
+}
+
+TEST_F(PopupRunTest, APopupIsRefusedWhenTheScreenCannotBeSaved) {
+  // No XMS and no VIDEOBUF: F11 shows the "Error Opening" window, which waits for a key, and
+  // the screen stays as it was.
+  fs::remove_all(data() / "VIDEOBUF");
+  Run("key 1\n" + ShotLine("before") + "key F11\n" + ShotLine("refused") + "key SPACE\n" +
+          ShotLine("after") + "key ESC\n",
+      {{"KAVRO_XMS_KB", "0"}});
+  EXPECT_FALSE(SameShots(Shot("before"), Shot("refused")));
+  EXPECT_TRUE(SameShots(Shot("before"), Shot("after")));
+}
+
+}  // namespace
