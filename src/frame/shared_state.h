@@ -54,6 +54,7 @@ struct SharedState {
   std::int16_t printer_keycon_state = 0;
   std::int16_t help_box_x = 0;
   std::int16_t help_box_y = 0;
+  std::int16_t hover_row = 0;  // the day screen's row whose text stands in the open hover box
   std::int32_t progress_count = 0;
   std::uint8_t fill_pattern[8] = {};
   // Position of the scrolling selection list (ResetListPosition gives the values of a list

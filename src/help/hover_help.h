@@ -12,6 +12,11 @@ inline constexpr int kHoverEmptyBox = 60;
 // at (x, y) with the code's text (help_box_x, help_box_y keep the place).
 void show_hover_help(int code, int x, int y);
 
+// Texts of a Calendar slot (140..155) and an Activity Tickler line (160..167), drawn into an
+// empty box opened at (x, y).
+void draw_slot_help(int code, int x, int y);
+void draw_line_help(int code, int x, int y);
+
 // Texts of the planner's forms, drawn into an empty box opened at (x, y): the Prospect fields
 // (401..417), the Qualify fields (421..432) and the rows of the Verify, Commit and Closing
 // forms.
@@ -27,3 +32,7 @@ int update_day_hover(int px, int py, int state);
 // Hover handling of the top-right switch keycons of the list screens, main menus and date
 // selection; returns the new hover state (46..49, or 0).
 int update_top_icon_hover(int px, int py, int state);
+
+// The phone list's handler of a left click on the mouse-help keycon and the keycon-display
+// switches; the state is 10 while hover help is on, else 0. Returns the new state.
+int click_top_switches(int px, int py, int state);

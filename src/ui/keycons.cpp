@@ -221,8 +221,7 @@ void DrawHelpKeycon(int state, int x, int y) {
   DrawKeyCap(lit ? 8 : 1, x + 11, y + 5);
 }
 
-void DrawKeyCap(int code, int x, int y) {
-  const bool dark = IsDarkCap(code);
+void DrawKeyCapFace(bool dark, int x, int y) {
   SolidDrawing();
   const int face = dark ? 5 : 15;
   FilledBox(face, x, y, x + 17, y + 18);
@@ -237,7 +236,11 @@ void DrawKeyCap(int code, int x, int y) {
   platform::set_color(7);
   platform::set_pixel(x, y + 1);
   platform::set_pixel(x + 17, y + 1);
+}
 
+void DrawKeyCap(int code, int x, int y) {
+  const bool dark = IsDarkCap(code);
+  DrawKeyCapFace(dark, x, y);
   const int label = dark ? 15 : 5;
   if (code == 1 || code == 8) {
     SetBodyStyle(code == 1 ? 4 : 11);

@@ -18,6 +18,8 @@ void DrawHelpKeycon(int state, int x, int y);
 // 0 "OFF", 9 "ON", 15/17 "F5", 20/22 "F11", 25/27 "F12", 30/32/100/102 "F6", 40/42 "F9",
 // 1/8 "?". Codes 2..9, 17, 22, 27, 32, 42 and 102 are the dark caps.
 void DrawKeyCap(int code, int x, int y);
+// The same key without a label, dark (colour 5) or light (15); the help screens label it.
+void DrawKeyCapFace(bool dark, int x, int y);
 
 // A keycon box holding one key cap: 40 pixels wide for codes below 30, 80 for 30..99, 90 for
 // 100 and up. Codes 10, 17, 22, 27, 32, 42 and 102 are highlighted; codes below 10 show "OFF",

@@ -35,7 +35,9 @@ TEST_F(WordButtonTest, EachCodeHasItsColours) {
     // fill it shows at the left edge of a stroke.
     const int ink2 = CountColor(103, 63, 177, 86, c.text2);
     EXPECT_GT(ink2, 20);
-    if (c.text1 != c.text2) EXPECT_GT(CountColor(103, 63, 177, 86, c.text1), 10);
+    if (c.text1 != c.text2) {
+      EXPECT_GT(CountColor(103, 63, 177, 86, c.text1), 10);
+    }
     // Nothing outside the button.
     EXPECT_EQ(CountColor(0, 0, 639, 59, 0), 640 * 60);
     EXPECT_EQ(CountColor(181, 60, 639, 88, 0), (639 - 181 + 1) * 29);
