@@ -201,9 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
         PhaseCase{"PrintAllPhasesBox", 10, "click 400 220", '6'},
         PhaseCase{"PrintClosingBoxOnTheLeft", 10, "click 150 220", '5'},
         PhaseCase{"PrintRefuses7", 10, "key 7\nkey SPACE\nkey 1", '1'},
-        // The F10 keycon opens help and the menu goes on.
-        PhaseCase{"PrintHelpKeyconThenKey", 10, "click 570 315\nkey 4", '4'},
-        PhaseCase{"SalesF10ThenKey", 5, "key F10\nkey 1", '1'}),
+        // The F10 keycon opens help (here without a help database, whose window takes the
+        // Esc) and the menu goes on.
+        PhaseCase{"PrintHelpKeyconThenKey", 10, "click 570 315\nkey ESC\nkey 4", '4'},
+        PhaseCase{"SalesF10ThenKey", 5, "key F10\nkey ESC\nkey 1", '1'}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainMenuTest, PhaseMenuHelpTopics) {
@@ -269,8 +270,9 @@ TEST_F(MainMenuTest, KeyconDisplaySwitchesOffAndOnAgain) {
 TEST_F(MainMenuTest, WithTheKeyconDisplayOffKeyconsAreInertAndHelpStillWorks) {
   StartMenu(7, 0);
   shared_state.keycon_display = 9;
-  // The "3" keycon's place, F10, the help keycon at the top, then the "1" key.
-  Script("click 370 315\nkey F10\nclick 540 60\nkey 1");
+  // The "3" keycon's place, F10, the help keycon at the top, then the "1" key. Each help
+  // meets a directory without the help database, whose window takes a key.
+  Script("click 370 315\nkey F10\nkey ESC\nclick 540 60\nkey ESC\nkey 1");
   RunMainMenu();
   EXPECT_EQ(shared_state.last_key, '1');
   EXPECT_EQ(shared_state.keycon_display, 9);

@@ -490,7 +490,8 @@ TEST_F(EditorTest, TheF10KeyconShowsItsFeedbackAndTheEditorGoesOn) {
   shared_state.screen_code = 711;
   DrawKeyconBar(54);  // layout 54, F10 is index 5
   shared_state.keycon_last = 0;
-  Script("click 550 310\ntype z\nkey ENTER");
+  // The help finds no help database here; its window takes the Esc.
+  Script("click 550 310\nkey ESC\ntype z\nkey ENTER");
   EditField(40, kX, kY, kR);
   EXPECT_EQ(shared_state.keycon_last, 5);
   EXPECT_EQ(shared_state.last_key, 13);
