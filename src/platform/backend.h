@@ -35,6 +35,8 @@ class Backend {
 
 std::unique_ptr<Backend> make_sdl_backend();
 std::unique_ptr<Backend> make_headless_backend();
+// Why the sdl backend could not show a window here (no display, say), or "" when it could.
+std::string sdl_window_problem();
 
 // The backend chosen by start_graphics, or nullptr before it.
 Backend* current_backend();

@@ -1,12 +1,18 @@
 // The sdl backend: one SDL2 window showing page 0. The EGA monitor showed 640 x 350 pixels on
-// a 4:3 tube, each pixel about 1.37 times taller than wide, so the window is 640 x 480 times
-// KAVRO_SCALE by default (KAVRO_ASPECT=1 for square pixels), scaled with nearest neighbours.
-// Keys become BIOS keys, the pointer position is mapped back into 640 x 350, and every poll
-// or pause pumps the events, shows the page when it is due and sleeps a little.
+// a 4:3 tube, each pixel about 1.37 times taller than wide, so the picture has the shape of
+// 640 x 480 (KAVRO_ASPECT=1: square pixels, 640 x 350), scaled with nearest neighbours. The
+// window opens at the largest whole scale that fits the desktop (or KAVRO_SCALE); it may be
+// resized, maximised or put in full screen (Alt+Enter), and the picture keeps its shape in the
+// middle with black bars. Keys become BIOS keys, the pointer position is mapped back into
+// 640 x 350, and every poll or pause pumps the events, shows the page when it is due and
+// sleeps a little.
 #include <SDL.h>
+#include <errno.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/backend.h"
@@ -23,6 +29,67 @@ int setting_number(const char* name, int fallback) {
   char* end = nullptr;
   long value = std::strtol(text, &end, 10);
   return *end == '\0' ? static_cast<int>(value) : fallback;
+}
+
+bool setting_given(const char* name) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0';
+}
+
+// The height of the picture's shape for a width of 640: the monitor's 4:3, or square pixels.
+int shape_height() { return setting_number("KAVRO_ASPECT", 0) == 1 ? kScreenHeight : 480; }
+
+// Where the picture lies in an area of width x height: as large as fits in its shape, in the
+// middle, with black bars left and right or above and below.
+SDL_Rect picture_place(int width, int height) {
+  const int shape = shape_height();
+  SDL_Rect place{0, 0, width, height};
+  if (static_cast<long>(width) * shape > static_cast<long>(height) * kScreenWidth) {
+    place.w = static_cast<int>((static_cast<long>(height) * kScreenWidth + shape / 2) / shape);
+    place.x = (width - place.w) / 2;
+  } else {
+    place.h = static_cast<int>((static_cast<long>(width) * shape + kScreenWidth / 2) / kScreenWidth);
+    place.y = (height - place.h) / 2;
+  }
+  return place;
+}
+
+// The largest whole scale at which the window fits the desktop's usable area (the screen less
+// panels and docks), at least 1.
+int fitting_scale() {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  int scale = std::min(usable.w / kScreenWidth, usable.h / shape_height());
+  return std::clamp(scale, 1, 8);
+}
+
+// Opens SDL's video. The empty text, or why no window can be shown. With neither an X display
+// nor a Wayland one SDL would fall back to drawing off screen, and the program would wait for
+// a user who cannot see it; that is refused unless SDL_VIDEODRIVER names a driver.
+std::string start_video() {
+  // Ctrl-C and its kin in the terminal belong to the keyboard traps, not to SDL.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const std::string advice = "; set KAVRO_VIDEO=headless to run without a window";
+  const bool driver_chosen = setting_given("SDL_VIDEODRIVER");
+  const bool x11 = setting_given("DISPLAY");
+  const bool wayland = setting_given("WAYLAND_DISPLAY");
+  if (!driver_chosen && !x11 && !wayland) {
+    return "there is no display (DISPLAY and WAYLAND_DISPLAY are not set)" + advice;
+  }
+  // Only the kind of display that is named is tried.
+  if (!driver_chosen && x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
+  const std::string display = x11 ? std::getenv("DISPLAY") : std::getenv("WAYLAND_DISPLAY");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (driver_chosen) return SDL_GetError() + advice;
+    return "cannot reach the display " + display + advice;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver_chosen && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return "cannot reach the display " + display + advice;
+  }
+  return "";
 }
 
 // Keys that give no text, as BIOS keys: a control character, or ascii 0 and a scan code.
@@ -81,25 +148,20 @@ bool bios_key_of(const SDL_Keysym& key, int& ascii, int& scan) {
 class SdlBackend : public Backend {
  public:
   void start() override {
-    // Ctrl-C and its kin in the terminal belong to the keyboard traps, not to SDL.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      std::fprintf(stderr, "cannot start the window: %s\n", SDL_GetError());
+    std::string problem = start_video();
+    if (!problem.empty()) {
+      std::fprintf(stderr, "%s: cannot open the window: %s\n", program_invocation_short_name,
+                   problem.c_str());
       std::exit(2);
     }
-    bool square = setting_number("KAVRO_ASPECT", 0) == 1;
-    int height = square ? kScreenHeight : 480;
+    int height = shape_height();
     int scale = setting_number("KAVRO_SCALE", 0);
-    if (scale < 1 || scale > 8) {
-      // Twice the size only when that window and a title bar fit on the desktop.
-      SDL_DisplayMode desktop{};
-      bool roomy = SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w >= 2 * kScreenWidth &&
-                   desktop.h >= 2 * height + 64;
-      scale = roomy ? 2 : 1;
-    }
+    if (scale < 1 || scale > 8) scale = fitting_scale();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     window_ = SDL_CreateWindow("Sales Cycle Planner", SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, kScreenWidth * scale, height * scale, 0);
+                               SDL_WINDOWPOS_CENTERED, kScreenWidth * scale, height * scale,
+                               SDL_WINDOW_RESIZABLE);
+    if (window_ != nullptr) SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, height / 2);
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr && window_ != nullptr) {
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -153,10 +215,9 @@ class SdlBackend : public Backend {
     // The user's pointer is taken along only while it is over the window.
     if (window_ == nullptr || SDL_GetMouseFocus() != window_) return;
     // Into the middle of the window pixels that show the screen pixel.
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    SDL_WarpMouseInWindow(window_, (2 * x + 1) * width / (2 * kScreenWidth),
-                          (2 * y + 1) * height / (2 * kScreenHeight));
+    SDL_Rect place = window_picture_place();
+    SDL_WarpMouseInWindow(window_, place.x + (2 * x + 1) * place.w / (2 * kScreenWidth),
+                          place.y + (2 * y + 1) * place.h / (2 * kScreenHeight));
     // The warp's own motion event would say the same; it is dropped so that it cannot undo a
     // later set position.
     SDL_PumpEvents();
@@ -164,11 +225,28 @@ class SdlBackend : public Backend {
   }
 
  private:
-  void deliver_pointer(int window_x, int window_y) {
+  // The picture's place in window coordinates, those of the mouse events.
+  SDL_Rect window_picture_place() {
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    if (width <= 0 || height <= 0) return;
-    deliver_mouse_position(window_x * kScreenWidth / width, window_y * kScreenHeight / height);
+    return picture_place(width, height);
+  }
+
+  // The screen pixel shown at the middle of the window pixel, as the scaling picks it; a pointer
+  // over a bar is taken to the nearest edge of the screen.
+  void deliver_pointer(int window_x, int window_y) {
+    SDL_Rect place = window_picture_place();
+    if (place.w <= 0 || place.h <= 0) return;
+    int x = (2 * (window_x - place.x) + 1) * kScreenWidth / (2 * place.w);
+    int y = (2 * (window_y - place.y) + 1) * kScreenHeight / (2 * place.h);
+    deliver_mouse_position(std::clamp(x, 0, kScreenWidth - 1), std::clamp(y, 0, kScreenHeight - 1));
+  }
+
+  // Alt+Enter, as in DOS emulators: full screen on the desktop's own resolution, or back.
+  void toggle_full_screen() {
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    last_present_ = 0;
   }
 
   void pump_events() {
@@ -180,8 +258,13 @@ class SdlBackend : public Backend {
           quit_requested_ = true;
           break;
         case SDL_KEYDOWN: {
+          const SDL_Keysym& key = event.key.keysym;
+          if ((key.mod & KMOD_ALT) && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)) {
+            if (!event.key.repeat) toggle_full_screen();
+            break;
+          }
           // Ctrl and Alt combinations are no keys of the program (the break keys are trapped).
-          if (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) break;
+          if (key.mod & (KMOD_CTRL | KMOD_ALT)) break;
           int ascii = 0, scan = 0;
           if (bios_key_of(event.key.keysym, ascii, scan)) deliver_key(ascii, scan);
           break;
@@ -204,7 +287,10 @@ class SdlBackend : public Backend {
           }
           break;
         case SDL_WINDOWEVENT:
-          if (event.window.event == SDL_WINDOWEVENT_EXPOSED) last_present_ = 0;
+          if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            last_present_ = 0;
+          }
           break;
         default:
           break;
@@ -241,8 +327,13 @@ class SdlBackend : public Backend {
       }
     }
     SDL_UnlockTexture(texture_);
+    // The bars are black; the renderer's own size may differ from the window's on a dense screen.
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    SDL_Rect place = picture_place(width, height);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &place);
     SDL_RenderPresent(renderer_);
   }
 
@@ -257,5 +348,11 @@ class SdlBackend : public Backend {
 }  // namespace
 
 std::unique_ptr<Backend> make_sdl_backend() { return std::make_unique<SdlBackend>(); }
+
+std::string sdl_window_problem() {
+  std::string problem = start_video();
+  if (problem.empty()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return problem;
+}
 
 }  // namespace platform

@@ -16,12 +16,20 @@ bool started = false;
 std::function<std::string()> describe_wait;
 std::function<void()> quit_handler;
 
-std::unique_ptr<Backend> make_backend_of_setting() {
+std::string video_setting() {
   const char* setting = std::getenv("KAVRO_VIDEO");
-  std::string video = setting != nullptr && *setting != '\0' ? setting : "sdl";
+  return setting != nullptr && *setting != '\0' ? setting : "sdl";
+}
+
+std::string unknown_video_problem(const std::string& video) {
+  return "KAVRO_VIDEO must be sdl or headless, not \"" + video + "\"";
+}
+
+std::unique_ptr<Backend> make_backend_of_setting() {
+  std::string video = video_setting();
   if (video == "headless") return make_headless_backend();
   if (video != "sdl") {
-    std::fprintf(stderr, "KAVRO_VIDEO must be sdl or headless, not \"%s\"\n", video.c_str());
+    std::fprintf(stderr, "%s\n", unknown_video_problem(video).c_str());
     std::exit(2);
   }
   return make_sdl_backend();
@@ -41,6 +49,13 @@ void start_graphics() {
 }
 
 bool graphics_started() { return started; }
+
+std::string backend_problem() {
+  std::string video = video_setting();
+  if (video == "headless") return "";
+  if (video != "sdl") return unknown_video_problem(video);
+  return sdl_window_problem();
+}
 
 void set_wait_description(std::function<std::string()> describe) {
   describe_wait = std::move(describe);

@@ -21,6 +21,11 @@ namespace platform {
 void start_graphics();
 bool graphics_started();
 
+// Why the backend of KAVRO_VIDEO could not start here, in a sentence that names the way out
+// (KAVRO_VIDEO=headless), or "" when it can: a program that starts the module can say so at
+// once instead of starting it into nowhere.
+std::string backend_problem();
+
 // Gives the headless backend a description of what the program is waiting on, used in the
 // message when the input script is used up ("screen_code 901 ..."), so a test never hangs.
 void set_wait_description(std::function<std::string()> describe);

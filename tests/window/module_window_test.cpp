@@ -24,15 +24,6 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kNewPlanVector = {"kavro11", "KAVRO11.EXE", "0", "15", "0",
                                                  "2",       "ACME",        "1", "1"};
 
-// Reads the window into an image; false when xwd or the dump failed.
-bool read_window(const std::string& display, const std::string& id, const fs::path& dump,
-                 xvfb::WindowImage& image) {
-  if (xvfb::run(display, "xwd -silent -id " + id + " -out " + dump.string()) != "") return false;
-  bool read = xvfb::read_xwd(dump.string(), image);
-  fs::remove(dump);
-  return read;
-}
-
 // Where the window's picture differs from the page: how many screen pixels and their bounds.
 struct Difference {
   int count = 0;
@@ -96,13 +87,12 @@ TEST(ModuleWindow, ShowsTheFirstScreenAndTakesAKey) {
   id = id.substr(0, id.find('\n'));
 
   // The screen is drawn once the module waits: poll until the window matches, for a while.
-  fs::path dump = directory.root() / "window.xwd";
   xvfb::WindowImage image;
   Difference difference;
   bool window_read = false;
   for (int attempt = 0; attempt < 50; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (!read_window(display, id, dump, image)) continue;
+    if (!xvfb::read_window(display, id, image)) continue;
     window_read = true;
     difference = compare(image, expected);
     if (difference.count <= 16 * 16 && difference.right - difference.left < 16 &&

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -134,9 +135,40 @@ inline bool read_xwd(const std::string& path, WindowImage& image) {
   return true;
 }
 
+// Reads the window into an image through an xwd dump; false when xwd or the dump failed.
+inline bool read_window(const std::string& display, const std::string& id, WindowImage& image) {
+  static int dump_number = 0;
+  std::string dump = "/tmp/kavro-window-" + std::to_string(getpid()) + "-" +
+                     std::to_string(++dump_number) + ".xwd";
+  bool read = run(display, "xwd -silent -id " + id + " -out " + dump) == "" && read_xwd(dump, image);
+  std::remove(dump.c_str());
+  return read;
+}
+
 // The window pixel in the middle of those that show screen pixel (x, y).
 inline int window_x(const WindowImage& image, int x) { return (2 * x + 1) * image.width / 1280; }
 inline int window_y(const WindowImage& image, int y) { return (2 * y + 1) * image.height / 700; }
+
+// The smallest rectangle holding every pixel of the image that is not black (inclusive
+// corners); right < left when the image is all black.
+struct Box {
+  int left = 0, top = 0, right = -1, bottom = -1;
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+};
+inline Box lit_box(const WindowImage& image) {
+  Box box{image.width, image.height, -1, -1};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.at(x, y) == 0) continue;
+      box.left = std::min(box.left, x);
+      box.top = std::min(box.top, y);
+      box.right = std::max(box.right, x);
+      box.bottom = std::max(box.bottom, y);
+    }
+  }
+  return box;
+}
 
 // Kills the children still running when the scope ends, so no process outlives a test.
 struct EndAll {
@@ -151,10 +183,10 @@ struct EndAll {
   }
 };
 
-// Starts Xvfb on a free display and returns the display name (":N"), or "" when it failed.
-inline std::string start_server(Child& server) {
-  server = start_child(
-      {"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, {});
+// Starts Xvfb on a free display with a screen of that size and returns the display name
+// (":N"), or "" when it failed.
+inline std::string start_server(Child& server, const std::string& screen = "1600x1200x24") {
+  server = start_child({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}, {});
   std::string number = read_line(server);
   if (number.empty() || number[0] == '(') return "";
   return ":" + number;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -257,6 +258,13 @@ int main(int argc, char** argv) {
     }
   } else if (argc != 1) {
     print_usage();
+    return 1;
+  }
+
+  // The module would only end at once: better to say why before any menu.
+  std::string problem = platform::backend_problem();
+  if (!problem.empty()) {
+    std::cerr << "kavro: the Sales Cycle Planner cannot open its window: " << problem << "\n";
     return 1;
   }
 
