@@ -145,6 +145,13 @@ void DrawMessageTexts(int code, int y) {
       DrawCentredPieces(320, y + 50, {{"for ", 5}, {activity, 4}});
       break;
     }
+    case 397:
+      // A phone number that holds more than a dial string may hold is not dialed.
+      DrawErrorHeading(y);
+      SetHeadingStyle(5);
+      DrawCentredPieces(320, y + 33, {{"Number ", 4}, {"Not Dialed", 5}});
+      DrawCentredPieces(320, y + 50, {{"Only ", 5}, {"0-9 - , * #", 4}});
+      break;
     default:
       break;  // the title alone (571 and any code without texts)
   }
