@@ -1,7 +1,8 @@
 // The module itself in a real sdl window under Xvfb, as a user would meet it: started by the
 // shell's launch vector for a new plan, its first screen must show in the window exactly as the
-// headless backend draws it (but for the mouse pointer), and a key must reach it, so that Esc
-// takes it back to the shell with the return vector.
+// headless backend draws it (but for the mouse pointer), also in its 4:3 shape between black
+// bars once the window is resized to 1000 x 500, and a key must reach it, so that Esc takes it
+// back to the shell with the return vector.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -30,11 +31,13 @@ struct Difference {
   int left = 640, top = 350, right = -1, bottom = -1;
 };
 
-Difference compare(const xvfb::WindowImage& image, const platform::Page& page) {
+// The picture placed at `place` in the window.
+Difference compare(const xvfb::WindowImage& image, const platform::Page& page,
+                   const xvfb::Box& place) {
   Difference difference;
   for (int y = 0; y < platform::kScreenHeight; ++y) {
     for (int x = 0; x < platform::kScreenWidth; ++x) {
-      std::uint32_t shown = image.at(xvfb::window_x(image, x), xvfb::window_y(image, y));
+      std::uint32_t shown = image.at(xvfb::shown_x(place, x), xvfb::shown_y(place, y));
       if (shown == platform::kPalette[page.pixel[y][x]]) continue;
       ++difference.count;
       difference.left = std::min(difference.left, x);
@@ -44,6 +47,12 @@ Difference compare(const xvfb::WindowImage& image, const platform::Page& page) {
     }
   }
   return difference;
+}
+
+// Only the mouse pointer, at most one 16 x 16 shape, may differ from the headless page.
+bool only_the_pointer(const Difference& difference) {
+  return difference.count <= 16 * 16 && difference.right - difference.left < 16 &&
+         difference.bottom - difference.top < 16;
 }
 
 TEST(ModuleWindow, ShowsTheFirstScreenAndTakesAKey) {
@@ -94,11 +103,8 @@ TEST(ModuleWindow, ShowsTheFirstScreenAndTakesAKey) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     if (!xvfb::read_window(display, id, image)) continue;
     window_read = true;
-    difference = compare(image, expected);
-    if (difference.count <= 16 * 16 && difference.right - difference.left < 16 &&
-        difference.bottom - difference.top < 16) {
-      break;
-    }
+    difference = compare(image, expected, xvfb::whole(image));
+    if (only_the_pointer(difference)) break;
   }
   ASSERT_TRUE(window_read) << "xwd could not read the window";
   // Only the mouse pointer, at most one 16 x 16 shape, may differ from the headless page.
@@ -108,6 +114,26 @@ TEST(ModuleWindow, ShowsTheFirstScreenAndTakesAKey) {
   // A pixel fact of every first screen: the work area's corner is drawn, the frame is not.
   EXPECT_EQ(image.at(xvfb::window_x(image, 10), xvfb::window_y(image, 42)),
             platform::kPalette[expected.pixel[42][10]]);
+
+  // Resized to 1000 x 500 the picture keeps its 4:3 shape, 667 x 500 in the middle, and the
+  // bars beside it are black.
+  xvfb::run(display, "xdotool windowsize " + id + " 1000 500");
+  const xvfb::Box place{166, 0, 832, 499};
+  xvfb::WindowImage resized;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!xvfb::read_window(display, id, resized) || resized.width != 1000) continue;
+    difference = compare(resized, expected, place);
+    if (only_the_pointer(difference)) break;
+  }
+  ASSERT_EQ(resized.width, 1000);
+  ASSERT_EQ(resized.height, 500);
+  EXPECT_TRUE(only_the_pointer(difference))
+      << difference.count << " screen pixels differ from x " << difference.left << ", y "
+      << difference.top;
+  xvfb::Box lit = xvfb::lit_box(resized);
+  EXPECT_GE(lit.left, place.left);
+  EXPECT_LE(lit.right, place.right);
 
   // No window manager runs: the keyboard goes to the window under the pointer.
   xvfb::run(display, "xdotool mousemove --window " + id + " 4 4 key Escape");

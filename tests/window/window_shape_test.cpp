@@ -111,10 +111,6 @@ void PrintTo(const ResizeCase& c, std::ostream* out) { *out << c.name; }
 
 class WindowResizeTest : public ::testing::TestWithParam<ResizeCase> {};
 
-// The middle of the window pixels showing screen pixel (x, y) in a picture placed at `box`.
-int shown_x(const Box& box, int x) { return box.left + (2 * x + 1) * box.width() / 1280; }
-int shown_y(const Box& box, int y) { return box.top + (2 * y + 1) * box.height() / 700; }
-
 TEST_P(WindowResizeTest, KeepsTheShapeWithBlackBarsAndClicksLandRight) {
   if (!have_window_tools()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
   const ResizeCase& c = GetParam();

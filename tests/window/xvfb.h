@@ -145,10 +145,6 @@ inline bool read_window(const std::string& display, const std::string& id, Windo
   return read;
 }
 
-// The window pixel in the middle of those that show screen pixel (x, y).
-inline int window_x(const WindowImage& image, int x) { return (2 * x + 1) * image.width / 1280; }
-inline int window_y(const WindowImage& image, int y) { return (2 * y + 1) * image.height / 700; }
-
 // The smallest rectangle holding every pixel of the image that is not black (inclusive
 // corners); right < left when the image is all black.
 struct Box {
@@ -169,6 +165,14 @@ inline Box lit_box(const WindowImage& image) {
   }
   return box;
 }
+
+// The window pixel in the middle of those that show screen pixel (x, y), for a picture placed
+// at `box` in the window, or filling the whole window.
+inline int shown_x(const Box& box, int x) { return box.left + (2 * x + 1) * box.width() / 1280; }
+inline int shown_y(const Box& box, int y) { return box.top + (2 * y + 1) * box.height() / 700; }
+inline Box whole(const WindowImage& image) { return {0, 0, image.width - 1, image.height - 1}; }
+inline int window_x(const WindowImage& image, int x) { return shown_x(whole(image), x); }
+inline int window_y(const WindowImage& image, int y) { return shown_y(whole(image), y); }
 
 // Kills the children still running when the scope ends, so no process outlives a test.
 struct EndAll {
