@@ -7,7 +7,7 @@
 namespace {
 
 const char* const dump_help =
-    "usage: kavro-db dump FILE.KDB [--format csv|json]\n"
+    "usage: kavro-db dump FILE.KDB [--format csv|json] [--salvage]\n"
     "\n"
     "Prints every record of FILE.KDB in the order of its key, each field as text. FILE.KDB is\n"
     "one of SALESPLN, PHONE, CALENDAR, TICKLER, MONTHS, KAVHELP or KAVPARAM.KDB; its index\n"
@@ -15,13 +15,17 @@ const char* const dump_help =
     "lines of a help text) gives one CSV column per slot, NAME_1, NAME_2 ..., or one JSON\n"
     "array. Texts end at their first NUL; numbers are 16-bit. CSV (the default) keeps the\n"
     "bytes as they are, but shows a plan's key as two columns, customer and plan_number; JSON\n"
-    "shows the key whole and each byte as one character, 127 and above as \\u escapes.\n";
+    "shows the key whole and each byte as one character, 127 and above as \\u escapes.\n"
+    "A database that kavro-db check finds damaged is refused (status 1); with --salvage the\n"
+    "records that can still be read are printed all the same, with a warning, and the status\n"
+    "is still 1, since they may not be the whole database. kavro-db repair mends it.\n";
 
 }  // namespace
 
 int run_dump(int argc, char** argv) {
   Arguments arguments;
-  if (!parse_arguments("dump", argc, argv, {"--format"}, dump_help, arguments)) return 1;
+  if (!parse_arguments("dump", argc, argv, {"--format", "--salvage"}, dump_help, arguments))
+    return 1;
   if (arguments.help) return 0;
   if (arguments.words.size() != 1) return fail("dump", "give one .KDB file (see --help)");
   const std::string format = arguments.format.empty() ? "csv" : arguments.format;
@@ -32,10 +36,10 @@ int run_dump(int argc, char** argv) {
   const DatabaseSchema* schema = schema_of("dump", path);
   if (schema == nullptr) return 1;
   std::vector<std::string> records;
-  std::string problem;
-  if (!read_database(path, *schema, records, problem)) return fail("dump", problem);
+  bool complete = false;
+  if (!read_for_listing("dump", path, *schema, arguments.salvage, records, complete)) return 1;
 
   const DatabaseLayout& layout = *find_layout(schema->data_file);
   std::cout << (format == "csv" ? csv_text(layout, records) : json_text(layout, records));
-  return std::cout.flush() ? 0 : 1;
+  return std::cout.flush() && complete ? 0 : 1;
 }

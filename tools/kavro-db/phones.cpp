@@ -26,14 +26,18 @@ const char* const import_help =
     "Fields may be quoted with \"; a quote inside a quoted field is written twice.\n"
     "With --replace the phone list becomes exactly the people of the file.\n"
     "Every problem is reported with its line number, and nothing is written unless the whole\n"
-    "file is good.\n";
+    "file is good. A phone list that kavro-db check finds damaged is not changed: the faults\n"
+    "are named, and kavro-db repair mends it first.\n";
 
 const char* const export_help =
     "usage: kavro-db export-phones FILE.csv [--dir DIR]\n"
     "\n"
     "Writes the phone list PHONE.KDB of the current directory (or of DIR) to FILE.csv in name\n"
     "order, with the header row name,title,company,phone,fax (FILE.csv - writes to the\n"
-    "standard output). kavro-db import-phones reads the file back.\n";
+    "standard output). kavro-db import-phones reads the file back.\n"
+    "A phone list that kavro-db check finds damaged is refused (status 1); with --salvage the\n"
+    "people that can still be read are written all the same, with a warning, and the status\n"
+    "is still 1, since the file may not hold the whole list. kavro-db repair mends the list.\n";
 
 const DatabaseLayout& phone_layout() { return *find_layout("PHONE.KDB"); }
 
@@ -121,6 +125,10 @@ int run_import_phones(int argc, char** argv) {
   std::vector<std::string> records;
   std::map<std::string, int> names;  // name -> the line that brought it, 0 for the phone list
   Database* list = nullptr;
+  if (refuse_damaged("import-phones", path.string(), schema, true)) {
+    print_problems(file, problems);
+    return 1;
+  }
   if (fs::exists(path)) {
     std::string problem;
     list = open_locked(path.string(), schema, "r+", 4, problem);
@@ -163,22 +171,27 @@ int run_import_phones(int argc, char** argv) {
 
 int run_export_phones(int argc, char** argv) {
   Arguments arguments;
-  if (!parse_arguments("export-phones", argc, argv, {"--dir"}, export_help, arguments)) return 1;
+  if (!parse_arguments("export-phones", argc, argv, {"--dir", "--salvage"}, export_help,
+                       arguments))
+    return 1;
   if (arguments.help) return 0;
   if (arguments.words.size() != 1) return fail("export-phones", "give one CSV file (see --help)");
   std::vector<std::string> records;
   std::string problem;
   const fs::path path = phone_path(arguments);
-  if (!read_database(path.string(), *find_database_schema("PHONE.KDB"), records, problem)) {
-    return fail("export-phones", problem);
-  }
+  bool complete = false;
+  if (!read_for_listing("export-phones", path.string(), *find_database_schema("PHONE.KDB"),
+                        arguments.salvage, records, complete))
+    return 1;
   const std::string text = csv_text(phone_layout(), records);
   const std::string& file = arguments.words[0];
+  const int status = complete ? 0 : 1;
   if (file == "-") {
     std::cout << text;
-    return std::cout.flush() ? 0 : 1;
+    return std::cout.flush() ? status : 1;
   }
   if (!write_file(file, text, problem)) return fail("export-phones", problem);
-  std::cout << "exported " << counted(records.size(), "person", "people") << " to " << file << "\n";
-  return 0;
+  std::cout << (complete ? "exported " : "wrote the ") << counted(records.size(), "person", "people")
+            << (complete ? "" : " that could still be read") << " to " << file << "\n";
+  return status;
 }

@@ -34,8 +34,8 @@ bool parse_arguments(const std::string& command, int argc, char** argv,
         fail(command, "unknown option " + word + " (see kavro-db " + command + " --help)");
         return false;
       }
-      if (word == "--replace") {
-        arguments.replace = true;
+      if (word == "--replace" || word == "--salvage") {
+        (word == "--replace" ? arguments.replace : arguments.salvage) = true;
         continue;
       }
       if (i + 1 >= argc) {
@@ -68,6 +68,71 @@ std::string engine_problem() {
     text += " (kavro-db repair can mend it)";
   }
   return text;
+}
+
+namespace {
+
+CheckReport check_of(const std::string& data_path, const DatabaseSchema& schema) {
+  return check_database(data_path.c_str(), schema.field_count, schema.fields);
+}
+
+bool damaged(const CheckReport& report) { return !report.faults.empty() || report.update_flag_set; }
+
+void print_faults(const std::string& data_path, const CheckReport& report) {
+  for (const std::string& fault : report.faults) std::cerr << "  " << fault << "\n";
+  if (report.faults.empty()) std::cerr << "  " << data_path << ": an update was interrupted\n";
+}
+
+}  // namespace
+
+bool refuse_damaged(const std::string& command, const std::string& data_path,
+                    const DatabaseSchema& schema, bool writes) {
+  if (!fs::exists(data_path)) return false;
+  CheckReport report = check_of(data_path, schema);
+  if (!damaged(report)) return false;
+  fail(command, data_path + " is damaged:");
+  print_faults(data_path, report);
+  fail(command, std::string(writes ? "nothing was written" : "nothing was listed") +
+                    "; kavro-db repair can mend it (kavro-db repair " + data_path +
+                    ", which keeps a backup of the old files)" +
+                    (writes ? "" : "; --salvage lists what can still be read"));
+  return true;
+}
+
+bool read_for_listing(const std::string& command, const std::string& data_path,
+                      const DatabaseSchema& schema, bool salvage,
+                      std::vector<std::string>& records, bool& complete) {
+  complete = false;
+  if (!salvage) {
+    if (refuse_damaged(command, data_path, schema, false)) return false;
+    std::string problem;
+    if (!read_database(data_path, schema, records, problem)) {
+      fail(command, problem);
+      return false;
+    }
+    complete = true;
+    return true;
+  }
+  if (!fs::exists(data_path)) {
+    fail(command, data_path + " does not exist");
+    return false;
+  }
+  CheckReport report = check_of(data_path, schema);
+  std::string problem;
+  if (!damaged(report) && read_database(data_path, schema, records, problem)) {
+    complete = true;
+    return true;
+  }
+  records.clear();
+  std::vector<std::string> lines;
+  records = salvage_records(data_path, schema, lines);
+  fail(command, "warning: " + data_path + " is damaged:");
+  print_faults(data_path, report);
+  for (const std::string& line : lines) std::cerr << "  " << line << "\n";
+  fail(command, "warning: the listing holds the " + std::to_string(records.size()) +
+                    " records that could still be read and may not be the whole database; "
+                    "kavro-db repair can mend it");
+  return true;
 }
 
 Database* open_locked(const std::string& data_path, const DatabaseSchema& schema, const char* mode,

@@ -13,6 +13,7 @@ struct Arguments {
   std::string dir;     // --dir DIR
   std::string format;  // --format csv|json
   bool replace = false;
+  bool salvage = false;  // --salvage: list what a damaged database still holds
   bool help = false;
 };
 
@@ -31,6 +32,19 @@ const DatabaseSchema* schema_of(const std::string& command, const std::string& p
 
 // The text of the engine's current error, with the hint to repair a damaged database.
 std::string engine_problem();
+
+// Checks a database before a command reads it whole or writes it. A damaged one is refused
+// with its faults printed and what to do (kavro-db repair); true when it was refused. A
+// database that does not exist yet is not damaged.
+bool refuse_damaged(const std::string& command, const std::string& data_path,
+                    const DatabaseSchema& schema, bool writes);
+
+// Reads a database for a listing (dump, export-phones): a sound one whole in key order; a
+// damaged one is refused, or with --salvage gives the records that can still be read, with a
+// warning. `complete` tells whether the records are the whole database.
+bool read_for_listing(const std::string& command, const std::string& data_path,
+                      const DatabaseSchema& schema, bool salvage,
+                      std::vector<std::string>& records, bool& complete);
 
 // Opens a database and locks it with retry (3 to read, 4 to write); null with a message.
 Database* open_locked(const std::string& data_path, const DatabaseSchema& schema, const char* mode,

@@ -2,22 +2,27 @@
 // those records into a new pair of files through the engine, and let the new pair replace the
 // old one only when it checks clean.
 //
-// Which blocks are candidates: those on the chain from the first record, those on the chain
-// from the last record (an interrupted delete or insert can leave the two chains different),
-// and any block that is on neither chain nor on the free list (a record whose insert wrote its
-// block but not yet its neighbours' links, or whose delete unlinked it but had not freed its
-// block). A chain stops where it reaches a block of the free list.
+// Which blocks hold live records. Every block of the data file is looked at; none is trusted
+// for what the header, the free list or one link says about it:
+// - a block that a sound index (no update flag, no fault of its own) names in a key whose
+//   field part matches the block's field, compared by the field's type (bytes after a text's
+//   NUL mean nothing), is live, whatever the free list says;
+// - a block that the record chain holds consistently is live: its previous record names it as
+//   next and its next record names it as previous (or the header names it as first or last
+//   where a link is 0), and its data is not all zero;
+// - where no index is sound, the data file alone decides: any block whose data is not all zero
+//   is live (a freed block is zeroed after its link; a deleted record's block always is).
+// So a free list pointing into live records, a header count of 0 or a damaged key costs no
+// record. An interrupted delete may leave a zeroed block that links still name, and an
+// interrupted insert or delete a record the index no longer or not yet holds; the first is
+// left out, the second kept or left out, and the record under way is the only one in doubt.
 //
-// Which candidates are kept: only those that can be told to be live. An interrupted delete may
-// already have zeroed the freed block while its neighbours' links and the header still name
-// it, so a place on a chain proves nothing. The engine puts a record's keys into its indexes
-// before the record's blocks reach the data file, and takes them out before the block is
-// freed; so where an index is sound (no update flag, no fault of its own) a candidate is kept
-// only when every sound index holds its key (its field bytes and its block number). Where no
-// index is sound, the data file alone decides: a candidate is kept unless its data is all
-// zero, the form of a freed block. Records keep their chain order. Of two records with the
-// same value in a unique key field the first is kept and the other is reported; the backup
-// still holds it.
+// The record size: the header's, unless the blocks do not hold together with it and do with
+// the size the program's schema gives (a damaged header), which is then used.
+//
+// Records keep the chain's order; those off the chain follow in block order. Of two records
+// with the same value in a unique key field, one a sound index names is kept before one it does
+// not, else the first; the other is reported and stays in the backup.
 #include "engine/schemas/repair.h"
 
 #include <algorithm>
@@ -25,6 +30,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -50,12 +57,10 @@ std::string backup_name(const std::string& path) {
   return name;
 }
 
-std::string block_text(std::uint32_t block) { return "block " + std::to_string(block); }
-
 // The keys of a key field's index that checks sound on its own.
 struct SoundIndex {
   const FieldDef* field = nullptr;
-  std::set<Bytes> keys;  // field bytes followed by the block number, as the index holds them
+  std::map<std::uint32_t, Bytes> field_of_block;  // the field part of the key naming a block
 };
 
 // Reads every key of the field's index when the index is sound; false when it is not (missing,
@@ -73,27 +78,111 @@ bool read_sound_index(const std::string& path, const FieldDef& field, SoundIndex
     read = BTreeIndex::first(index) == 0;
     Bytes key(field.length + 4u);
     while (read && index->cursor_node != 0) {
-      read = BTreeIndex::current_key(index, key.data()) == 0 && BTreeIndex::next(index) == 0;
-      if (read) sound.keys.insert(key);
+      read = BTreeIndex::current_key(index, key.data()) == 0;
+      if (read) {
+        sound.field_of_block[get_u32(key.data() + field.length)] =
+            Bytes(key.begin(), key.begin() + field.length);
+        read = BTreeIndex::next(index) == 0;
+      }
     }
   }
   BTreeIndex::close(index);
   return read;
 }
 
-// True when every sound index holds the key of the record in `block`.
+// True when a sound index names the block with a key that matches the record's field.
 bool indexed(const std::vector<SoundIndex>& sound, const std::uint8_t* data, std::uint32_t block) {
   for (const SoundIndex& index : sound) {
-    Bytes key(data + index.field->offset, data + index.field->offset + index.field->length);
-    key.resize(key.size() + 4);
-    put_u32(key.data() + index.field->length, block);
-    if (index.keys.count(key) == 0) return false;
+    auto key = index.field_of_block.find(block);
+    if (key != index.field_of_block.end() &&
+        compare_field(index.field->type, key->second.data(), data + index.field->offset,
+                      index.field->length) == 0)
+      return true;
   }
-  return true;
+  return false;
 }
 
-// The records of a data file image in chain order, by the rules at the top of this file.
-std::vector<std::string> recover_records(const Bytes& file, const DatabaseSchema& schema,
+std::string block_list(const std::vector<std::uint32_t>& blocks) {
+  std::string text;
+  for (std::size_t i = 0; i < blocks.size() && i < 10; ++i) {
+    text += (i == 0 ? "" : ", ") + std::to_string(blocks[i]);
+  }
+  if (blocks.size() > 10) text += " and " + std::to_string(blocks.size() - 10) + " more";
+  return text;
+}
+
+// The data file's blocks as records of one size.
+struct RecordBlocks {
+  const Bytes* file = nullptr;
+  std::size_t block_size = 0;
+  std::uint32_t count = 0;
+  bool valid(std::uint32_t block) const { return block >= 1 && block <= count; }
+  const std::uint8_t* at(std::uint32_t block) const {
+    return file->data() + record_header_size + (block - 1) * block_size;
+  }
+  std::uint32_t next(std::uint32_t block) const { return get_u32(at(block)); }
+  std::uint32_t previous(std::uint32_t block) const { return get_u32(at(block) + 4); }
+  bool data_is_zero(std::uint32_t block) const {
+    return std::all_of(at(block) + record_link_size, at(block) + block_size,
+                       [](std::uint8_t b) { return b == 0; });
+  }
+  // The chain holds the block consistently: both neighbours (or the header, at an end) name it.
+  bool held(std::uint32_t block) const {
+    const std::uint8_t* header = file->data();
+    std::uint32_t before = previous(block);
+    std::uint32_t after = next(block);
+    bool front = before == 0 ? get_u32(header + record_header_first_offset) == block
+                             : valid(before) && next(before) == block;
+    bool back = after == 0 ? get_u32(header + record_header_last_offset) == block
+                           : valid(after) && previous(after) == block;
+    return front && back && !data_is_zero(block);
+  }
+};
+
+RecordBlocks blocks_of(const Bytes& file, std::uint16_t record_size) {
+  RecordBlocks blocks;
+  blocks.file = &file;
+  blocks.block_size = record_size + record_link_size;
+  blocks.count = static_cast<std::uint32_t>((file.size() - record_header_size) / blocks.block_size);
+  return blocks;
+}
+
+// How many blocks the chain holds consistently with records of this size.
+std::uint32_t held_blocks(const Bytes& file, std::uint16_t record_size) {
+  RecordBlocks blocks = blocks_of(file, record_size);
+  std::uint32_t held = 0;
+  for (std::uint32_t k = 1; k <= blocks.count; ++k) held += blocks.held(k) ? 1 : 0;
+  return held;
+}
+
+// The record size to read the blocks with: the header's, unless it is impossible for the
+// fields or the blocks hold together better with the schema's.
+std::uint16_t choose_record_size(const Bytes& file, const DatabaseSchema& schema,
+                                 std::vector<std::string>& lines) {
+  const FieldDef& last_field = schema.fields[schema.field_count - 1];
+  const std::uint32_t fields_end = last_field.offset + last_field.length;
+  const std::uint16_t stored = get_u16(&file[record_header_size_offset]);
+  if (stored == schema.record_size) return stored;
+  bool possible = stored >= fields_end && stored <= 0xFFFF - record_link_size;
+  if (possible && held_blocks(file, stored) >= held_blocks(file, schema.record_size) &&
+      (held_blocks(file, stored) > 0 ||
+       (file.size() - record_header_size) % (stored + record_link_size) == 0))
+    return stored;
+  lines.push_back("the header's record size " + std::to_string(stored) +
+                  " does not fit the blocks; the blocks are read as records of " +
+                  std::to_string(schema.record_size) + " bytes");
+  return schema.record_size;
+}
+
+// A record found in the data file.
+struct Found {
+  std::uint32_t block = 0;
+  std::string bytes;
+  bool indexed = false;
+};
+
+// The live records of a data file image, by the rules at the top of this file.
+std::vector<Found> recover_records(const Bytes& file, const DatabaseSchema& schema,
                                    const std::vector<SoundIndex>& sound,
                                    std::uint16_t& record_size, std::vector<std::string>& lines) {
   record_size = schema.record_size;
@@ -101,153 +190,71 @@ std::vector<std::string> recover_records(const Bytes& file, const DatabaseSchema
     lines.push_back("the data file is shorter than its header: no record can be read");
     return {};
   }
-  const FieldDef& last_field = schema.fields[schema.field_count - 1];
-  const std::uint32_t fields_end = last_field.offset + last_field.length;
-  const std::uint16_t stored_size = get_u16(&file[record_header_size_offset]);
-  if (stored_size >= fields_end && stored_size <= 0xFFFF - record_link_size) {
-    record_size = stored_size;
-  } else {
-    lines.push_back("the record size " + std::to_string(stored_size) +
-                    " in the header does not fit the fields; " +
-                    std::to_string(schema.record_size) + " is used");
-  }
-  const std::size_t block_size = record_size + record_link_size;
-  const std::size_t body = file.size() - record_header_size;
-  const std::uint32_t block_count = static_cast<std::uint32_t>(body / block_size);
-  if (body % block_size != 0) {
-    lines.push_back(std::to_string(body % block_size) +
-                    " bytes after the last whole block are ignored");
-  }
-  auto valid = [&](std::uint32_t block) { return block >= 1 && block <= block_count; };
-  auto block_at = [&](std::uint32_t block) {
-    return &file[record_header_size + (block - 1) * block_size];
-  };
+  record_size = choose_record_size(file, schema, lines);
+  const RecordBlocks blocks = blocks_of(file, record_size);
+  const std::size_t rest = (file.size() - record_header_size) % blocks.block_size;
+  if (rest != 0) lines.push_back(std::to_string(rest) + " bytes after the last whole block are ignored");
 
-  // What each block is: 0 not seen yet, 1 on the free list, 2 on a chain, 3 on neither.
-  std::vector<std::uint8_t> kind(block_count + 1, 0);
-
-  std::uint32_t block = get_u32(&file[0]);
-  while (block != 0) {
-    if (!valid(block)) {
-      lines.push_back("the free list leads outside the file at " + block_text(block));
-      break;
-    }
-    if (kind[block] == 1) {
-      lines.push_back("the free list loops at " + block_text(block));
-      break;
-    }
-    kind[block] = 1;
-    block = get_u32(block_at(block));
-  }
-
+  // The chain's order first, as far as it goes; then every other block.
   std::vector<std::uint32_t> order;
-  block = get_u32(&file[record_header_first_offset]);
-  while (block != 0) {
-    if (!valid(block) || kind[block] == 2) {
-      lines.push_back("the chain from the first record breaks at " + block_text(block));
-      break;
-    }
-    if (kind[block] == 1) {
-      lines.push_back("the chain from the first record runs into the free list at " +
-                      block_text(block));
-      break;
-    }
-    kind[block] = 2;
+  std::vector<std::uint8_t> placed(blocks.count + 1, 0);
+  for (std::uint32_t block = get_u32(&file[record_header_first_offset]);
+       blocks.valid(block) && !placed[block]; block = blocks.next(block)) {
+    placed[block] = 1;
     order.push_back(block);
-    block = get_u32(block_at(block));
+  }
+  for (std::uint32_t k = 1; k <= blocks.count; ++k) {
+    if (!placed[k]) order.push_back(k);
   }
 
-  // Blocks to be placed into the chain: those only the backward chain reaches, then blocks
-  // that belong nowhere.
-  std::vector<std::uint32_t> loose;
-  std::vector<std::uint8_t> seen_backward(block_count + 1, 0);
-  block = get_u32(&file[record_header_last_offset]);
-  while (block != 0) {
-    if (!valid(block) || seen_backward[block]) {
-      lines.push_back("the chain from the last record breaks at " + block_text(block));
-      break;
-    }
-    if (kind[block] == 1) {
-      lines.push_back("the chain from the last record runs into the free list at " +
-                      block_text(block));
-      break;
-    }
-    seen_backward[block] = 1;
-    if (kind[block] != 2) {
-      loose.insert(loose.begin(), block);
-      kind[block] = 2;
-    }
-    block = get_u32(block_at(block) + 4);
-  }
-  if (!loose.empty()) {
-    lines.push_back(std::to_string(loose.size()) +
-                    " blocks are only on the chain from the last record");
-  }
-  for (std::uint32_t k = 1; k <= block_count; ++k) {
-    if (kind[k] != 0) continue;
-    loose.push_back(k);
-    kind[k] = 3;
-  }
-
-  // Each loose block goes after the record its previous link names when that one is placed,
-  // in front when the link is 0; what cannot be placed goes to the end.
-  bool placed_one = true;
-  while (!loose.empty() && placed_one) {
-    placed_one = false;
-    for (auto it = loose.begin(); it != loose.end();) {
-      std::uint32_t previous = get_u32(block_at(*it) + 4);
-      auto after = std::find(order.begin(), order.end(), previous);
-      if (previous == 0 || after != order.end()) {
-        order.insert(previous == 0 ? order.begin() : after + 1, *it);
-        it = loose.erase(it);
-        placed_one = true;
-      } else {
-        ++it;
-      }
-    }
-  }
-  order.insert(order.end(), loose.begin(), loose.end());
-
-  // Only the candidates that can be told to be live stay.
-  std::size_t left_out = 0;
-  std::size_t stray_kept = 0;
-  std::erase_if(order, [&](std::uint32_t k) {
-    const std::uint8_t* data = block_at(k) + record_link_size;
-    bool live = sound.empty()
-                    ? !std::all_of(data, data + record_size, [](std::uint8_t b) { return b == 0; })
-                    : indexed(sound, data, k);
-    bool on_chain = kind[k] == 2;
-    if (!live && on_chain) ++left_out;
-    if (live && !on_chain) ++stray_kept;
-    return !live;
-  });
-  if (stray_kept > 0) {
-    lines.push_back(std::to_string(stray_kept) +
-                    " records on neither chain nor the free list are kept");
-  }
-  if (left_out > 0) {
-    lines.push_back(std::to_string(left_out) +
-                    (sound.empty() ? " blocks on a chain hold no data (freed blocks) and are left out"
-                                   : " blocks on a chain are not in the index and are left out"));
-  }
-
-  const std::uint32_t counted = get_u32(&file[record_header_count_offset]);
-  if (counted != order.size()) {
-    lines.push_back("the header counts " + std::to_string(counted) + " records, " +
-                    std::to_string(order.size()) + " were found");
-  }
-
-  std::vector<std::string> records;
-  records.reserve(order.size());
+  std::vector<Found> found;
+  std::size_t by_index = 0;
+  std::size_t by_chain = 0;
+  std::size_t by_data = 0;
+  std::vector<std::uint32_t> left_out;
   for (std::uint32_t k : order) {
-    records.emplace_back(reinterpret_cast<const char*>(block_at(k) + record_link_size),
-                         record_size);
+    const std::uint8_t* data = blocks.at(k) + record_link_size;
+    bool in_index = indexed(sound, data, k);
+    bool live = in_index;
+    if (in_index) {
+      ++by_index;
+    } else if (blocks.held(k)) {
+      live = true;
+      ++by_chain;
+    } else if (sound.empty() && !blocks.data_is_zero(k)) {
+      live = true;
+      ++by_data;
+    }
+    if (live) {
+      found.push_back({k, std::string(reinterpret_cast<const char*>(data), record_size), in_index});
+    } else if (!blocks.data_is_zero(k)) {
+      left_out.push_back(k);
+    }
   }
-  return records;
+  std::string how;
+  if (by_index > 0) how += std::to_string(by_index) + " named by the index";
+  if (by_chain > 0) how += (how.empty() ? "" : ", ") + std::to_string(by_chain) + " held by the record chain";
+  if (by_data > 0) how += (how.empty() ? "" : ", ") + std::to_string(by_data) + " found in blocks that hold data";
+  lines.push_back("kept " + std::to_string(found.size()) + " of the data file's " +
+                  std::to_string(blocks.count) + " blocks as records" +
+                  (how.empty() ? std::string() : " (" + how + ")"));
+  if (!left_out.empty()) {
+    lines.push_back("could not keep " + std::to_string(left_out.size()) +
+                    " blocks that hold data but are neither in the index nor held by the record "
+                    "chain (a record whose update was cut short): block " + block_list(left_out) +
+                    "; they stay in the backup");
+  }
+  const std::uint32_t counted = get_u32(&file[record_header_count_offset]);
+  if (counted != found.size()) {
+    lines.push_back("the header counts " + std::to_string(counted) + " records, " +
+                    std::to_string(found.size()) + " were found");
+  }
+  return found;
 }
 
-// Drops the later of two records that share the value of a unique key field.
-void drop_duplicate_keys(std::vector<std::string>& records, const DatabaseSchema& schema,
+// Drops all but one of the records that share the value of a unique key field: the first one
+// a sound index names, else the first.
+void drop_duplicate_keys(std::vector<Found>& records, const DatabaseSchema& schema,
                          std::vector<std::string>& lines) {
   for (int f = 0; f < schema.field_count; ++f) {
     const FieldDef& field = schema.fields[f];
@@ -256,19 +263,41 @@ void drop_duplicate_keys(std::vector<std::string>& records, const DatabaseSchema
       return compare_field(field.type, a, b, field.length) < 0;
     };
     std::set<const char*, decltype(less)> values(less);
-    std::vector<std::string> kept;
-    for (std::string& record : records) {
-      const char* bytes = record.data() + field.offset;
-      if (values.insert(bytes).second) {
-        kept.push_back(std::move(record));
+    std::vector<bool> keep(records.size(), false);
+    for (bool indexed_pass : {true, false}) {
+      for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].indexed != indexed_pass) continue;
+        keep[i] = values.insert(records[i].bytes.data() + field.offset).second;
+      }
+    }
+    std::vector<Found> kept;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (keep[i]) {
+        kept.push_back(std::move(records[i]));
         continue;
       }
+      const char* bytes = records[i].bytes.data() + field.offset;
       std::string value(bytes, strnlen(bytes, field.length));
-      lines.push_back("a second record with the key \"" + value + "\" in field " +
-                      std::to_string(f) + " is left out (it stays in the backup)");
+      lines.push_back("block " + std::to_string(records[i].block) + ", a second record with the key \"" +
+                      value + "\" in field " + std::to_string(f) +
+                      ", is left out (it stays in the backup)");
     }
     records = std::move(kept);
   }
+}
+
+// The sound indexes of a database's key fields.
+std::vector<SoundIndex> sound_indexes(const std::string& data_path, const DatabaseSchema& schema) {
+  std::vector<SoundIndex> sound;
+  for (int f = 0; f < schema.field_count; ++f) {
+    if ((schema.fields[f].flags & field_key) == 0) continue;
+    SoundIndex index;
+    if (read_sound_index(field_index_path(data_path.c_str(), schema.fields[f]), schema.fields[f],
+                         index)) {
+      sound.push_back(std::move(index));
+    }
+  }
+  return sound;
 }
 
 void remove_rebuilt_files(const std::string& data_path, const std::vector<FieldDef>& fields) {
@@ -376,23 +405,17 @@ RepairReport repair_database(const std::string& data_path, const DatabaseSchema&
   }
   for (const std::string& fault : check.faults) lines.push_back("found: " + fault);
 
-  // The indexes that are sound say which records are live.
-  std::vector<SoundIndex> sound;
-  for (int f = 0; f < schema.field_count; ++f) {
-    if ((schema.fields[f].flags & field_key) == 0) continue;
-    SoundIndex index;
-    if (read_sound_index(field_index_path(data_path.c_str(), schema.fields[f]), schema.fields[f],
-                         index)) {
-      sound.push_back(std::move(index));
-    }
-  }
+  // The indexes that are sound name records that live.
+  std::vector<SoundIndex> sound = sound_indexes(data_path, schema);
   lines.push_back(sound.empty() ? "no index is sound: the data file alone says which records live"
-                                : "the sound index says which records live");
+                                : "the sound index and the record chain say which records live");
 
   std::uint16_t record_size = 0;
-  std::vector<std::string> records =
+  std::vector<Found> found =
       recover_records(old_files.files.front().bytes, schema, sound, record_size, lines);
-  drop_duplicate_keys(records, schema, lines);
+  drop_duplicate_keys(found, schema, lines);
+  std::vector<std::string> records;
+  for (Found& record : found) records.push_back(std::move(record.bytes));
 
   std::vector<FieldDef> fields(schema.fields, schema.fields + schema.field_count);
   for (FieldDef& field : fields) {
@@ -472,6 +495,32 @@ RepairReport repair_database(const std::string& data_path, const DatabaseSchema&
                   " records; the new files check clean and the update flag is clear");
   report.repaired = true;
   return report;
+}
+
+std::vector<std::string> salvage_records(const std::string& data_path, const DatabaseSchema& schema,
+                                         std::vector<std::string>& lines) {
+  Bytes file;
+  {
+    std::ifstream in(data_path, std::ios::binary);
+    if (!in) {
+      lines.push_back("cannot read " + data_path);
+      return {};
+    }
+    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::vector<SoundIndex> sound = sound_indexes(data_path, schema);
+  std::uint16_t record_size = 0;
+  std::vector<Found> found = recover_records(file, schema, sound, record_size, lines);
+  drop_duplicate_keys(found, schema, lines);
+  const FieldDef& key = schema.fields[0];
+  std::stable_sort(found.begin(), found.end(), [&key](const Found& a, const Found& b) {
+    int order = compare_field(key.type, a.bytes.data() + key.offset, b.bytes.data() + key.offset,
+                              key.length);
+    return order != 0 ? order < 0 : a.block < b.block;
+  });
+  std::vector<std::string> records;
+  for (Found& record : found) records.push_back(std::move(record.bytes));
+  return records;
 }
 
 bool create_filled_database(const std::string& data_path, std::uint16_t record_size,

@@ -20,6 +20,12 @@ struct RepairReport {
 // database in use by another process is not touched.
 RepairReport repair_database(const std::string& data_path, const DatabaseSchema& schema);
 
+// What a damaged database still holds: the records a repair would keep, read from its files
+// without changing them, in the order of field 0. The lines say what was kept and what could
+// not be.
+std::vector<std::string> salvage_records(const std::string& data_path, const DatabaseSchema& schema,
+                                         std::vector<std::string>& lines);
+
 // Creates a database at data_path with the field table (its index names as given) and inserts
 // the records in their order, each of record_size bytes. False with the reason when a step
 // fails; the files made so far are left for the caller to remove.
