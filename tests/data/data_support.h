@@ -55,7 +55,8 @@ inline std::vector<std::string> read_records(const fs::path& data_path,
   EXPECT_NE(database, nullptr) << data_path << ": " << engine_error_text(engine_error);
   if (database == nullptr) return records;
   EXPECT_EQ(Database::lock(database, 3), 0);
-  std::string record(schema.record_size, '\0');
+  // The file's own record size: a database may hold records longer than its fields need.
+  std::string record(RecordFile::record_size(database->records), '\0');
   if (Database::key_first(database, 0) == 0) {
     while (Database::get_record(database, record.data()) == 0) {
       records.push_back(record);
