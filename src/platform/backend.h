@@ -64,9 +64,9 @@ void deliver_mouse_position(int x, int y);
 void deliver_mouse_button(int button, bool down);  // 0 left, 1 right
 // True when no key is waiting (including the second half of an extended key).
 bool keyboard_empty();
-// Counts the program's reads of the mouse (state, presses, releases), so that a backend can
-// tell whether the program has looked at the mouse since it pressed a button.
-std::uint64_t mouse_read_count();
+// Counts the press counts the program has taken (reads of a button's presses that found
+// some), so that a backend can tell whether the program has taken a click it pressed.
+std::uint64_t mouse_presses_seen();
 // Empties the keyboard buffer and resets the mouse driver.
 void reset_input();
 

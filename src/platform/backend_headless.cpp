@@ -56,8 +56,8 @@ class HeadlessBackend : public Backend {
   // Takes the next commands that are due. True when input was handed to the program.
   bool take_commands() {
     if (release_button_ >= 0) {
-      // The release comes only after the program has looked at the mouse since the press.
-      if (mouse_read_count() == reads_at_press_) return false;
+      // The release comes only after the program has seen the press.
+      if (mouse_presses_seen() == seen_at_press_) return false;
       deliver_mouse_button(release_button_, false);
       release_button_ = -1;
       return true;
@@ -102,7 +102,7 @@ class HeadlessBackend : public Backend {
           release_button_ = command.action == ScriptAction::kClick ? 0 : 1;
           deliver_mouse_position(command.x, command.y);
           deliver_mouse_button(release_button_, true);
-          reads_at_press_ = mouse_read_count();
+          seen_at_press_ = mouse_presses_seen();
           ++next_;
           return true;
       }
@@ -137,7 +137,7 @@ class HeadlessBackend : public Backend {
   bool waiting_ = false;   // a wait command has begun
   std::uint32_t wait_until_ = 0;
   int release_button_ = -1;  // the button of a click still to be released
-  std::uint64_t reads_at_press_ = 0;
+  std::uint64_t seen_at_press_ = 0;
   std::uint64_t clock_ = 0;    // virtual milliseconds since the start
   std::uint64_t idle_ = 0;     // polling time since the script was used up
   std::uint64_t stalled_ = 0;  // polling time while a key or click waits to be read

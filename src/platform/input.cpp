@@ -45,10 +45,11 @@ struct MouseDriver {
   int hot_x = 0, hot_y = 0;
   std::uint16_t screen_mask[16]{};
   std::uint16_t pointer_mask[16]{};
-  std::uint64_t reads = 0;
 };
 
 MouseDriver mouse;
+// Kept apart from the driver, which a reset starts afresh: a backend compares it across resets.
+std::uint64_t presses_seen = 0;
 
 void set_arrow_pointer() {
   mouse.hot_x = 0;
@@ -79,10 +80,10 @@ void poll() {
 
 ButtonEvents take_events(ButtonEvents* table, int button) {
   poll();
-  ++mouse.reads;
   if (button < 0 || button > 1) return {0, mouse.x, mouse.y};
   ButtonEvents events = table[button];
   table[button].count = 0;
+  if (table == mouse.presses && events.count > 0) ++presses_seen;
   return events;
 }
 
@@ -114,7 +115,7 @@ void deliver_mouse_button(int button, bool down) {
 
 bool keyboard_empty() { return pending_scan < 0 && keyboard_buffer.empty(); }
 
-std::uint64_t mouse_read_count() { return mouse.reads; }
+std::uint64_t mouse_presses_seen() { return presses_seen; }
 
 void reset_input() {
   keyboard_buffer.clear();
@@ -183,7 +184,6 @@ void mouse_hide() { --mouse.shown; }
 
 MouseState mouse_state() {
   poll();
-  ++mouse.reads;
   return {mouse.buttons, mouse.x, mouse.y};
 }
 

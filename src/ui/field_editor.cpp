@@ -883,6 +883,7 @@ bool BarClick(Editor& e, int px, int py) {
   return EndWithCommand(e, key);
 }
 
+// Waits until the clicked button is up; a quick click between two reads is over already.
 void WaitForRelease(int button) {
   while ((platform::mouse_state().buttons & (1 << button)) != 0) {
   }
@@ -972,15 +973,19 @@ void EditField(int n, int x, int y, int r) {
     shared_state.last_key = 0;
   }
   while (!ended) {
+    // Clicks are taken from the press counts, where the place of each press is kept: a press
+    // and release that both fall between two passes still count.
+    const platform::ButtonEvents right = platform::mouse_presses(1);
+    if (right.count > 0) {
+      RightClick(e, right.x, right.y);
+      continue;
+    }
+    const platform::ButtonEvents left = platform::mouse_presses(0);
+    if (left.count > 0) {
+      ended = LeftClick(e, left.x, left.y);
+      continue;
+    }
     const platform::MouseState mouse = platform::mouse_state();
-    if ((mouse.buttons & 2) != 0) {
-      RightClick(e, mouse.x, mouse.y);
-      continue;
-    }
-    if ((mouse.buttons & 1) != 0) {
-      ended = LeftClick(e, mouse.x, mouse.y);
-      continue;
-    }
     if (shared_state.hover_help_on == 1) UpdateHover(e, mouse.x, mouse.y);
     if (!platform::key_waiting()) continue;
     const int ascii = platform::read_key();

@@ -204,13 +204,13 @@ int AskAnswer(int kind, int height) {
   platform::mouse_show();
   int answer = 0;
   while (answer == 0) {
-    // The button state answers; the press count is dropped each time round, so that a click
-    // made here (or before the question) is not seen again by the next screen.
-    const platform::MouseState mouse = platform::mouse_state();
-    platform::mouse_presses(0);
-    if ((mouse.buttons & 1) != 0 && mouse.y >= v + 37 && mouse.y <= v + 57) {
-      if (FirstAnswerKey(kind) != 0 && mouse.x >= e + 30 && mouse.x <= e + 100) answer = 1;
-      if (mouse.x >= e + 130 && mouse.x <= e + 200) answer = 2;
+    // A left press answers where it was made, however quickly the button came up again; the
+    // right button answers nothing, and its presses are taken so no later screen sees them.
+    const platform::ButtonEvents click = platform::mouse_presses(0);
+    platform::mouse_presses(1);
+    if (click.count > 0 && click.y >= v + 37 && click.y <= v + 57) {
+      if (FirstAnswerKey(kind) != 0 && click.x >= e + 30 && click.x <= e + 100) answer = 1;
+      if (click.x >= e + 130 && click.x <= e + 200) answer = 2;
     }
     if (answer == 0 && platform::key_waiting()) {
       int key = platform::read_key();

@@ -101,27 +101,39 @@ TEST_F(Headless, NextKeyWaitsUntilTheLastOneWasRead) {
   EXPECT_EQ(read_key(), 'b');
 }
 
-TEST_F(Headless, ClickIsSeenByStatePolling) {
+TEST_F(Headless, AClickStaysDownUntilItsPressIsTaken) {
+  // The release comes only after the program has taken the press from the counts, so that
+  // the next command waits until the program has acted on the click.
   start("click 100 200\nrclick 300 50\n");
-  // The loop of a menu: test for a key, then read the buttons.
-  bool saw_left = false;
   MouseState state{};
-  while (!key_waiting()) {
-    state = mouse_state();
-    if (state.buttons & 1) {
-      saw_left = true;
-      EXPECT_EQ(state.x, 100);
-      EXPECT_EQ(state.y, 200);
-    }
-    if (saw_left && !(state.buttons & 1)) break;
-  }
-  EXPECT_TRUE(saw_left);
-  // The loop of a scroll bar: read the buttons until the right one is down, then until up.
+  for (int read = 0; read < 50; ++read) state = mouse_state();
+  EXPECT_EQ(state.buttons, 1);
+  EXPECT_EQ(state.x, 100);
+  EXPECT_EQ(state.y, 200);
+  EXPECT_FALSE(key_waiting());
+  EXPECT_EQ(mouse_presses(1).count, 0) << "another button's count takes nothing";
+  EXPECT_EQ(mouse_state().buttons, 1);
+  const ButtonEvents left = mouse_presses(0);
+  EXPECT_EQ(left.count, 1);
+  EXPECT_EQ(left.x, 100);
+  // The release, then the right click, which stays down in its turn.
   while (!(state.buttons & 2)) state = mouse_state();
+  EXPECT_EQ(state.buttons, 2);
   EXPECT_EQ(state.x, 300);
   EXPECT_EQ(state.y, 50);
+  EXPECT_EQ(mouse_presses(1).count, 1);
   while (mouse_state().buttons != 0) {
   }
+}
+
+TEST_F(Headless, TheReleaseComesAfterAPressTakenJustAfterAMouseReset) {
+  start("click 100 200\nkey x\n");
+  while (mouse_presses(0).count == 0) {
+  }
+  mouse_reset();  // the next screen's set-up
+  while (!key_waiting()) mouse_state();
+  EXPECT_EQ(mouse_state().buttons, 0);
+  EXPECT_EQ(read_key(), 'x');
 }
 
 TEST_F(Headless, ClickIsSeenByPressAndReleaseCounts) {

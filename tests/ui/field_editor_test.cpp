@@ -389,6 +389,28 @@ TEST_F(EditorTest, AClickOnAFormFieldEndsTheFieldWithItsNumber) {
   }
 }
 
+TEST_F(EditorTest, AClickAfterAnyWaitIsTakenWithBothButtons) {
+  // However the click falls between the editor's reads, it is taken: a left click on a form
+  // field ends the field, a right click flips the tickler keycon. The Esc after each is there
+  // for a click that was lost.
+  for (int wait = 0; wait <= 20; ++wait) {
+    SCOPED_TRACE(testing::Message() << "wait " << wait);
+    reset_shared_state();
+    shared_state.keycon_display = 9;
+    shared_state.screen_code = 931;
+    Script("wait " + std::to_string(wait) + "\nclick 300 270\nkey ESC");
+    EditField(40, kX, 60, kR);
+    EXPECT_EQ(shared_state.field_exit, 9);
+    EXPECT_EQ(shared_state.clicked_field, 8);
+
+    reset_shared_state();
+    Script("wait " + std::to_string(wait) + "\nrclick 40 60\nkey ESC");
+    EditField(40, kX, 60, kR);
+    EXPECT_EQ(keycon_shows_key()[0], 1);
+    keycon_shows_key()[0] = 0;
+  }
+}
+
 TEST_F(EditorTest, ClicksOutsideEverythingAndOnTheCurrentRowAreIgnored) {
   struct Case {
     const char* name;

@@ -237,6 +237,17 @@ TEST_F(WindowTest, AskAnswerByKeysAndClicks) {
   }
 }
 
+TEST_F(WindowTest, AskAnswerTakesAClickAfterAnyWait) {
+  // However the click on "No" falls between the question's reads, it answers; the Y after it
+  // is there for a click that was lost.
+  for (int wait = 0; wait <= 20; ++wait) {
+    SCOPED_TRACE(testing::Message() << "wait " << wait);
+    DrawWindowFrame(200, 115, 40, 30, kWindowWhite);
+    Script("wait " + std::to_string(wait) + "\nclick 370 194\nkey y");
+    EXPECT_EQ(AskAnswer(kAnswerYesNo, 30), 2);
+  }
+}
+
 // --- ShowMessage ---------------------------------------------------------------------------
 
 struct MessageCase {
