@@ -1,10 +1,112 @@
-// The stored-date list of the Calendar and the Activity Tickler.
+// The stored-date list of the Calendar and the Activity Tickler: the stored days sixteen a
+// page in key order, written out ("January 5, 1994") in two columns, paged with F4, F6 and the
+// scroll bar to the last stored day, chosen by letter or click.
 #include "calendar/date_list.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "calendar/day_records.h"
 #include "frame/shared_state.h"
+#include "menus/main_menu.h"
+#include "platform/clock.h"
+#include "ui/drawing.h"
+#include "ui/keycon_bar.h"
+#include "ui/keycons.h"
+#include "ui/scroll_list.h"
+#include "ui/selection_list.h"
+#include "ui/windows.h"
+
+namespace {
+
+// The program whose days the list shows; a list screen runs one at a time.
+const DayBook* listed_book = &calendar_days;
+// False once a page could not be read (its failure was shown).
+bool pages_readable = true;
+
+// Reads and draws the page of the list position; a position past the last stored day shows
+// the last page.
+void FillDatePage(std::int32_t count) {
+  const std::int32_t last_page = std::max<std::int32_t>(0, (count - 1) / 16);
+  const std::int32_t page = std::clamp<std::int32_t>(ListPage() - 1, 0, last_page);
+  pages_readable = list_dates(*listed_book, page) >= 0;
+  for (int entry = 0; entry < 16; ++entry) {
+    ShowEntry('a' + entry, ListEntryTextX(entry), ListEntryTextY(entry));
+  }
+  platform::pause_ticks(4);
+  ShowSelectionPrompt(1, 100, 255);
+}
+
+bool DateEntryEmpty(int entry) { return shared_state.customer_names[entry][kListDateOffset] == '\0'; }
+
+void DrawDateList(bool tickler) {
+  SharedState& s = shared_state;
+  SetUpScreenPointer(620, 300);
+  ClearWorkArea(15);
+  const std::string title = std::string(s.action_code == 10 ? " Print " : " Edit ") +
+                            (tickler ? "Activity Tickler " : "Calendar ") + "Select Date Menu ";
+  DrawScreenTitle(title.c_str(), 320, 50);
+  DrawMouseHelpKeycon(s.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal, 575, 45);
+  DrawKeyconBar(5);
+  if (KeyconDisplayOn()) {
+    DrawKeyKeycon(5, 525, 45);
+  } else {
+    FilledBox(15, 11, 290, 629, 339);
+    DrawHelpKeycon(kKeyconNormal, 525, 45);
+    DrawKeyKeycon(10, 575, 305);
+  }
+  s.screen_code = 99;
+  ResetListPosition();
+}
+
+void Leave(bool tickler) {
+  SharedState& s = shared_state;
+  s.transfer_count = 0;
+  s.transfer_state = 0;
+  s.action_code = 99;
+  ClearWorkArea(3);
+  ShowMessage(tickler ? 22 : 21);
+}
+
+}  // namespace
 
 void choose_stored_date(int program) {
-  // Until the list is drawn, it is left as with Esc.
-  shared_state.action_code = 99;
+  SharedState& s = shared_state;
+  const bool tickler = program == 1;
+  const bool printing = s.action_code == 10;
+  listed_book = &DayBookOf(program);
+  DrawDateList(tickler);
+
+  const std::int32_t count = CountDays(*listed_book);
+  if (count >= 0) ShowFoundCount(count, 320, 80);
+  DrawScrollBars(std::max<std::int32_t>(count, 0));
+  FillDatePage(std::max<std::int32_t>(count, 0));
+  // No file, or one that cannot be read: there is nothing to choose.
+  if (!pages_readable) {
+    s.transfer_count = 0;
+    s.transfer_state = 0;
+    s.action_code = 99;
+    return;
+  }
+
+  const SelectionList list = {std::max<std::int32_t>(count, 0),
+                              FillDatePage,
+                              DateEntryEmpty,
+                              310,
+                              tickler ? (printing ? "054" : "052") : (printing ? "050" : "048"),
+                              321,
+                              {403, 404, 405},
+                              {tickler ? 3310 : 3300, 37, 35, 33}};
+  const int entry = RunSelectionList(list);
+  if (entry < 0) {
+    Leave(tickler);
+    return;
+  }
+  MarkEntry('a' + entry);
+  if (!printing) {
+    if (KeyconDisplayOn()) PressKeycon();
+    platform::pause_ticks(12);
+  }
+  s.customer_slot = static_cast<std::int8_t>('a' + entry);
 }

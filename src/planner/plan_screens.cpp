@@ -31,6 +31,7 @@
 #include "ui/keycons.h"
 #include "ui/keys.h"
 #include "ui/scroll_list.h"
+#include "ui/selection_list.h"
 #include "ui/windows.h"
 
 namespace {
@@ -102,6 +103,11 @@ void FillPlanPage(std::int32_t count) {
   ShowSelectionPrompt(1, 100, 255);
 }
 
+// Only an entry without a name is refused: a name may well begin with a blank.
+bool PlanEntryEmpty(int entry) {
+  return PlanCustomerName(shared_state.customer_names[entry]).empty();
+}
+
 void DrawPlanList() {
   ClearWorkArea(15);
   const std::string title = std::string(shared_state.action_code == 10 ? " Print " : " Edit ") +
@@ -119,209 +125,6 @@ void DrawPlanList() {
   }
   shared_state.screen_code = 99;
   ResetListPosition();
-}
-
-// One page up or down, as the arrows of the right bar move it. The bar's own wrap into the
-// next turn of 111 pages is only taken on lists of more than 2000 plans, so on a list of
-// 1777..2000 plans the page keys make that wrap here, and every plan can be reached.
-void TurnPlanPage(bool down, std::int32_t count) {
-  const int t = shared_state.list_scrollbar_y;
-  const int page = ListPage();
-  if (!down && page <= 1) return;
-  if (down && static_cast<long>(page) * 16 >= count) return;
-  const int end = down ? t + 111 : t + 1;
-  if (shared_state.page_thumb != end || (count > 2000 && shared_state.coarse_page > 0)) {
-    if (down) {
-      ScrollPageDown(kRightScrollBarX + 1, t, kRightScrollBarX, kLeftScrollBarX, count);
-    } else {
-      ScrollPageUp(kRightScrollBarX + 1, t, kRightScrollBarX, kLeftScrollBarX, count);
-    }
-  } else {
-    platform::mouse_hide();
-    if (shared_state.last_key == (down ? kF6 : kF4) && KeyconDisplayOn()) PressKeycon();
-    shared_state.page_thumb_old = shared_state.page_thumb;
-    shared_state.page_thumb = static_cast<std::int16_t>(down ? t + 1 : t + 111);
-    shared_state.coarse_page = static_cast<std::int16_t>(shared_state.coarse_page + (down ? 1 : -1));
-    shared_state.page_moved = 1;
-    shared_state.page_redraw = 1;
-    RedrawListArea(kRightScrollBarX, kLeftScrollBarX);
-  }
-  FillPlanPage(count);
-}
-
-// A click on a scroll bar: above its thumb a page up, below it a page down, on the thumb a
-// drag to any page. True when the click was on a bar.
-bool TakeScrollBarClick(int px, int py, std::int32_t count) {
-  const int t = shared_state.list_scrollbar_y;
-  const bool right = count > 16 && px >= kRightScrollBarX + 1 && px <= kRightScrollBarX + 20;
-  const bool left = count > 2000 && px >= kLeftScrollBarX + 1 && px <= kLeftScrollBarX + 20;
-  if ((!right && !left) || py < t - 15 || py > t + 141) return false;
-  const int thumb = right ? shared_state.page_thumb : shared_state.coarse_thumb;
-  shared_state.last_key = 0;
-  if (py >= thumb && py <= thumb + 14) {
-    DragScrollThumb(px, py, kRightScrollBarX, kLeftScrollBarX);
-    FillPlanPage(count);
-  } else if (right) {
-    TurnPlanPage(py > thumb + 14, count);
-  } else {
-    const int page = ListPage();
-    if (py < thumb && page > 1) {
-      ScrollPageUp(px, py, kRightScrollBarX, kLeftScrollBarX, count);
-      FillPlanPage(count);
-    } else if (py > thumb + 14 && static_cast<long>(page) * 16 < count) {
-      ScrollPageDown(px, py, kRightScrollBarX, kLeftScrollBarX, count);
-      FillPlanPage(count);
-    }
-  }
-  return true;
-}
-
-// The entry under a click, or -1.
-int PlanEntryAt(int px, int py) {
-  for (int row = 0; row < 8; ++row) {
-    if (Inside(px, py, 62, 110 + 17 * row, 290, 123 + 17 * row)) return 2 * row;
-    if (Inside(px, py, 326, 110 + 17 * row, 554, 123 + 17 * row)) return 2 * row + 1;
-  }
-  return -1;
-}
-
-// The hover box open on the list: 46..49 the top icons, 400..402 the right bar, 8020..8023
-// the bottom keycons (each kept by its own handler), 301..318 an entry.
-struct ListHover {
-  int state = 0;
-  int entry = -1;
-};
-
-void UpdatePlanListHover(int px, int py, ListHover& hover, std::int32_t count) {
-  if (hover.state == 0 || (hover.state >= 46 && hover.state <= 49)) {
-    hover.state = update_top_icon_hover(px, py, hover.state);
-    if (hover.state != 0) return;
-  }
-  if (count > 16 && (hover.state == 0 || (hover.state >= 400 && hover.state <= 402))) {
-    hover.state = UpdateScrollBarHover(px, py, hover.state, 400, 401, 402);
-    if (hover.state != 0) return;
-  }
-  if (hover.state == 0 || (hover.state >= 8020 && hover.state <= 8023)) {
-    hover.state = UpdateBarHover4(px, py, hover.state, 20, 36, 32, 33);
-    if (hover.state != 0) return;
-  }
-  const int entry = PlanEntryAt(px, py);
-  if (hover.state == 0) {
-    if (entry < 0) return;
-    const int code = (entry % 2 == 0 ? 301 : 311) + entry / 2;
-    ShowEntryHoverBox(code, 245, 145);
-    hover = {code, entry};
-    return;
-  }
-  if (entry != hover.entry && !platform::key_waiting()) {
-    show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
-    hover = {};
-  }
-}
-
-void ClosePlanListHover(ListHover& hover) {
-  if (hover.state == 0) return;
-  show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
-  hover = {};
-}
-
-void ShowPlanListHelp(bool from_help_keycon) {
-  shared_state.last_key = kF10;
-  if (KeyconDisplayOn() && !from_help_keycon) {
-    PressKeycon();
-  } else if (!KeyconDisplayOn()) {
-    DrawHelpKeycon(kKeyconHighlighted, 525, 45);
-  }
-  SetHelpTopic(shared_state.action_code == 10 ? "159" : "078");
-  show_help();
-  // The help viewer leaves the pointer confined to its window.
-  platform::mouse_set_range(10, 40, 630, 340);
-  shared_state.last_key = 0;
-  if (!KeyconDisplayOn()) DrawHelpKeycon(kKeyconNormal, 525, 45);
-}
-
-// The top switches of the list: mouse help, keycon display off and on, and the help keycon
-// that stands in the display switch's place while the display is off. True when taken.
-bool TakeTopSwitchClick(int px, int py, int& pause) {
-  if (Inside(px, py, 575, 45, 625, 73)) {
-    shared_state.hover_help_on = shared_state.hover_help_on == 1 ? 0 : 1;
-    DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal,
-                        575, 45);
-    pause = 9;
-    return true;
-  }
-  if (!KeyconDisplayOn() && Inside(px, py, 575, 305, 615, 333)) {
-    DrawKeyKeycon(5, 525, 45);
-    FilledBox(15, 11, 290, 629, 339);
-    shared_state.keycon_display = 0;
-    // The small keys beside the entries are still there: only the bar is drawn again.
-    shared_state.skip_letter_keys = 20;
-    DrawKeyconBar(5);
-    shared_state.skip_letter_keys = 0;
-    save_parameters(0, 0, 0, 0);
-    pause = 9;
-    return true;
-  }
-  if (Inside(px, py, 525, 45, 565, 73)) {
-    if (KeyconDisplayOn()) {
-      SwitchKeyconDisplayOff(290);
-      pause = 9;
-    } else {
-      ShowPlanListHelp(true);
-    }
-    return true;
-  }
-  return false;
-}
-
-// The key a click on the bottom bar gives (layout 5), or 0.
-unsigned char PlanListBarKeyAt(int px, int py) {
-  if (!KeyconDisplayOn() || py < 300 || py > 331) return 0;
-  if (px > 100 && px < 146) return kEsc;
-  if (px > 232 && px < 278) return kF4;
-  if (px > 364 && px < 410) return kF6;
-  if (px > 496 && px < 542) return kF10;
-  return 0;
-}
-
-// What the list does with a key (from the keyboard or a keycon). True when the list ends.
-bool TakePlanListKey(int key, std::int32_t count) {
-  if (key >= 'A' && key <= 'P') key = key - 'A' + 'a';
-  if (key >= 'a' && key <= 'p') {
-    const int entry = key - 'a';
-    // Only an entry without a name is refused: a name may well begin with a blank.
-    if (PlanCustomerName(shared_state.customer_names[entry]).empty()) {
-      ShowMessage(309);
-      return false;
-    }
-    shared_state.customer_slot = static_cast<std::int8_t>(entry);
-    shared_state.last_key = static_cast<unsigned char>(key);
-    if (KeyconDisplayOn()) PressKeycon();
-    ShowSelectionPrompt(200, 100, 255);
-    if (shared_state.action_code != 10) MarkEntry(key);
-    platform::pause_ticks(12);
-    return true;
-  }
-  switch (key) {
-    case kEsc:
-      shared_state.last_key = kEsc;
-      if (KeyconDisplayOn()) PressKeycon();
-      shared_state.screen_result = 0;
-      shared_state.action_code = 99;
-      return true;
-    case 0x100 | kF4:
-    case 0x100 | kF6:
-      shared_state.last_key = static_cast<unsigned char>(key & 0xFF);
-      TurnPlanPage((key & 0xFF) == kF6, count);
-      return false;
-    case 0x100 | kF10:
-      ShowPlanListHelp(false);
-      return false;
-    default:
-      // Other extended keys are ignored; other characters are refused.
-      if ((key & 0x100) == 0) ShowMessage(1);
-      return false;
-  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -678,61 +481,25 @@ void RunPlanList() {
   DrawScrollBars(count);
   FillPlanPage(count);
 
-  ListHover hover;
-  int pause = 4;
-  while (true) {
-    platform::pause_ticks(pause);
-    pause = 6;
-    platform::mouse_show();
-    bool have_key = false;
-    bool right_button = false;
-    platform::ButtonEvents click{};
-    while (true) {
-      if (platform::key_waiting()) {
-        have_key = true;
-        break;
-      }
-      click = platform::mouse_presses(0);
-      if (click.count > 0) break;
-      // A right click chooses an entry as a left click does, and does nothing else here.
-      click = platform::mouse_presses(1);
-      if (click.count > 0) {
-        right_button = true;
-        break;
-      }
-      const platform::MouseState mouse = platform::mouse_state();
-      if (shared_state.hover_help_on == 1) UpdatePlanListHover(mouse.x, mouse.y, hover, count);
-    }
-    platform::mouse_hide();
-
-    if (have_key) {
-      const int first = platform::read_key();
-      const int key = first == 0 ? 0x100 | platform::read_key() : first;
-      if (hover.state != 0) {
-        ClosePlanListHover(hover);
-        platform::mouse_set_position(620, 300);
-      }
-      if (TakePlanListKey(key, count)) return;
-      continue;
-    }
-
-    ClosePlanListHover(hover);
-    if (right_button) {
-      if (const int entry = PlanEntryAt(click.x, click.y); entry >= 0) {
-        if (TakePlanListKey('a' + entry, count)) return;
-      }
-      continue;
-    }
-    if (TakeTopSwitchClick(click.x, click.y, pause)) continue;
-    if (TakeScrollBarClick(click.x, click.y, count)) continue;
-    if (const unsigned char bar_key = PlanListBarKeyAt(click.x, click.y); bar_key != 0) {
-      if (TakePlanListKey(bar_key == kEsc ? kEsc : 0x100 | bar_key, count)) return;
-      continue;
-    }
-    if (const int entry = PlanEntryAt(click.x, click.y); entry >= 0) {
-      if (TakePlanListKey('a' + entry, count)) return;
-    }
+  const SelectionList list = {count,
+                              FillPlanPage,
+                              PlanEntryEmpty,
+                              309,
+                              shared_state.action_code == 10 ? "159" : "078",
+                              301,
+                              {400, 401, 402},
+                              {20, 36, 32, 33}};
+  const int entry = RunSelectionList(list);
+  if (entry < 0) {
+    shared_state.screen_result = 0;
+    shared_state.action_code = 99;
+    return;
   }
+  shared_state.customer_slot = static_cast<std::int8_t>(entry);
+  if (KeyconDisplayOn()) PressKeycon();
+  ShowSelectionPrompt(200, 100, 255);
+  if (shared_state.action_code != 10) MarkEntry('a' + entry);
+  platform::pause_ticks(12);
 }
 
 void RunProspectScreen() { RunPhase(0); }

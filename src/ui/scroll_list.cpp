@@ -14,6 +14,7 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/text.h"
+#include "ui/dates.h"
 #include "ui/drawing.h"
 #include "ui/keycon_bar.h"
 #include "ui/windows.h"
@@ -68,26 +69,11 @@ void BoxLine(int cx, int y, std::initializer_list<TextPiece> pieces) {
   DrawCentredPieces(cx, y, pieces);
 }
 
-const char* const kMonthNames[12] = {"January ", "February ", "March ",     "April ",
-                                     "May ",     "June ",     "July ",      "August ",
-                                     "September ", "October ", "November ", "December "};
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "MM-DD-YY" written out as "January 5, 1994"; "" when the text holds no date.
 std::string DateEntryText(const char* date) {
-  if (!IsDigit(date[0]) || !IsDigit(date[1]) || !IsDigit(date[3]) || !IsDigit(date[4]) ||
-      !IsDigit(date[6]) || !IsDigit(date[7])) {
-    return "";
-  }
-  const int month = (date[0] - '0') * 10 + (date[1] - '0');
-  if (month < 1 || month > 12) return "";
-  std::string text = kMonthNames[month - 1];
-  if (date[3] != '0') text += date[3];
-  text += date[4];
-  text += date[6] == '9' ? ", 199" : ", 200";
-  text += date[7];
-  return text;
+  PlainDate read;
+  return ParseDateText(date, &read) ? LongDateText(read) : "";
 }
 
 }  // namespace

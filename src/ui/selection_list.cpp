@@ -1,0 +1,283 @@
+// The input loop of the list screens: keys and clicks of the entries, the page keys and the
+// scroll bars, the bar keycons, the top switches, help and the hover texts, the same for every
+// list; the owner's page reader shows each new page.
+#include "ui/selection_list.h"
+
+#include <cstring>
+
+#include "frame/parameters.h"
+#include "frame/shared_state.h"
+#include "help/help_screens.h"
+#include "help/hover_help.h"
+#include "menus/main_menu.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "ui/drawing.h"
+#include "ui/keycon_bar.h"
+#include "ui/keycons.h"
+#include "ui/keys.h"
+#include "ui/scroll_list.h"
+#include "ui/windows.h"
+
+namespace {
+
+// What TakeListKey leads to besides a chosen entry.
+constexpr int kGoOn = -2;
+constexpr int kLeave = -1;
+
+// One page up or down, as the arrows of the right bar move it. The bar's own wrap into the
+// next turn of 111 pages is only taken on lists of more than 2000 entries, so on a list of
+// 1777..2000 entries the page keys make that wrap here, and every entry can be reached.
+void TurnListPage(const SelectionList& list, bool down) {
+  const std::int32_t count = list.count;
+  const int t = shared_state.list_scrollbar_y;
+  const int page = ListPage();
+  if (!down && page <= 1) return;
+  if (down && static_cast<long>(page) * 16 >= count) return;
+  const int end = down ? t + 111 : t + 1;
+  if (shared_state.page_thumb != end || (count > 2000 && shared_state.coarse_page > 0)) {
+    if (down) {
+      ScrollPageDown(kRightScrollBarX + 1, t, kRightScrollBarX, kLeftScrollBarX, count);
+    } else {
+      ScrollPageUp(kRightScrollBarX + 1, t, kRightScrollBarX, kLeftScrollBarX, count);
+    }
+  } else {
+    platform::mouse_hide();
+    if (shared_state.last_key == (down ? kF6 : kF4) && KeyconDisplayOn()) PressKeycon();
+    shared_state.page_thumb_old = shared_state.page_thumb;
+    shared_state.page_thumb = static_cast<std::int16_t>(down ? t + 1 : t + 111);
+    shared_state.coarse_page = static_cast<std::int16_t>(shared_state.coarse_page + (down ? 1 : -1));
+    shared_state.page_moved = 1;
+    shared_state.page_redraw = 1;
+    RedrawListArea(kRightScrollBarX, kLeftScrollBarX);
+  }
+  list.fill_page(count);
+}
+
+// A click on a scroll bar: above its thumb a page up, below it a page down, on the thumb a
+// drag to any page. True when the click was on a bar.
+bool TakeScrollBarClick(const SelectionList& list, int px, int py) {
+  const std::int32_t count = list.count;
+  const int t = shared_state.list_scrollbar_y;
+  const bool right = count > 16 && px >= kRightScrollBarX + 1 && px <= kRightScrollBarX + 20;
+  const bool left = count > 2000 && px >= kLeftScrollBarX + 1 && px <= kLeftScrollBarX + 20;
+  if ((!right && !left) || py < t - 15 || py > t + 141) return false;
+  const int thumb = right ? shared_state.page_thumb : shared_state.coarse_thumb;
+  shared_state.last_key = 0;
+  if (py >= thumb && py <= thumb + 14) {
+    DragScrollThumb(px, py, kRightScrollBarX, kLeftScrollBarX);
+    list.fill_page(count);
+  } else if (right) {
+    TurnListPage(list, py > thumb + 14);
+  } else {
+    const int page = ListPage();
+    if (py < thumb && page > 1) {
+      ScrollPageUp(px, py, kRightScrollBarX, kLeftScrollBarX, count);
+      list.fill_page(count);
+    } else if (py > thumb + 14 && static_cast<long>(page) * 16 < count) {
+      ScrollPageDown(px, py, kRightScrollBarX, kLeftScrollBarX, count);
+      list.fill_page(count);
+    }
+  }
+  return true;
+}
+
+// The entry under a click, or -1.
+int ListEntryAt(int px, int py) {
+  for (int row = 0; row < 8; ++row) {
+    if (Inside(px, py, 62, 110 + 17 * row, 290, 123 + 17 * row)) return 2 * row;
+    if (Inside(px, py, 326, 110 + 17 * row, 554, 123 + 17 * row)) return 2 * row + 1;
+  }
+  return -1;
+}
+
+// The hover box open on the list: 46..49 the top icons, 400..402 the right bar, 8020..8023
+// the bottom keycons (each kept by its own handler), otherwise an entry's text.
+struct ListHover {
+  int state = 0;
+  int entry = -1;
+};
+
+void UpdateListHover(const SelectionList& list, int px, int py, ListHover& hover) {
+  if (hover.state == 0 || (hover.state >= 46 && hover.state <= 49)) {
+    hover.state = update_top_icon_hover(px, py, hover.state);
+    if (hover.state != 0) return;
+  }
+  if (list.count > 16 && (hover.state == 0 || (hover.state >= 400 && hover.state <= 402))) {
+    hover.state = UpdateScrollBarHover(px, py, hover.state, list.scroll_hover[0],
+                                       list.scroll_hover[1], list.scroll_hover[2]);
+    if (hover.state != 0) return;
+  }
+  if (hover.state == 0 || (hover.state >= 8020 && hover.state <= 8023)) {
+    hover.state = UpdateBarHover4(px, py, hover.state, list.bar_hover[0], list.bar_hover[1],
+                                  list.bar_hover[2], list.bar_hover[3]);
+    if (hover.state != 0) return;
+  }
+  const int entry = ListEntryAt(px, py);
+  if (hover.state == 0) {
+    if (entry < 0) return;
+    const int code = list.entry_hover + (entry % 2 == 0 ? 0 : 10) + entry / 2;
+    ShowEntryHoverBox(code, 245, 145);
+    hover = {code, entry};
+    return;
+  }
+  if (entry != hover.entry && !platform::key_waiting()) {
+    show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
+    hover = {};
+  }
+}
+
+void CloseListHover(ListHover& hover) {
+  if (hover.state == 0) return;
+  show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
+  hover = {};
+}
+
+void ShowListHelp(const SelectionList& list, bool from_help_keycon) {
+  shared_state.last_key = kF10;
+  if (KeyconDisplayOn() && !from_help_keycon) {
+    PressKeycon();
+  } else if (!KeyconDisplayOn()) {
+    DrawHelpKeycon(kKeyconHighlighted, 525, 45);
+  }
+  std::memcpy(shared_state.help_topic, list.help_topic, 4);
+  show_help();
+  // The help viewer leaves the pointer confined to its window.
+  platform::mouse_set_range(10, 40, 630, 340);
+  shared_state.last_key = 0;
+  if (!KeyconDisplayOn()) DrawHelpKeycon(kKeyconNormal, 525, 45);
+}
+
+// The top switches of the list: mouse help, keycon display off and on, and the help keycon
+// that stands in the display switch's place while the display is off. True when taken.
+bool TakeTopSwitchClick(const SelectionList& list, int px, int py, int& pause) {
+  if (Inside(px, py, 575, 45, 625, 73)) {
+    shared_state.hover_help_on = shared_state.hover_help_on == 1 ? 0 : 1;
+    DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal,
+                        575, 45);
+    pause = 9;
+    return true;
+  }
+  if (!KeyconDisplayOn() && Inside(px, py, 575, 305, 615, 333)) {
+    DrawKeyKeycon(5, 525, 45);
+    FilledBox(15, 11, 290, 629, 339);
+    shared_state.keycon_display = 0;
+    // The small keys beside the entries are still there: only the bar is drawn again.
+    shared_state.skip_letter_keys = 20;
+    DrawKeyconBar(5);
+    shared_state.skip_letter_keys = 0;
+    save_parameters(0, 0, 0, 0);
+    pause = 9;
+    return true;
+  }
+  if (Inside(px, py, 525, 45, 565, 73)) {
+    if (KeyconDisplayOn()) {
+      SwitchKeyconDisplayOff(290);
+      pause = 9;
+    } else {
+      ShowListHelp(list, true);
+    }
+    return true;
+  }
+  return false;
+}
+
+// The key a click on the bottom bar gives (layout 5), or 0.
+unsigned char ListBarKeyAt(int px, int py) {
+  if (!KeyconDisplayOn() || py < 300 || py > 331) return 0;
+  if (px > 100 && px < 146) return kEsc;
+  if (px > 232 && px < 278) return kF4;
+  if (px > 364 && px < 410) return kF6;
+  if (px > 496 && px < 542) return kF10;
+  return 0;
+}
+
+// What the list does with a key (from the keyboard or a keycon; extended keys as 0x100 + scan
+// code): the chosen entry, kLeave, or kGoOn.
+int TakeListKey(const SelectionList& list, int key) {
+  if (key >= 'A' && key <= 'P') key = key - 'A' + 'a';
+  if (key >= 'a' && key <= 'p') {
+    const int entry = key - 'a';
+    if (list.entry_empty(entry)) {
+      ShowMessage(list.empty_message);
+      return kGoOn;
+    }
+    shared_state.last_key = static_cast<unsigned char>(key);
+    return entry;
+  }
+  switch (key) {
+    case kEsc:
+      shared_state.last_key = kEsc;
+      if (KeyconDisplayOn()) PressKeycon();
+      return kLeave;
+    case 0x100 | kF4:
+    case 0x100 | kF6:
+      shared_state.last_key = static_cast<unsigned char>(key & 0xFF);
+      TurnListPage(list, (key & 0xFF) == kF6);
+      return kGoOn;
+    case 0x100 | kF10:
+      ShowListHelp(list, false);
+      return kGoOn;
+    default:
+      // Other extended keys are ignored; other characters are refused.
+      if ((key & 0x100) == 0) ShowMessage(1);
+      return kGoOn;
+  }
+}
+
+}  // namespace
+
+int RunSelectionList(const SelectionList& list) {
+  ListHover hover;
+  int pause = 4;
+  while (true) {
+    platform::pause_ticks(pause);
+    pause = 6;
+    platform::mouse_show();
+    bool have_key = false;
+    bool right_button = false;
+    platform::ButtonEvents click{};
+    while (true) {
+      if (platform::key_waiting()) {
+        have_key = true;
+        break;
+      }
+      click = platform::mouse_presses(0);
+      if (click.count > 0) break;
+      // A right click chooses an entry as a left click does, and does nothing else here.
+      click = platform::mouse_presses(1);
+      if (click.count > 0) {
+        right_button = true;
+        break;
+      }
+      const platform::MouseState mouse = platform::mouse_state();
+      if (shared_state.hover_help_on == 1) UpdateListHover(list, mouse.x, mouse.y, hover);
+    }
+    platform::mouse_hide();
+
+    int result = kGoOn;
+    if (have_key) {
+      const int first = platform::read_key();
+      const int key = first == 0 ? 0x100 | platform::read_key() : first;
+      if (hover.state != 0) {
+        CloseListHover(hover);
+        platform::mouse_set_position(620, 300);
+      }
+      result = TakeListKey(list, key);
+    } else {
+      CloseListHover(hover);
+      const int entry = ListEntryAt(click.x, click.y);
+      if (right_button) {
+        if (entry >= 0) result = TakeListKey(list, 'a' + entry);
+      } else if (TakeTopSwitchClick(list, click.x, click.y, pause) ||
+                 TakeScrollBarClick(list, click.x, click.y)) {
+        result = kGoOn;
+      } else if (const unsigned char bar_key = ListBarKeyAt(click.x, click.y); bar_key != 0) {
+        result = TakeListKey(list, bar_key == kEsc ? kEsc : 0x100 | bar_key);
+      } else if (entry >= 0) {
+        result = TakeListKey(list, 'a' + entry);
+      }
+    }
+    if (result != kGoOn) return result;
+  }
+}
