@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "frame/resources.h"
@@ -16,6 +17,7 @@
 #include "planner/plan_records.h"
 #include "planner/plan_screens.h"
 #include "platform/platform.h"
+#include "ui/drawing.h"
 #include "ui/windows.h"
 
 namespace {
@@ -35,6 +37,31 @@ void copy_text(char* target, const char* text, int limit) {
 void take_customer_into_plan() {
   copy_text(shared_state.plan_record, shared_state.customer_names[shared_state.customer_slot],
             kPlanKeyLength - 1);
+}
+
+// A new plan's key begins with its customer's name, and the plan list chooses plans by it:
+// an entry that is empty or blank names no customer.
+bool names_a_customer(int slot) {
+  if (slot < 0 || slot >= static_cast<int>(std::size(shared_state.customer_names))) return false;
+  const char* name = shared_state.customer_names[slot];
+  for (int i = 0; i < kEntryCharacters && name[i] != '\0'; ++i) {
+    if (name[i] != ' ') return true;
+  }
+  return false;
+}
+
+// The shell asked for a new plan without naming its customer: nothing can be stored.
+void show_missing_customer() {
+  SaveCentralArea();
+  RingBells();
+  DrawWindowFrame(200, 115, 40, 30, kWindowWhite);
+  DrawWindowTitle("Status Window", 321, 118);
+  SetBodyStyle(5, 3);
+  DrawCentredPieces(320, 131, {{"Error ", 4}, {"Starting", 5}});
+  DrawCentredPieces(320, 148, {{"New Plan Without", 4}});
+  DrawCentredPieces(320, 165, {{"a Customer Name", 5}});
+  AskAnswer(kAnswerAnyKey, 30);
+  RestoreCentralArea();
 }
 
 // The phase screen of the phase digit; false when the digit names no phase.
@@ -146,6 +173,10 @@ void show_direct_start_screen(int module_number) {
 }
 
 void run_planner_sequence() {
+  if (shared_state.action_code == 15 && !names_a_customer(shared_state.customer_slot)) {
+    show_missing_customer();
+    return;
+  }
   if (shared_state.action_code == 15) take_customer_into_plan();
 
   if (shared_state.action_code != 15 && shared_state.action_code != 20) {

@@ -1,16 +1,18 @@
 // The planner's run sequence for a new plan named by the shell, run in a child process on a
 // headless screen whose first screen is left with Esc: the customer's text goes into the key
-// field of the plan record and nowhere past it.
+// field of the plan record and nowhere past it. A new plan without a customer is refused.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frame/resources.h"
 #include "frame/shared_state.h"
 #include "frame/start.h"
+#include "platform/graphics.h"
 #include "support/whole_run.h"
 
 namespace {
@@ -58,5 +60,40 @@ INSTANTIATE_TEST_SUITE_P(Customers, RunSequenceTest,
                          ::testing::Values(std::string("ACME CORP"), std::string(73, 'K'),
                                            std::string(104, 'L')),
                          [](const auto& info) { return "Length" + std::to_string(info.param.size()); });
+
+// The shell asks for a new plan but names no customer (position 6 missing, empty or blank):
+// the module says so, stores nothing and goes back to the shell.
+TEST(MissingCustomerTest, ANewPlanWithoutACustomerIsRefused) {
+  const std::vector<std::vector<std::string>> vectors = {
+      {"kavro11", "KAVRO11.EXE", "15", "15"},
+      {"kavro11", "KAVRO11.EXE", "0", "15", "0", "0", "", "3", "1"},
+      {"kavro11", "KAVRO11.EXE", "0", "15", "0", "0", "\x1F\x1F ", "2", "1"},
+  };
+  for (const std::vector<std::string>& vector : vectors) {
+    SCOPED_TRACE("position 6 \"" + (vector.size() > 6 ? vector[6] : std::string("none")) + "\"");
+    whole_run::TemporaryDirectory directory;
+    directory.copy_fonts();
+    const whole_run::fs::path shot = directory.root() / "window.png";
+    const whole_run::fs::path script = directory.root() / "keys.txt";
+    whole_run::write_file(script, "shot " + shot.string() + "\nkey x\n");
+    const whole_run::fs::path record = directory.root() / "shell-arguments.txt";
+    const whole_run::fs::path shell =
+        whole_run::write_argument_recorder(directory.root() / "shell", record);
+    whole_run::Result result = whole_run::run(
+        whole_run::built_program("kavro11"), vector, directory.data(),
+        whole_run::headless({{"KAVRO_SCRIPT", script.string()}, {"KAVRO_SHELL", shell.string()}}));
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(whole_run::recorded_arguments(record),
+              (std::vector<std::string>{"KAVRO.EXE", "10", "9", "0", "0", "0", "1"}));
+    EXPECT_FALSE(whole_run::fs::exists(directory.data() / "SALESPLN.KDB"));
+    platform::Page window;
+    platform::Page golden;
+    ASSERT_TRUE(platform::read_png(shot.string(), window));
+    ASSERT_TRUE(platform::read_png(std::string(KAVRO_SOURCE_DIR) +
+                                       "/tests/golden/missing-customer.png",
+                                   golden));
+    EXPECT_EQ(std::memcmp(window.pixel, golden.pixel, sizeof window.pixel), 0);
+  }
+}
 
 }  // namespace
