@@ -2,7 +2,8 @@
 // shell's launch vector for a new plan, its first screen must show in the window exactly as the
 // headless backend draws it (but for the mouse pointer), also in its 4:3 shape between black
 // bars once the window is resized to 1000 x 500, and a key must reach it, so that Esc takes it
-// back to the shell with the return vector.
+// back to the shell with the return vector. Quick clicks, a press and release sent back to
+// back, must each be taken: by a question's button and by an entry box of a phase screen.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,10 +11,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "planner/plan_files.h"
+#include "planner/plan_records.h"
 #include "platform/graphics.h"
 #include "support/whole_run.h"
 #include "window/xvfb.h"
@@ -55,6 +59,40 @@ bool only_the_pointer(const Difference& difference) {
          difference.bottom - difference.top < 16;
 }
 
+// Starts the module in its window in the data directory with these settings added, and
+// returns the window's id ("" when no window came).
+std::string start_module_window(xvfb::Child& window, const std::string& display,
+                                const whole_run::TemporaryDirectory& directory,
+                                const fs::path& shell, std::vector<std::string> settings) {
+  std::string data = directory.data().string();
+  std::vector<std::string> command = {"/bin/sh", "-c", "cd '" + data + "' && exec '" +
+                                                           whole_run::built_program("kavro11").string() + "' \"$@\"",
+                                      "kavro11"};
+  command.insert(command.end(), kNewPlanVector.begin() + 1, kNewPlanVector.end());
+  settings.insert(settings.end(), {"DISPLAY=" + display, "KAVRO_VIDEO=sdl", "SDL_AUDIODRIVER=dummy",
+                                   "KAVRO_SHELL=" + shell.string(), "KAVRO_SCRIPT=",
+                                   "KAVRO_SHOT_AT_EXIT="});
+  window = xvfb::start_child(command, settings);
+  std::string id = xvfb::run(display, "xdotool search --sync --name 'Sales Cycle Planner'");
+  return id.substr(0, id.find('\n'));
+}
+
+// Polls the window until it shows the page (but for the pointer), for a while; the last
+// difference seen, and whether the window could be read at all.
+Difference wait_until_shown(const std::string& display, const std::string& id,
+                            const platform::Page& page, xvfb::WindowImage& image, bool& read) {
+  Difference difference;
+  read = false;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!xvfb::read_window(display, id, image)) continue;
+    read = true;
+    difference = compare(image, page, xvfb::whole(image));
+    if (only_the_pointer(difference)) break;
+  }
+  return difference;
+}
+
 TEST(ModuleWindow, ShowsTheFirstScreenAndTakesAKey) {
   for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
     if (!xvfb::have_program(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -82,30 +120,14 @@ TEST(ModuleWindow, ShowsTheFirstScreenAndTakesAKey) {
   // The user's pointer stays off the window until the key is sent.
   xvfb::run(display, "xdotool mousemove 1590 1190");
 
-  std::string data = directory.data().string();
-  std::vector<std::string> command = {"/bin/sh", "-c", "cd '" + data + "' && exec '" +
-                                                           module.string() + "' \"$@\"",
-                                      "kavro11"};
-  command.insert(command.end(), kNewPlanVector.begin() + 1, kNewPlanVector.end());
-  window = xvfb::start_child(command, {"DISPLAY=" + display, "KAVRO_VIDEO=sdl", "KAVRO_SCALE=",
-                                       "KAVRO_ASPECT=", "SDL_AUDIODRIVER=dummy",
-                                       "KAVRO_SHELL=" + shell.string(), "KAVRO_SCRIPT=",
-                                       "KAVRO_SHOT_AT_EXIT="});
-  std::string id = xvfb::run(display, "xdotool search --sync --name 'Sales Cycle Planner'");
+  std::string id =
+      start_module_window(window, display, directory, shell, {"KAVRO_SCALE=", "KAVRO_ASPECT="});
   ASSERT_FALSE(id.empty()) << "no module window";
-  id = id.substr(0, id.find('\n'));
 
   // The screen is drawn once the module waits: poll until the window matches, for a while.
   xvfb::WindowImage image;
-  Difference difference;
   bool window_read = false;
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (!xvfb::read_window(display, id, image)) continue;
-    window_read = true;
-    difference = compare(image, expected, xvfb::whole(image));
-    if (only_the_pointer(difference)) break;
-  }
+  Difference difference = wait_until_shown(display, id, expected, image, window_read);
   ASSERT_TRUE(window_read) << "xwd could not read the window";
   // Only the mouse pointer, at most one 16 x 16 shape, may differ from the headless page.
   EXPECT_LE(difference.count, 16 * 16);
@@ -142,6 +164,84 @@ TEST(ModuleWindow, ShowsTheFirstScreenAndTakesAKey) {
   }
   std::vector<std::string> expected_vector = {"KAVRO.EXE", "10", "9", "0", "0", "0", "1"};
   EXPECT_EQ(whole_run::recorded_arguments(record), expected_vector);
+}
+
+TEST(ModuleWindow, TakesAPressAndReleaseSentBackToBack) {
+  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+    if (!xvfb::have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  whole_run::TemporaryDirectory directory;
+  directory.copy_fonts();
+  fs::create_directory(directory.data() / "VIDEOBUF");
+  fs::path record = directory.root() / "shell-arguments";
+  fs::path shell = whole_run::write_argument_recorder(directory.root() / "shell", record);
+
+  // The screens on the way, as the headless backend draws them: the phase menu, "Illegal
+  // Input" after a wrong key, the Prospect screen, and its purchase timeframe box (item 7)
+  // current after a click into it. Esc leaves without a plan stored.
+  const char* const steps[] = {"menu", "message", "prospect", "item7"};
+  const std::string input[] = {"key x", "click 320 194\nkey 1", "click 300 168", "key ESC"};
+  std::string lines;
+  for (int step = 0; step < 4; ++step) {
+    lines += "shot " + (directory.root() / (std::string(steps[step]) + ".png")).string() + "\n" +
+             input[step] + "\n";
+  }
+  fs::path script = directory.root() / "steps.script";
+  whole_run::write_file(script, lines);
+  whole_run::run(whole_run::built_program("kavro11"), kNewPlanVector, directory.data(),
+                 whole_run::headless({{"KAVRO_SCRIPT", script.string()}}));
+  static platform::Page expected[4];
+  for (int step = 0; step < 4; ++step) {
+    ASSERT_TRUE(platform::read_png((directory.root() / (std::string(steps[step]) + ".png")).string(),
+                                   expected[step]))
+        << steps[step];
+  }
+
+  xvfb::Child server, window;
+  xvfb::EndAll end_all{{&window, &server}};
+  std::string display = xvfb::start_server(server);
+  ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+  xvfb::run(display, "xdotool mousemove 1590 1190");
+  // At scale 1 with square pixels a screen pixel is a window pixel.
+  std::string id =
+      start_module_window(window, display, directory, shell, {"KAVRO_SCALE=1", "KAVRO_ASPECT=1"});
+  ASSERT_FALSE(id.empty()) << "no module window";
+
+  // The press and the release in one command, with nothing between them: one poll of the
+  // window's events brings both.
+  const auto quick_click = [&](int x, int y) {
+    xvfb::run(display, "xdotool mousemove --window " + id + " " + std::to_string(x) + " " +
+                           std::to_string(y) + " mousedown 1 mouseup 1");
+  };
+  xvfb::WindowImage image;
+  bool read = false;
+  for (int step = 0; step < 4; ++step) {
+    SCOPED_TRACE(steps[step]);
+    Difference difference = wait_until_shown(display, id, expected[step], image, read);
+    ASSERT_TRUE(read) << "xwd could not read the window";
+    ASSERT_TRUE(only_the_pointer(difference))
+        << difference.count << " screen pixels differ from x " << difference.left << ", y "
+        << difference.top;
+    if (step == 0) xvfb::run(display, "xdotool mousemove --window " + id + " 4 4 key x");
+    if (step == 1) {
+      quick_click(320, 194);  // the Any Key button
+      xvfb::run(display, "xdotool key 1");
+    }
+    if (step == 2) quick_click(300, 168);
+  }
+  xvfb::run(display, "xdotool type tapped");
+  xvfb::run(display, "xdotool key F2");
+  for (int attempt = 0; attempt < 50 && !fs::exists(record); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_TRUE(fs::exists(record)) << "the module did not go back to the shell";
+  const fs::path old = fs::current_path();
+  fs::current_path(directory.data());
+  const std::map<std::string, std::string> stored = StoredPlans();
+  fs::current_path(old);
+  ASSERT_EQ(stored.size(), 1u);
+  const std::string& plan = stored.begin()->second;
+  EXPECT_STREQ(plan.c_str() + kPlanFieldOffset[1] + kPlanSlotLength * 6, "tapped");
 }
 
 }  // namespace
