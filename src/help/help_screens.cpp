@@ -62,6 +62,8 @@ struct Page {
 // The indent set by "Z" lines; 0 when the help opens.
 int current_indent = 0;
 
+HelpExtent extent;
+
 // --- Reading the record --------------------------------------------------------------------
 
 // The page shown for a topic that has no record (or a record that is not the topic's).
@@ -396,9 +398,13 @@ Layout DrawLine(Page& page, int i, int y, const Layout& before, int only, bool c
       const char* name = kScrollListNames[line.code[2] - '1'];
       SetLineStyle(only != 0 ? only : 4);
       platform::draw_text(105, reference + 17, name);
+      const int name_width = platform::text_width(name);
       SetLineStyle(only != 0 ? only : 5);
-      platform::draw_text(105 + platform::text_width(name) + 6, reference + 17, "Up and Down");
-      layout = {105, 105, 0};
+      platform::draw_text(105 + name_width + 6, reference + 17, "Up and Down");
+      const int widest = std::max(
+          platform::text_width("Point and click left mouse button on scroll bar arrows or click"),
+          name_width + 6 + platform::text_width("Up and Down"));
+      layout = {105, 105, widest};
       break;
     }
     case 'Z': {
@@ -436,8 +442,12 @@ void DrawPage(Page& page) {
   int y = page.top + 15;
   for (int i = page.first; i < page.last; ++i) {
     const int advance = HelpLineAdvance(page.text.lines[i]);
-    if (y + advance > page_end + 1) break;
+    if (y + advance > page_end + 1) {
+      extent.lines_left_out += page.last - i;
+      break;
+    }
     before = DrawLine(page, i, y, before, 0, true);
+    extent.right = std::max(extent.right, before.x + before.width - 1);
     y += advance;
   }
   platform::clear_text_clip();
@@ -579,6 +589,8 @@ void LeaveHelp(const SavedScreen& saved) {
 
 }  // namespace
 
+HelpExtent last_help_extent() { return extent; }
+
 HelpLoad load_help_record() {
   char* record = shared_state.help_record;
   std::memcpy(record, shared_state.help_topic, 3);
@@ -631,6 +643,7 @@ void show_help() {
     NoHelpText(page.text);
   }
   current_indent = 0;
+  extent = HelpExtent{};
   const int pages = HelpPageCount(page.text);
   for (int number = 1; number <= pages; ++number) {
     if (number > 1) GiveScreenBack(saved);

@@ -148,6 +148,7 @@ bool CompileHelpSource(const std::string& file_name, const std::string& source,
   int count = 0;
   int line_number = 0;
   int end_source_line = 0;
+  int last_text_line = 0;
   std::size_t start = 0;
   while (start <= source.size()) {
     std::size_t stop = source.find('\n', start);
@@ -180,6 +181,7 @@ bool CompileHelpSource(const std::string& file_name, const std::string& source,
     if (line[0] == '8' && text.page_break >= 0) {
       return fail(line_number, "a second page break (type 8); a help text has two pages at most");
     }
+    last_text_line = line_number;
     HelpLine& target = text.lines[count];
     std::memcpy(target.code, line.data(), 4);
     std::memcpy(target.text, words.data(), words.size());
@@ -193,7 +195,7 @@ bool CompileHelpSource(const std::string& file_name, const std::string& source,
     ++count;
     if (stop == source.size()) break;
   }
-  if (text.end_line < 0) return fail(line_number, "no end line (type 9)");
+  if (text.end_line < 0) return fail(last_text_line, "no end line (type 9) after this line");
   for (int page = 1; page <= HelpPageCount(text); ++page) {
     int first = 0;
     int last = 0;

@@ -16,3 +16,11 @@ void DrawHelpWindowFrame(int top, int bottom, const char* title);
 // The "Icon Help" page, in the variant of the screen code the help was opened on; returns
 // when the user leaves it.
 void show_icon_help(int screen_code);
+
+// How far the text of the pages shown since the help last opened reached: its right-most
+// pixel column (before the page's clipping) and the lines that did not fit on their page.
+struct HelpExtent {
+  int right = 0;
+  int lines_left_out = 0;
+};
+HelpExtent last_help_extent();

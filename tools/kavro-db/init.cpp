@@ -1,6 +1,6 @@
 // kavro-db init DIR: a ready data directory with the files the suite's other programs would
-// have made: the organizer parameters, the month table, an empty phone list, the swap
-// directory VIDEOBUF and the six fonts.
+// have made: the organizer parameters, the month table, an empty phone list, the help texts,
+// the swap directory VIDEOBUF and the six fonts.
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -21,6 +21,7 @@ const char* const init_help =
     "                printer not tested yet\n"
     "  MONTHS.KDB    the weekday of the first day of every month 1994 ... 2009\n"
     "  PHONE.KDB     an empty phone list (fill it with kavro-db import-phones)\n"
+    "  KAVHELP.KDB   the help screens of every screen (kavro-db import-help replaces them)\n"
     "  VIDEOBUF      the directory of the screen swap files\n"
     "  *.GFT         the six font files, copied from the fonts folder beside kavro-db\n"
     "Files that exist already are left alone.\n";
@@ -126,6 +127,7 @@ int run_init(int argc, char** argv) {
   bool all_good = make_database(dir, *find_database_schema("KAVPARAM.KDB"), parameters_records());
   all_good = make_database(dir, *find_database_schema("MONTHS.KDB"), months_records()) && all_good;
   all_good = make_database(dir, *find_database_schema("PHONE.KDB"), {}) && all_good;
+  all_good = make_help_database(dir.string()) && all_good;
   if (fs::is_directory(dir / "VIDEOBUF")) {
     std::cout << "VIDEOBUF: exists, left alone\n";
   } else if (fs::create_directory(dir / "VIDEOBUF", error); error) {

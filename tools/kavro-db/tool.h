@@ -83,3 +83,8 @@ int run_export_phones(int argc, char** argv);
 int run_dump(int argc, char** argv);
 int run_check(int argc, char** argv);
 int run_repair(int argc, char** argv);
+int run_import_help(int argc, char** argv);
+
+// Makes DIR/KAVHELP.KDB from the help sources built into the tool unless it exists; false
+// when it could not be made.
+bool make_help_database(const std::string& dir);

@@ -1,0 +1,160 @@
+// Tests of the shipped help texts and of their tool: a source for every topic the screens
+// name, each page of each text within the page (rows and width) when it is drawn, F10 on
+// each topic paging through to its icon page and back to the screen, and kavro-db
+// import-help refusing a bad source by file and line without writing anything.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "help/help_screens.h"
+#include "help/help_viewer.h"
+#include "help_test_support.h"
+
+namespace {
+
+// The topics the screens set, with the screen code each is shown on.
+struct TopicCase {
+  const char* topic;
+  int screen_code;
+};
+constexpr TopicCase kTopics[] = {
+    {"006", 81},  {"008", 91},  {"065", 901}, {"088", 901}, {"089", 901}, {"055", 911},
+    {"056", 912}, {"057", 921}, {"058", 922}, {"059", 931}, {"060", 932}, {"061", 941},
+    {"062", 942}, {"063", 951}, {"064", 952}, {"078", 99},  {"159", 99},  {"068", 999},
+    {"148", 999}, {"121", 999}, {"069", 999}, {"149", 999}, {"122", 999}, {"046", 711},
+    {"047", 711}, {"049", 712}, {"119", 711}, {"160", 811}, {"051", 811}, {"053", 812},
+    {"120", 811}, {"048", 81},  {"052", 91},  {"050", 81},  {"054", 91},  {"074", 211},
+    {"075", 221}};
+
+class HelpTextsTest : public HelpTest {
+ protected:
+  static std::vector<std::string> ShippedRecords() {
+    std::vector<std::string> records;
+    for (const auto& [name, text] : ShippedSources()) records.push_back(Record(name, text));
+    return records;
+  }
+};
+
+TEST_F(HelpTextsTest, EveryTopicOfTheScreensHasItsOwnSource) {
+  std::set<std::string> shipped;
+  for (const auto& [name, text] : ShippedSources()) {
+    const std::string topic = name.substr(0, 3);
+    EXPECT_TRUE(shipped.insert(topic).second) << "topic " << topic << " twice";
+  }
+  for (const TopicCase& c : kTopics) EXPECT_EQ(shipped.count(c.topic), 1u) << c.topic;
+  EXPECT_EQ(shipped.size(), std::size(kTopics));
+}
+
+// Each topic on its screen: F10 shows page 1, a key page 2, a key the icon page, a key gives
+// the screen back as it was; every line of text fits inside its page.
+TEST_F(HelpTextsTest, EachTopicPagesToItsIconPageAndFitsItsPages) {
+  MakeHelpDatabase(ShippedRecords());
+  for (const TopicCase& c : kTopics) {
+    SCOPED_TRACE(c.topic);
+    ResetSharedState();
+    SetTopic(c.topic);
+    shared_state.screen_code = static_cast<std::int16_t>(c.screen_code);
+    PaintBusyScreen();
+    const auto before = SavePage();
+    Script("shot " + ShotPath("first") + "\nkey SPACE\nkey SPACE\nshot " + ShotPath("icons") +
+           "\nkey SPACE");
+    show_help();
+    EXPECT_TRUE(PageUnchanged(before));
+    const HelpExtent extent = last_help_extent();
+    EXPECT_LE(extent.right, 584);
+    EXPECT_EQ(extent.lines_left_out, 0);
+    EXPECT_EQ(shared_state.screen_code, c.screen_code);
+    LoadShot("first");
+    // The window's frame and body are there, the screen beside them is not.
+    EXPECT_EQ(pixel(50, 175), 5);
+    EXPECT_EQ(pixel(53, 175), 13);
+    EXPECT_EQ(pixel(20, 175), before[175 * 640 + 20]);
+    LoadShot("icons");
+    const bool word_button = c.screen_code == 221 || c.screen_code / 10 == 71 ||
+                             c.screen_code / 10 == 81;
+    // The icon page's bottom box: its colour 11 inner outline at y0 - 2.
+    EXPECT_EQ(pixel(300, word_button ? 314 : 298), 11);
+  }
+}
+
+// --- kavro-db import-help ------------------------------------------------------------------
+
+int RunTool(const std::string& arguments, std::string& output) {
+  const std::string command =
+      std::string(KAVRO_BUILD_DIR) + "/kavro-db " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[512];
+  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  const int status = pipe == nullptr ? -1 : pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(HelpTextsTest, ImportHelpRefusesABadSourceByFileAndLineAndWritesNothing) {
+  namespace fs = std::filesystem;
+  fs::create_directory("texts");
+  std::ofstream("texts/006-menu.txt") << "1   |Menu\n0   |Plain\n9   |\n";
+  std::ofstream("texts/008-other.txt") << "# comment\n1   |Other\nQ   |bad code\n9   |\n";
+  std::string output;
+  EXPECT_EQ(RunTool("import-help texts", output), 1);
+  EXPECT_NE(output.find("texts/008-other.txt:3: unknown line type 'Q'"), std::string::npos)
+      << output;
+  EXPECT_FALSE(fs::exists("KAVHELP.KDB"));
+
+  struct BadCase {
+    const char* source;
+    const char* problem;
+  };
+  const BadCase cases[] = {
+      {"1   |Menu\n", "008-other.txt:1: no end line"},
+      {"1   Menu\n9   |\n", "008-other.txt:1: a text line is its four-character line code"},
+      {"2 0 |F0 - none\n9   |\n", "008-other.txt:1: a function-key line"},
+      {"8   |\n8   |\n9   |\n", "008-other.txt:2: a second page break"},
+      {"9   |\n0   |after\n", "008-other.txt:2: text after the end line"},
+      {"0   |\tTab\n9   |\n", "008-other.txt:1: the text holds a character"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::ofstream("texts/008-other.txt") << c.source;
+    output.clear();
+    EXPECT_EQ(RunTool("import-help texts", output), 1);
+    EXPECT_NE(output.find(c.problem), std::string::npos) << output;
+  }
+  std::string rows = "1   |Tall\n";
+  for (int i = 0; i < 22; ++i) rows += "0   |row\n";
+  std::ofstream("texts/008-other.txt") << rows << "9   |\n";
+  output.clear();
+  EXPECT_EQ(RunTool("import-help texts", output), 1);
+  EXPECT_NE(output.find("008-other.txt:0: page 1 is 351 pixels high"), std::string::npos)
+      << output;
+  EXPECT_FALSE(fs::exists("KAVHELP.KDB"));
+
+  // Good sources replace the database; a bad one later leaves that database as it was.
+  std::ofstream("texts/008-other.txt") << "1   |Other\n9   |\n";
+  output.clear();
+  EXPECT_EQ(RunTool("import-help texts", output), 0) << output;
+  const auto size = fs::file_size("KAVHELP.KDB");
+  const auto stamp = fs::last_write_time("KAVHELP.KDB");
+  std::ofstream("texts/008-other.txt") << "1   |Other\nQ   |x\n9   |\n";
+  output.clear();
+  EXPECT_EQ(RunTool("import-help texts", output), 1);
+  EXPECT_EQ(fs::file_size("KAVHELP.KDB"), size);
+  EXPECT_EQ(fs::last_write_time("KAVHELP.KDB"), stamp);
+}
+
+TEST_F(HelpTextsTest, InitMakesTheHelpDatabaseOfTheShippedTexts) {
+  std::string output;
+  ASSERT_EQ(RunTool("init made", output), 0) << output;
+  EXPECT_NE(output.find("KAVHELP.KDB: made with 37 help topics"), std::string::npos) << output;
+  std::filesystem::current_path("made");
+  SetTopic("065");
+  shared_state.screen_code = 901;
+  EXPECT_EQ(load_help_record(), HelpLoad::kFound);
+  EXPECT_STREQ(shared_state.help_record + kHelpTextOffset, "Sales Cycle Planner Phase Menu");
+  std::filesystem::current_path(directory_.data());
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+# Writes OUTPUT, a C++ file holding every help source of TEXTS_DIR (*.txt) by file name, so
+# that kavro-db init can make the help database without the source tree.
+file(GLOB texts RELATIVE ${TEXTS_DIR} ${TEXTS_DIR}/*.txt)
+list(SORT texts)
+set(body "// Made by embed_help_texts.cmake from the help sources; do not edit.\n")
+string(APPEND body "#include \"help_texts.h\"\n\nconst EmbeddedHelpText embedded_help_texts[] = {\n")
+list(LENGTH texts count)
+foreach(name ${texts})
+  file(READ ${TEXTS_DIR}/${name} text)
+  string(APPEND body "    {\"${name}\", R\"kavrohelp(${text})kavrohelp\"},\n")
+endforeach()
+string(APPEND body "};\nconst int embedded_help_text_count = ${count};\n")
+file(WRITE ${OUTPUT}.new "${body}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)
