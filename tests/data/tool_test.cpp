@@ -42,6 +42,7 @@ TEST_F(KavroDb, InitMakesAReadyDataDirectory) {
   const fs::path ready = dir() / "ready";
   EXPECT_EQ(listing(ready), (std::vector<std::string>{
                                 "BIT5X7.GFT", "BIT5X8.GFT", "HLV13.GFT", "HLV16.GFT", "HLV20.GFT",
+                                "KAVHELP.KDB", "KAVHELP.KDX",
                                 "KAVPARAM.KDB", "KAVPARAM.KDX", "MONTHS.KDB", "MONTHS.KDX",
                                 "PHONE.KDB", "PHONE.KDX", "SSM15.GFT", "VIDEOBUF"}));
   EXPECT_TRUE(fs::is_directory(ready / "VIDEOBUF"));
@@ -71,7 +72,7 @@ TEST_F(KavroDb, InitMakesAReadyDataDirectory) {
   }
   EXPECT_TRUE(
       data_test::read_records(ready / "PHONE.KDB", *find_database_schema("PHONE.KDB")).empty());
-  for (const char* database : {"KAVPARAM.KDB", "MONTHS.KDB", "PHONE.KDB"}) {
+  for (const char* database : {"KAVPARAM.KDB", "MONTHS.KDB", "PHONE.KDB", "KAVHELP.KDB"}) {
     EXPECT_EQ(kavro_db({"check", (ready / database).string()}, dir()).exit_code, 0) << database;
   }
 }
