@@ -35,6 +35,7 @@ struct ErrorLines {
 
 ErrorLines LinesOfCode(int code) {
   switch (code) {
+    case 2: return {"Opening", "Phone List"};
     case 7: return {"Opening", "Calendar"};
     case 8: return {"Opening", "Activity Tickler"};
     case 12: return {"Locking", "Phone List"};

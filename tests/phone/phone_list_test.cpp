@@ -1,0 +1,145 @@
+// The phone list and the card: names shown first name first, paging to every person, a letter
+// for an empty entry, a missing phone list, the card found by the stored key and its fields
+// cut to their boxes, and a card that cannot be read.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "frame/screen_store.h"
+#include "frame/shared_state.h"
+#include "menus/popups.h"
+#include "phone/phone_list.h"
+#include "phone/phone_test_support.h"
+
+namespace {
+
+TEST(PhoneNames, FirstWordMovesToTheEnd) {
+  const struct {
+    const char* key;
+    const char* shown;
+  } cases[] = {
+      {"Smith John", "John Smith"},
+      {"van der Berg Anna", "der Berg Anna van"},
+      {"Madonna", "Madonna"},
+      {"Abernathy-Kowalczyk Maria", "Maria Abernathy-Kowalczyk"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    char key[26] = {};
+    std::snprintf(key, sizeof key, "%s", c.key);
+    EXPECT_EQ(ShownPhoneName(key), c.shown) << c.key;
+  }
+}
+
+// "Person NN" rows, NN = 01 .. count, each with a phone number of its own.
+std::string People(int count) {
+  std::string rows;
+  for (int i = 1; i <= count; ++i) {
+    char row[96];
+    std::snprintf(row, sizeof row, "Person%02d Pat,Buyer,Firm %02d,212-555-01%02d,\n", i, i, i);
+    rows += row;
+  }
+  return rows;
+}
+
+class PhoneListTest : public PhoneTest {
+ protected:
+  static void RunList(const std::string& script) {
+    shared_state.program_code = 2;
+    shared_state.action_code = 20;
+    Script(script);
+    RunPhoneList();
+  }
+  static std::string ChosenKey() {
+    return shared_state.customer_names[shared_state.customer_slot] + 74;
+  }
+};
+
+TEST_F(PhoneListTest, PagesToEveryPerson) {
+  ImportPhones(People(17));
+  RunList("shot " + ::testing::TempDir() + "list.png\nkey F6\nkey a");
+  EXPECT_EQ(shared_state.action_code, 20);
+  EXPECT_EQ(shared_state.program_code, 2);
+  EXPECT_EQ(shared_state.customer_slot, 0);
+  EXPECT_EQ(ChosenKey(), "Person17 Pat");
+  platform::Page first;
+  ASSERT_TRUE(platform::read_png(::testing::TempDir() + "list.png", first));
+  std::memcpy(platform::page(0).pixel, first.pixel, sizeof first.pixel);
+  ExpectMatchesGolden("phone-list");
+
+  // The planner's part of the list table is left alone.
+  ResetSharedState();
+  std::snprintf(shared_state.customer_names[3], 74, "%s", "ACME");
+  RunList("key d");
+  EXPECT_STREQ(shared_state.customer_names[3], "ACME");
+  EXPECT_EQ(ChosenKey(), "Person04 Pat");
+}
+
+TEST_F(PhoneListTest, EmptyEntryRefusedAndEscLeaves) {
+  ImportPhones(People(3));
+  RunList("key e\nshot " + ::testing::TempDir() + "empty.png\nkey SPACE\nkey ESC");
+  EXPECT_EQ(shared_state.action_code, 99);
+  platform::Page refused;
+  ASSERT_TRUE(platform::read_png(::testing::TempDir() + "empty.png", refused));
+  std::memcpy(platform::page(0).pixel, refused.pixel, sizeof refused.pixel);
+  // The notice stands over the list: "Select an Entry with a Name Displayed".
+  EXPECT_GT(CountColor(200, 115, 440, 225, 4), 50);
+}
+
+TEST_F(PhoneListTest, MissingPhoneListIsReported) {
+  std::remove("PHONE.KDB");
+  RunList("shot " + ::testing::TempDir() + "missing.png\nkey SPACE");
+  EXPECT_EQ(shared_state.action_code, 99);
+  platform::Page shown;
+  ASSERT_TRUE(platform::read_png(::testing::TempDir() + "missing.png", shown));
+  std::memcpy(platform::page(0).pixel, shown.pixel, sizeof shown.pixel);
+  ExpectMatchesGolden("phone-list-missing");
+}
+
+TEST_F(PhoneListTest, CardOfTheChosenKey) {
+  ImportPhones(
+      "Smith John,Purchasing Manager,Consolidated Amalgamated Widget and Sprocket Works,"
+      "212-555-1234,212-555-9999\n"
+      "van der Berg Anna,Director,Berg,555-0100,\n");
+  SetLocalAreaCode("212");
+  const struct {
+    const char* letter;
+    const char* key;
+    const char* phone;
+  } cases[] = {{"a", "Smith John", "212-555-1234"}, {"b", "van der Berg Anna", "555-0100"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    RunList(std::string("key ") + c.letter + "\nshot " + ::testing::TempDir() +
+            "card.png\nkey ESC");
+    ShowPhoneCard();
+    EXPECT_STREQ(shared_state.phone_record, c.key);
+    EXPECT_STREQ(shared_state.phone_record + 123, c.phone);
+    EXPECT_EQ(shared_state.screen_code, 221);
+    EXPECT_EQ(shared_state.action_code, 99);
+  }
+  // The first card, with its company cut at 270 pixels.
+  RunList("key a\nshot " + ::testing::TempDir() + "card.png\nkey ESC");
+  ShowPhoneCard();
+  platform::Page card;
+  ASSERT_TRUE(platform::read_png(::testing::TempDir() + "card.png", card));
+  std::memcpy(platform::page(0).pixel, card.pixel, sizeof card.pixel);
+  ExpectMatchesGolden("phone-card");
+  EXPECT_TRUE(RectangleIs(53 + 147 + 271, 90 + 70 + 1, 53 + 499, 90 + 70 + 13, 15));
+}
+
+TEST_F(PhoneListTest, CardThatCannotBeReadIsReported) {
+  ImportPhones(People(2));
+  RunList("key a");
+  std::remove("PHONE.KDB");
+  shared_state.action_code = 20;
+  Script("shot " + ::testing::TempDir() + "gone.png\nkey SPACE");
+  ShowPhoneCard();
+  EXPECT_EQ(shared_state.action_code, 20);  // the dialer never ran
+  platform::Page gone;
+  ASSERT_TRUE(platform::read_png(::testing::TempDir() + "gone.png", gone));
+  std::memcpy(platform::page(0).pixel, gone.pixel, sizeof gone.pixel);
+  ExpectMatchesGolden("phone-card-missing");
+}
+
+}  // namespace
