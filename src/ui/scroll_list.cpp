@@ -239,6 +239,8 @@ void DragScrollThumb(int px, int py, int right_x, int left_x) {
   std::int16_t& seen_x = right ? shared_state.drag_x : shared_state.coarse_drag_x;
 
   platform::mouse_set_range(bar_x - 4, t - 4, bar_x + 24, t + 129);
+  // While the button is still held, the releases counted so far belong to earlier clicks.
+  if ((platform::mouse_state().buttons & 1) != 0) platform::mouse_releases(0);
   bool was_inside = false;
   while (true) {
     const platform::ButtonEvents released = platform::mouse_releases(0);

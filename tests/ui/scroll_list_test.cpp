@@ -292,6 +292,19 @@ TEST_P(ScrollDragTest, ThumbFollowsThePointer) {
   EXPECT_EQ(shared_state.drag_x, 610);
 }
 
+TEST_F(ScrollListTest, AnEarlierClicksReleaseDoesNotEndADragStillHeld) {
+  DrawScrollBar(600);
+  DrawScrollThumb(0, 600);
+  Script("move 610 170\nwait 1\nmove 639 200");
+  // A click before, whose release nobody counted, then the press on the thumb, held.
+  platform::deliver_mouse_button(0, true);
+  platform::deliver_mouse_button(0, false);
+  platform::deliver_mouse_button(0, true);
+  DragScrollThumb(610, 116, 600, 25);
+  EXPECT_EQ(shared_state.page_thumb, 170);
+  EXPECT_EQ(shared_state.page_moved, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Drags, ScrollDragTest,
     ::testing::Values(
