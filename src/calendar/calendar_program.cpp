@@ -1,13 +1,109 @@
-// The Calendar program's loop: its main menu, and the screens its choices lead to.
+// The Calendar program's loop: its main menu, the date list of Edit and Print, the Select
+// Date Menu of Set and of a transfer's target, the day screen, and the way back to the menu.
 #include "calendar/calendar_program.h"
 
+#include <cstring>
+
+#include "calendar/calendar_printing.h"
+#include "calendar/date_list.h"
+#include "calendar/day_records.h"
+#include "calendar/day_screen.h"
 #include "frame/shared_state.h"
 #include "menus/main_menu.h"
+#include "platform/dos.h"
+#include "ui/date_select.h"
+#include "ui/dates.h"
+#include "ui/drawing.h"
+#include "ui/windows.h"
+
+namespace {
+
+void DropTransfer() {
+  shared_state.transfer_state = 0;
+  shared_state.transfer_count = 0;
+  std::memset(shared_state.transfer_order, 0, sizeof shared_state.transfer_order);
+}
+
+void ReturnToMenuNotice() {
+  ClearWorkArea(3);
+  ShowMessage(21);
+}
+
+// The Select Date Menu for a new schedule or a transfer's target. False when it was left
+// without a date.
+bool ChooseDate() {
+  SharedState& s = shared_state;
+  const std::int16_t action = s.action_code;
+  const std::int16_t view = s.view_mode;
+  ShowMessage(403);
+  s.saved_action_code = 0;
+  SelectDate();
+  if (s.saved_action_code == 99) {
+    DropTransfer();
+    return false;
+  }
+  s.action_code = action;
+  s.view_mode = view;
+  return true;
+}
+
+// Today's Calendar on a clock outside the years held: the user is told which years they are,
+// and chooses a date instead.
+void TodayOutsideTheYears() {
+  ShowMessage(406);
+  shared_state.view_mode = 2;
+}
+
+// The day screen and the days that follow from it (day changes, a transfer's target), until
+// the user goes back to the menu. False when a failure ends the program.
+bool RunDays() {
+  SharedState& s = shared_state;
+  while (true) {
+    if ((s.action_code == 15 && s.view_mode != 1) || s.action_code == 25) {
+      if (!ChooseDate()) return true;
+    }
+    open_day_screen();
+    if (s.action_code == 99) return true;
+    if (s.action_code == 10) {
+      print_calendar();
+      for (const char* file : calendar_days.temporary_files) {
+        if (platform::file_exists(file)) platform::delete_file(file);
+      }
+      return true;
+    }
+    edit_day();
+    switch (s.action_code) {
+      case 25:
+      case 58:
+      case 59:
+        continue;
+      case 99:
+        ReturnToMenuNotice();
+        return true;
+      default:
+        return false;
+    }
+  }
+}
+
+}  // namespace
 
 void run_calendar_program() {
-  shared_state.program_code = 7;
+  SharedState& s = shared_state;
+  s.program_code = 7;
+  s.date_changed_by_title = 0;
+  DropTransfer();
+  take_clock_date();
   while (true) {
     RunMainMenu();
-    if (shared_state.action_code == 99) return;
+    if (s.action_code == 99) return;
+    if (s.action_code == 15) s.start_kind = 1;
+    if (s.action_code == 5) s.start_kind = 2;
+    if (s.action_code == 5 || s.action_code == 10) {
+      choose_stored_date(0);
+      if (s.action_code == 99) continue;
+    }
+    if (s.action_code == 15 && s.view_mode == 1 && !take_clock_date()) TodayOutsideTheYears();
+    if (!RunDays()) return;
   }
 }

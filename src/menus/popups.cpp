@@ -15,12 +15,20 @@
 #include "phone/phone_program.h"
 #include "planner/plan_screens.h"
 #include "tickler/tickler_program.h"
+#include "ui/date_select.h"
+#include "ui/dates.h"
 #include "ui/drawing.h"
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
 #include "ui/windows.h"
 
 namespace {
+
+// The whole-screen slot of each pop-up program is its number less one (0 Tickler, 1 Calendar,
+// 2 Phone); the date change has a slot of its own, so that it never writes over a pop-up's
+// saved screen, which the Phone List's slot holds when a day screen runs inside the Phone
+// pop-up.
+constexpr int kDateChangeSlot = 3;
 
 // What a screen waiting in the field editor keeps in the shared state and a program running
 // over it may change: its codes and bar, its day and date selection, the event transfer, the
@@ -252,6 +260,30 @@ void StartPopup(int n) {
   if (n == kPopupCalendar) shared_state.date_changed_by_title = 0;
   ActiveFlag(which) = 0;
   RedrawKeycons(shared_state.keycon_display, shared_state.keycon_display != display ? 0 : n);
+}
+
+bool ChangeDayDate() {
+  if (screen_store(kDateChangeSlot, kStoreSave) != 0) {
+    show_database_error(250);
+    return false;
+  }
+  ScreenContext context;
+  SaveContext(context);
+  shared_state.view_mode = 2;
+  shared_state.saved_action_code = 0;
+  SelectDate();
+  const bool chosen = shared_state.saved_action_code != 99;
+  const PlainDate date = WorkingDate();
+  RestoreContext(context);
+  if (chosen) {
+    SetWorkingDate(date);
+    shared_state.view_mode = 2;
+  }
+  screen_store(kDateChangeSlot, kStoreRestore);
+  const int w = shared_state.title_width;
+  SolidDrawing();
+  FilledBox(7, 315 - w / 2, 83, w / 2 + 325, 97);
+  return chosen;
 }
 
 void RedrawKeycons(int d, int n) {

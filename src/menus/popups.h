@@ -1,6 +1,7 @@
 // The pop-up programs: the Activity Tickler, the Calendar and the Phone List started over the
-// current screen from the field editor, each coming back to that screen unchanged, and the
-// redrawing of the screen's keycons afterwards.
+// current screen from the field editor, each coming back to that screen unchanged; the date
+// change that the Calendar and Tickler day screens run over themselves; and the redrawing of
+// the screen's keycons afterwards.
 #pragma once
 
 // Pop-up program numbers of StartPopup and RedrawKeycons.
@@ -20,6 +21,14 @@ void StartPopup(int n);
 void RunTicklerPopup();
 void RunCalendarPopup();
 void RunPhonePopup();
+
+// The date change over a Calendar or Tickler day screen (its date title was clicked): the
+// Select Date Menu over the day screen, then the day screen back with its old date title
+// cleared. True when a date was chosen: it is the working date now, view_mode is 2, and the
+// caller draws the new title and decides what happens to the day. False when the menu was
+// left without a date, or the screen could not be saved (database error 250): the working
+// date and everything else are as before.
+bool ChangeDayDate();
 
 // Redraws the keycons of the screen underneath for keycon display d (9 off); n 0 after the
 // display was switched (the whole top row and the bar), otherwise only the keycon of pop-up n.

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "printing/printer.h"
+#include "printing/report_writer.h"
 #include "ui/drawing.h"
 #include "ui/keycons.h"
 #include "ui/windows.h"
@@ -25,44 +26,33 @@ constexpr int kPlannerReport = 9;
 // The report's columns at which the answers start, by phase.
 constexpr int kAnswerColumn[kPlanPhaseCount] = {27, 55, 54, 45, 43};
 
-// Print and text files are DOS text files: every line feed is written as CR LF, as the
-// run-time's text mode writes it.
-void Write(const std::string& text) {
-  for (char c : text) {
-    if (c == '\n') std::fputc('\r', shared_state.print_stream);
-    std::fputc(c, shared_state.print_stream);
-  }
-}
-
-void WriteLineFeeds(int count) { Write(std::string(count, '\n')); }
-
 // One item line of the report: the label after 2 spaces, blanks up to the answer's column,
 // the answer, a line feed.
 void WriteItem(const std::string& label, const std::string& answer, int column) {
   std::string line = "  " + label;
   if (line.size() < static_cast<std::size_t>(column)) line.resize(column, ' ');
-  Write(line + answer + "\n");
+  WriteReport(line + answer + "\n");
 }
 
 // A line feed, 32 spaces and "SALES CYCLE PLAN", four line feeds; the second page's heading
 // has no line feed in front.
 void WriteReportHeading(bool leading_line_feed) {
-  if (leading_line_feed) WriteLineFeeds(1);
-  Write(std::string(32, ' ') + "SALES CYCLE PLAN");
-  WriteLineFeeds(4);
+  if (leading_line_feed) WriteReportLineFeeds(1);
+  WriteReport(std::string(32, ' ') + "SALES CYCLE PLAN");
+  WriteReportLineFeeds(4);
 }
 
 // "Customer Name:" and the name (at most 70 characters); a name longer than 61 characters
 // goes on under itself on the next line.
 void WriteCustomerLine() {
   const std::string name = PlanCustomerName(shared_state.plan_record).substr(0, 70);
-  Write("  Customer Name:   " + name.substr(0, 61));
-  if (name.size() > 61) Write("\n" + std::string(19, ' ') + name.substr(61));
-  WriteLineFeeds(1);
+  WriteReport("  Customer Name:   " + name.substr(0, 61));
+  if (name.size() > 61) WriteReport("\n" + std::string(19, ' ') + name.substr(61));
+  WriteReportLineFeeds(1);
 }
 
 void WriteReportPhaseHeading(int p) {
-  Write(std::string(p == 0 ? 33 : 34, ' '));
+  WriteReport(std::string(p == 0 ? 33 : 34, ' '));
   WritePhaseHeading(p + 1);
 }
 
@@ -71,15 +61,15 @@ void WriteReportPhaseHeading(int p) {
 void WriteProspectItems(bool all_phases) {
   const int column = kAnswerColumn[0];
   const int gap = all_phases ? 1 : 2;
-  WriteLineFeeds(1);
+  WriteReportLineFeeds(1);
   WriteItem(PhaseLabel(0, 1) + " Interest:", PlanSlotText(1, 1), column);
   for (int slot = 2; slot <= 6; ++slot) WriteItem("", PlanSlotText(1, slot), column);
   for (int slot = 7; slot <= 15; ++slot) {
     // The timeframe and each person's line start a group; a title follows its person.
-    if (slot == 7 || slot % 2 == 0) WriteLineFeeds(gap);
+    if (slot == 7 || slot % 2 == 0) WriteReportLineFeeds(gap);
     WriteItem(PhaseLabel(slot - 5, 1), PlanSlotText(1, slot), column);
   }
-  WriteLineFeeds(1);
+  WriteReportLineFeeds(1);
 }
 
 // Three names of the Qualify phase (field 3), the first beside "Names:".
@@ -93,17 +83,17 @@ void WriteQualifyNames(int first_slot) {
 void WriteQualifyItems(bool all_phases) {
   const int column = kAnswerColumn[1];
   for (int question = 0; question < 5; ++question) {
-    if (question > 0) WriteLineFeeds(all_phases ? 1 : 2);
+    if (question > 0) WriteReportLineFeeds(all_phases ? 1 : 2);
     WriteItem(PhaseLabel(question, 2), PlanSlotText(2, question + 1), column);
   }
-  WriteLineFeeds(1);
+  WriteReportLineFeeds(1);
   WriteQualifyNames(1);
-  WriteLineFeeds(2);
+  WriteReportLineFeeds(2);
   WriteItem(PhaseLabel(5, 2), PlanSlotText(2, 6), column);
-  WriteLineFeeds(1);
+  WriteReportLineFeeds(1);
   WriteQualifyNames(4);
-  WriteLineFeeds(1);
-  if (all_phases) Write("\f");
+  WriteReportLineFeeds(1);
+  if (all_phases) WriteReport("\f");
 }
 
 // Verify, Commit and Closing: their questions, two line feeds before each in a single-phase
@@ -111,30 +101,30 @@ void WriteQualifyItems(bool all_phases) {
 void WriteQuestionItems(int p, bool all_phases) {
   const PlanPhase& phase = plan_phases[p];
   for (int question = 0; question < phase.slot_count; ++question) {
-    WriteLineFeeds(!all_phases || question == 0 ? 2 : 1);
+    WriteReportLineFeeds(!all_phases || question == 0 ? 2 : 1);
     WriteItem(PhaseLabel(question, p + 1), PlanSlotText(phase.first_field, question + 1),
               kAnswerColumn[p]);
   }
-  WriteLineFeeds(1);
+  WriteReportLineFeeds(1);
 }
 
 void WriteReportPhase(int p, bool all_phases) {
   if (!all_phases) {
     WriteReportHeading(true);
     WriteReportPhaseHeading(p);
-    WriteLineFeeds(3);
-    WriteLineFeeds(1);
+    WriteReportLineFeeds(3);
+    WriteReportLineFeeds(1);
     WriteCustomerLine();
   } else if (p == 0 || p == 2) {
     // Each page starts with the report heading and the customer.
     WriteReportHeading(p == 0);
     WriteCustomerLine();
-    WriteLineFeeds(3);
+    WriteReportLineFeeds(3);
     WriteReportPhaseHeading(p);
-    WriteLineFeeds(1);
+    WriteReportLineFeeds(1);
   } else {
     WriteReportPhaseHeading(p);
-    WriteLineFeeds(3);
+    WriteReportLineFeeds(3);
   }
   if (p == 0) {
     WriteProspectItems(all_phases);
@@ -148,11 +138,11 @@ void WriteReportPhase(int p, bool all_phases) {
 // The export lists only the answers that are filled in, in the order of the screens.
 void WriteExportAnswer(int field, int slot) {
   const std::string answer = PlanSlotText(field, slot);
-  if (!answer.empty()) Write(answer + "\n");
+  if (!answer.empty()) WriteReport(answer + "\n");
 }
 
 void WriteExport() {
-  Write(PlanCustomerName(shared_state.plan_record) + "\n");
+  WriteReport(PlanCustomerName(shared_state.plan_record) + "\n");
   for (int p = 0; p < kPlanPhaseCount; ++p) {
     WritePhaseHeading(p + 1);
     if (p == 1) {
@@ -165,27 +155,20 @@ void WriteExport() {
         WriteExportAnswer(plan_phases[p].first_field, slot);
     }
   }
-  WriteLineFeeds(2);
-}
-
-void CloseStream() {
-  std::fclose(shared_state.print_stream);
-  shared_state.print_stream = nullptr;
+  WriteReportLineFeeds(2);
 }
 
 void ExportPlan() {
-  shared_state.print_stream = platform::open_file(kExportFile, "w");
-  if (shared_state.print_stream == nullptr) return;
+  if (!OpenReport(kExportFile)) return;
   ShowBusyMessage(5);
   WriteExport();
-  CloseStream();
+  CloseReport();
 }
 
 void PrintReport() {
   SharedState& s = shared_state;
   const bool from_screen = s.print_from_screen == 99;
-  s.print_stream = platform::open_file(kReportFile, "w");
-  if (s.print_stream == nullptr) {
+  if (!OpenReport(kReportFile)) {
     if (!from_screen) s.action_code = 99;
     return;
   }
@@ -197,8 +180,11 @@ void PrintReport() {
   if (first >= 0 && last < kPlanPhaseCount) {
     for (int p = first; p <= last; ++p) WriteReportPhase(p, all_phases);
   }
-  Write("\f");
-  CloseStream();
+  WriteReport("\f");
+  if (!CloseReport()) {
+    if (!from_screen) s.action_code = 99;
+    return;
+  }
 
   if (check_printer(kPlannerReport) == 1) {
     platform::delete_file(kReportFile);
@@ -221,8 +207,8 @@ void PrintReport() {
 
 void WritePhaseHeading(int phase) {
   if (phase < 1 || phase > kPlanPhaseCount) return;
-  Write(std::string(plan_phases[phase - 1].capitals) + " PHASE");
-  if (shared_state.action_code == 45) WriteLineFeeds(1);
+  WriteReport(std::string(plan_phases[phase - 1].capitals) + " PHASE");
+  if (shared_state.action_code == 45) WriteReportLineFeeds(1);
 }
 
 void PrintPlan() {

@@ -86,6 +86,11 @@ void DrawMessageTexts(int code, int y) {
         DrawCentredPieces(320, y + 16, {{"Are You Sure", 5}});
         DrawCentredPieces(320, y + 33, {{"That You Want to", 5}});
         DrawCentredPieces(320, y + 50, {{"Delete ", 4}, {"This Entry ?", 5}});
+      } else if (shared_state.screen_result == 81) {
+        SetBodyStyle(5, 3);
+        DrawCentredPieces(320, y + 16, {{"This Day Has", 5}});
+        DrawCentredPieces(320, y + 33, {{"Changes Not Saved", 4}});
+        DrawCentredPieces(320, y + 50, {{"Save Them ?", 5}});
       }
       break;
     case 650:
@@ -152,6 +157,18 @@ void DrawMessageTexts(int code, int y) {
       DrawCentredPieces(320, y + 33, {{"Number ", 4}, {"Not Dialed", 5}});
       DrawCentredPieces(320, y + 50, {{"Only ", 5}, {"0-9 - , * #", 4}});
       break;
+    case 406:
+      // Today's date of the clock lies outside the years the stored days can name.
+      DrawNameLines(y, shared_state.program_code == 8 ? "The Tickler Holds" : "The Calendar Holds",
+                    "1994 to 2009", "Choose a Date");
+      break;
+    case 407:
+      DrawErrorHeading(y);
+      SetHeadingStyle(5);
+      DrawCentredPieces(320, y + 33, {{"Cannot Write the", 5}});
+      DrawCentredPieces(320, y + 50,
+                        {{shared_state.action_code == 45 ? "Export " : "Print ", 4}, {"File", 5}});
+      break;
     default:
       break;  // the title alone (571 and any code without texts)
   }
@@ -166,7 +183,9 @@ int ShowMessage(int code) {
     return 0;
   }
   OpenCentralWindow();
-  if ((code >= 0 && code <= 2) || (code >= 301 && code <= 399)) RingBells();
+  if ((code >= 0 && code <= 2) || (code >= 301 && code <= 399) || code == 406 || code == 407) {
+    RingBells();
+  }
   DrawWindowFrame(200, y, 40, 30, kWindowWhite);
   DrawWindowTitle(code == 7 || code == 8 ? "Status Window" : "Action Window", 321, y + 3);
   DrawMessageTexts(code, y);

@@ -46,7 +46,9 @@ void SaveCentralArea();
 void RestoreCentralArea();
 
 // Numbered notices and questions. Returns 0. The "Please Wait" codes leave their window
-// open until ShowMessage(100); codes 5 and 650 set screen_result from the answer.
+// open until ShowMessage(100); codes 5 and 650 set screen_result from the answer. Code 406
+// tells that the clock's date lies outside the years 1994 ... 2009 the day programs hold;
+// code 407 that the print file (action_code 10) or export file (45) could not be written.
 int ShowMessage(int code);
 
 // Draws the answer buttons and hint into the open window and waits for the answer, by key or

@@ -687,7 +687,8 @@ TEST_F(EditorTest, F6StartsATransferWhoseRowsAreCountedOnceAndF9WithNoneCancelsI
   shared_state.keycon_display = 9;
   shared_state.screen_code = 811;
   std::memcpy(shared_state.help_topic, "115", 4);
-  Script("key F6\nclick 200 130\nclick 300 130\nclick 200 196\nkey F9");
+  // The transfer window waits for a key before the rows are chosen.
+  Script("key F6\nkey SPACE\nclick 200 130\nclick 300 130\nclick 200 196\nkey F9");
   EditField(60, 156, 108, 559);
   EXPECT_EQ(shared_state.transfer_state, 6666);
   EXPECT_EQ(shared_state.transfer_count, 2);
@@ -703,7 +704,8 @@ TEST_F(EditorTest, F6StartsATransferWhoseRowsAreCountedOnceAndF9WithNoneCancelsI
   shared_state.keycon_display = 9;
   shared_state.screen_code = 711;
   std::memcpy(shared_state.help_topic, "111", 4);
-  Script("key F6\nkey F9");
+  // "No Events Selected" waits for a key too.
+  Script("key F6\nkey SPACE\nkey F9\nkey SPACE");
   EditField(40, 81, 115, 309);
   EXPECT_EQ(shared_state.transfer_state, 99);
   EXPECT_STREQ(shared_state.help_topic, "111");

@@ -5,50 +5,20 @@
 // refused when the screen cannot be saved.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "engine/schemas/databases.h"
 #include "planner/plan_files.h"
 #include "planner/plan_records.h"
-#include "platform/graphics.h"
-#include "support/whole_run.h"
+#include "whole/day_runs.h"
 
 namespace {
 
-namespace fs = whole_run::fs;
+using day_runs::PixelOf;
+using day_runs::SameShots;
+namespace fs = day_runs::fs;
 
-const fs::path kModule = whole_run::built_program("kavro11");
-
-class PopupRunTest : public ::testing::Test {
+class PopupRunTest : public day_runs::DayRunTest {
  protected:
-  void SetUp() override {
-    const whole_run::Result init = whole_run::run(whole_run::built_program("kavro-db"),
-                                                  {"kavro-db", "init", "."}, data());
-    ASSERT_EQ(init.exit_code, 0) << init.err;
-    shell_ = whole_run::write_argument_recorder(directory_.root() / "shell",
-                                                directory_.root() / "shell-arguments");
-  }
-
-  fs::path data() const { return directory_.data(); }
-  fs::path Shot(const std::string& name) const { return directory_.root() / (name + ".png"); }
-  std::string ShotLine(const std::string& name) const {
-    return "shot " + Shot(name).string() + "\n";
-  }
-
-  // Runs the module on a new plan for ACME (launch mode 15) with the script.
-  void Run(const std::string& script, std::vector<whole_run::Setting> more = {}) {
-    const fs::path script_file = directory_.root() / "keys.txt";
-    whole_run::write_file(script_file, script);
-    more.push_back({"KAVRO_SHELL", shell_.string()});
-    more.push_back({"KAVRO_SCRIPT", script_file.string()});
-    const whole_run::Result result = whole_run::run(
-        kModule, {"kavro11", "KAVRO11.EXE", "0", "15", "0", "0", "ACME", "1", "1"}, data(),
-        whole_run::headless(more));
-    EXPECT_EQ(result.exit_code, 0) << result.err;
-  }
-
   std::string FirstProspectAnswer() const {
     const fs::path old = fs::current_path();
     fs::current_path(data());
@@ -57,35 +27,7 @@ class PopupRunTest : public ::testing::Test {
     if (plans.empty()) return "(no plan)";
     return plans.begin()->second.c_str() + kPlanFieldOffset[1];
   }
-
- private:
-  whole_run::TemporaryDirectory directory_;
-  fs::path shell_;
 };
-
-std::unique_ptr<platform::Page> ReadShot(const fs::path& shot) {
-  auto page = std::make_unique<platform::Page>();
-  EXPECT_TRUE(platform::read_png(shot.string(), *page)) << "no shot " << shot;
-  return page;
-}
-
-// Two shots are the same picture; otherwise names the first differing pixel.
-::testing::AssertionResult SameShots(const fs::path& a, const fs::path& b) {
-  const auto first = ReadShot(a);
-  const auto second = ReadShot(b);
-  for (int y = 0; y < platform::kScreenHeight; ++y) {
-    for (int x = 0; x < platform::kScreenWidth; ++x) {
-      if (first->pixel[y][x] != second->pixel[y][x]) {
-        return ::testing::AssertionFailure()
-               << a.filename() << " and " << b.filename() << " differ first at (" << x << ","
-               << y << "): " << int{first->pixel[y][x]} << " and " << int{second->pixel[y][x]};
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-int PixelOf(const fs::path& shot, int x, int y) { return ReadShot(shot)->pixel[y][x]; }
 
 TEST_F(PopupRunTest, CalendarOverAPhaseScreenGivesTheScreenAndTheTypedTextBack) {
   // The Calendar keycon sits at (75, 45) on the planner's screens; F11 and a click both start

@@ -1,0 +1,571 @@
+// The Calendar's day screen: opening a day (today's, a chosen date, a stored day, the target of
+// a transfer), drawing the title, the date line, the hour grid, the slots and the keycons, and
+// the loop over the sixteen slots with its command keys, the day change, the date change
+// through the title and the event transfer.
+//
+// The screen remembers the day as it was loaded (its slots and the stored day they came from),
+// so that the save question comes whenever the day on screen differs from it, a save replaces
+// without asking only the stored day it came from, and a schedule moved to another date
+// through its title leaves no copy under the old date.
+#include "calendar/day_screen.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "calendar/calendar_printing.h"
+#include "calendar/day_records.h"
+#include "calendar/transfer_window.h"
+#include "frame/shared_state.h"
+#include "help/help_screens.h"
+#include "menus/main_menu.h"
+#include "menus/popups.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/text.h"
+#include "printing/printer.h"
+#include "ui/dates.h"
+#include "ui/drawing.h"
+#include "ui/field_editor.h"
+#include "ui/keycon_bar.h"
+#include "ui/keycons.h"
+#include "ui/keys.h"
+#include "ui/windows.h"
+
+namespace {
+
+constexpr int kSlots = 16;
+constexpr int kSlotChars = 40;
+constexpr int kSlotWidth = 228;
+// The printer keycon ends the editor with "<", which is F2's code as well.
+constexpr unsigned char kPrintKey = '<';
+
+const DayBook& Book() { return calendar_days; }
+
+// The day as it was loaded: its slots, and the serial number of the stored day they are (0
+// for a schedule that is not stored).
+char loaded_slots[kSlots][41];
+int loaded_serial = 0;
+
+void RememberLoadedDay(int serial) {
+  for (int i = 0; i < kSlots; ++i) {
+    std::memcpy(loaded_slots[i], DayRow(Book(), i), 41);
+    loaded_slots[i][40] = '\0';
+  }
+  loaded_serial = serial;
+}
+
+bool DayDiffersFromLoaded() {
+  for (int i = 0; i < kSlots; ++i) {
+    if (DayRowText(Book(), i) != std::string(loaded_slots[i])) return true;
+  }
+  return false;
+}
+
+bool SlotFilled(int i) { return DayRow(Book(), i)[0] != '\0'; }
+
+int SlotX(int i) { return i < 8 ? 81 : 371; }
+int SlotY(int i) { return 115 + 22 * (i % 8); }
+
+bool EditForm() { return shared_state.screen_code == 712; }
+
+// --- Drawing --------------------------------------------------------------------------------
+
+void DrawDayTitle() {
+  const int action = shared_state.action_code;
+  const char* verb = action == 5    ? " Edit "
+                     : action == 10 ? " Print "
+                     : action == 25 ? " Transfer "
+                     : shared_state.view_mode == 1 ? " Today's "
+                                                   : " Set ";
+  const bool wide = action == 25 || (action == 15 && shared_state.view_mode == 1);
+  const std::string title = std::string(verb) + "Calendar Information ";
+  DrawScreenTitle(title.c_str(), wide ? 340 : 322, 50);
+}
+
+// The date line's box and text; its width is kept for the title click.
+void DrawDateLine() {
+  const std::string text = DayTitleText();
+  SetBodyStyle(5, 2);
+  const int w = platform::text_width(text.c_str()) + 2;
+  shared_state.text_width = static_cast<std::int16_t>(w);
+  shared_state.title_width = static_cast<std::int16_t>(w);
+  SolidDrawing();
+  FilledBox(15, 315 - w / 2, 83, 325 + w / 2, 97);
+  OutlineBox(5, 315 - w / 2, 83, 325 + w / 2, 97);
+  platform::draw_text(320 - w / 2, 83, text.c_str());
+}
+
+void DrawHourGrid() {
+  SolidDrawing();
+  for (int column = 0; column < 2; ++column) {
+    const int x1 = column == 0 ? 79 : 369;
+    for (int r = 0; r < 8; ++r) {
+      FilledBox(15, x1, 115 + 22 * r, x1 + 231, 129 + 22 * r);
+      OutlineBox(5, x1, 115 + 22 * r, x1 + 231, 129 + 22 * r);
+    }
+  }
+  SetBodyStyle(5, 2);
+  const int a_width = platform::text_width("A");
+  EngravedText(194 - a_width, 101, "AM", 13);
+  EngravedText(484 - a_width, 101, "PM", 13);
+  for (int r = 0; r < 8; ++r) {
+    const int y = 115 + 22 * r;
+    const std::string morning = std::to_string(r + 5) + ":00";
+    EngravedText(r < 5 ? 39 : 32, y, morning.c_str());
+    const std::string afternoon = std::to_string(r + 1) + ":00";
+    EngravedText(329, y, afternoon.c_str());
+  }
+  if (KeyconDisplayOn()) {
+    DrawKeyconBar(54);
+  } else {
+    // The bar is not shown, but the editor reads its layout.
+    shared_state.keycon_bar_layout = static_cast<std::int16_t>(EditForm() ? 55 : 54);
+    shared_state.keycon_last = static_cast<std::int16_t>(EditForm() ? 7 : 5);
+    shared_state.keycon_bar_param_c = -2;
+  }
+}
+
+// The slot's text, cut after the last character that keeps the sum of (width + 1) within
+// 228 pixels; the stored text stays whole.
+void DrawSlotText(int i, const char* text) {
+  SetBodyLightStyle(5);
+  std::string shown;
+  int width = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    width += platform::char_width(static_cast<unsigned char>(*c)) + 1;
+    if (width > kSlotWidth) break;
+    shown.push_back(*c);
+  }
+  if (!shown.empty()) platform::draw_text(SlotX(i), SlotY(i), shown.c_str());
+}
+
+void DrawOneSlot(int i) {
+  SolidDrawing();
+  FilledBox(15, SlotX(i) - 1, SlotY(i) + 1, SlotX(i) + 228, SlotY(i) + 13);
+  DrawSlotText(i, DayRow(Book(), i));
+}
+
+void DrawAllSlots() {
+  for (int i = 0; i < kSlots; ++i) DrawSlotText(i, DayRow(Book(), i));
+}
+
+// The placed events of a transfer go into their slots, which are drawn highlighted.
+void PlaceTransferredEvents() {
+  SharedState& s = shared_state;
+  for (int i = 0; i < kSlots; ++i) {
+    const int n = s.transfer_order[i];
+    if (n <= 0 || n > s.transfer_count) continue;
+    char* slot = DayRow(Book(), i);
+    std::memset(slot, 0, 41);
+    std::strncpy(slot, transfer_texts()[n], kSlotChars);
+    SolidDrawing();
+    FilledBox(15, SlotX(i) - 1, SlotY(i) + 1, SlotX(i) + 229, SlotY(i) + 13);
+    OutlineBox(5, SlotX(i) - 2, SlotY(i), SlotX(i) + 230, SlotY(i) + 14);
+    DrawSlotText(i, slot);
+  }
+  std::memset(s.transfer_order, 0, sizeof s.transfer_order);
+  s.transfer_count = 0;
+  s.transfer_state = 0;
+}
+
+void DrawTransferKeycon(bool lit) {
+  if (keycon_shows_key()[3] != 0) {
+    DrawKeyKeycon(lit ? 32 : 30, 15, 45);
+  } else {
+    DrawWordButton(lit ? 405 : 400, 15, 45);
+  }
+}
+
+void DrawDayPrinterKeycon() {
+  shared_state.printer_keycon_state = static_cast<std::int16_t>(
+      shared_state.printer_state == 1 ? kKeyconNormal : kKeyconDim);
+  DrawPrinterKeycon(shared_state.printer_keycon_state, 485, 58);
+}
+
+void DrawDayKeycons() {
+  DrawPopupKeycons();
+  DrawTransferKeycon(false);
+  if (EditForm()) DrawDayPrinterKeycon();
+  DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal, 585,
+                      45);
+  if (KeyconDisplayOn()) {
+    DrawKeyKeycon(5, 535, 45);
+  } else {
+    DrawHelpKeycon(kKeyconNormal, 535, 45);
+    DrawKeyKeycon(10, 585, 305);
+  }
+}
+
+void DrawDayScreen() {
+  DrawDayTitle();
+  DrawDateLine();
+  DrawDayKeycons();
+  DrawHourGrid();
+}
+
+// --- Storing what was typed -----------------------------------------------------------------
+
+// The edit buffer cleaned (no leading or trailing blanks and tabs, each run inside one blank)
+// into the slot, at most 40 characters.
+void StoreLine(int i) {
+  std::string cleaned;
+  bool blank = false;
+  for (const char* c = shared_state.edit_buffer; *c != '\0'; ++c) {
+    if (*c == ' ' || *c == '\t') {
+      blank = !cleaned.empty();
+      continue;
+    }
+    if (blank) cleaned.push_back(' ');
+    blank = false;
+    cleaned.push_back(*c);
+  }
+  char* slot = DayRow(Book(), i);
+  std::memset(slot, 0, 41);
+  std::memcpy(slot, cleaned.data(), std::min<std::size_t>(cleaned.size(), kSlotChars));
+}
+
+// --- Saving and the day change ----------------------------------------------------------------
+
+// The save of F2 and of the save question. A day stored under another date than the one it was
+// loaded from (its date changed through the title) is moved: the earlier date's copy goes once
+// the new one is stored. False when nothing was stored (the user kept the stored day, or a
+// failure was shown); the slots on screen stay for the user to go on.
+bool SaveShownDay() {
+  DaySerial();
+  const int serial = shared_state.day_serial;
+  text_from_date(Book());
+  make_day_key(Book());
+  const bool same_day = loaded_serial != 0 && loaded_serial == serial;
+  if (save_day(Book(), same_day) != kDaySaved) return false;
+  if (loaded_serial != 0 && loaded_serial != serial) {
+    delete_day_serial(Book(), loaded_serial);
+  }
+  RememberLoadedDay(serial);
+  shared_state.date_changed_by_title = 0;
+  return true;
+}
+
+// Asks whether to save a day that differs from what was loaded. True to go on (saved, or the
+// user chose Exit), false to stay on the day (the save did not store).
+bool SaveQuestionAnswered() {
+  if (!DayDiffersFromLoaded()) return true;
+  shared_state.screen_result = 81;
+  ShowMessage(5);
+  const bool save = shared_state.screen_result == 97;
+  shared_state.screen_result = 0;
+  return !save || SaveShownDay();
+}
+
+// F7 and F8: the day before or after. Returns true when edit_day is to return.
+bool ChangeDay(int delta) {
+  SharedState& s = shared_state;
+  const PlainDate before = WorkingDate();
+  step_day(delta);
+  const PlainDate after = WorkingDate();
+  SetWorkingDate(before);
+  // The first and the last day of the years held stay where they are: nothing to reload.
+  if (after.year_index == before.year_index && after.month == before.month &&
+      after.day == before.day) {
+    return false;
+  }
+  if (!SaveQuestionAnswered()) return false;
+  SetWorkingDate(after);
+  if (EditForm() && s.view_mode != 1) {
+    s.action_code = 58;
+    s.view_mode = 3;
+  } else {
+    s.action_code = 59;
+    s.view_mode = static_cast<std::int16_t>(WorkingDateIsToday() ? 1 : 2);
+  }
+  return true;
+}
+
+// The date title was clicked: the schedule on screen takes the chosen date.
+void ChangeDateThroughTitle() {
+  if (!ChangeDayDate()) return;
+  text_from_date(Book());
+  make_day_key(Book());
+  shared_state.date_changed_by_title = 1;
+  DrawDateLine();
+}
+
+// --- The event transfer ---------------------------------------------------------------------
+
+// F9 after events were chosen: their texts go into the transfer table in the order they were
+// chosen, empty ones left out. True when edit_day is to return for the target date.
+bool EndSelection() {
+  SharedState& s = shared_state;
+  int count = 0;
+  for (int n = 1; n <= s.transfer_count; ++n) {
+    for (int i = 0; i < kSlots; ++i) {
+      if (s.transfer_order[i] != n || !SlotFilled(i)) continue;
+      ++count;
+      std::memset(transfer_texts()[count], 0, sizeof transfer_texts()[count]);
+      std::strncpy(transfer_texts()[count], DayRow(Book(), i), kSlotChars);
+    }
+  }
+  if (count == 0) {
+    ShowEmptyTransferNotice();
+    for (int i = 0; i < kSlots; ++i) {
+      if (s.transfer_order[i] != 0) DrawOneSlot(i);
+    }
+    DrawTransferKeycon(false);
+    std::memset(s.transfer_order, 0, sizeof s.transfer_order);
+    s.transfer_count = 0;
+    s.transfer_state = 0;
+    return false;
+  }
+  // The source day's own changes are not dropped unasked on the way to the target.
+  if (!SaveQuestionAnswered()) return false;
+  s.transfer_count = static_cast<std::int16_t>(count);
+  ClearDayRows(Book());
+  std::memset(s.transfer_order, 0, sizeof s.transfer_order);
+  ClearWorkArea(7);
+  s.action_code = 25;
+  s.transfer_state = 7779;
+  return true;
+}
+
+// --- Command keys ---------------------------------------------------------------------------
+
+void SetHelpTopic() {
+  SharedState& s = shared_state;
+  if (EditForm()) {
+    std::memcpy(s.help_topic, "049", 4);
+  } else {
+    s.help_topic[0] = '0';
+    s.help_topic[1] = '4';
+    s.help_topic[2] = static_cast<char>('5' + s.view_mode);
+    s.help_topic[3] = '\0';
+  }
+}
+
+// F1: the stored day of the screen is deleted after the question. True when edit_day returns.
+bool DeleteShownDay() {
+  SharedState& s = shared_state;
+  s.screen_result = 83;
+  ShowMessage(5);
+  const bool yes = s.screen_result == 97;
+  s.screen_result = 0;
+  if (!yes) return false;
+  if (loaded_serial != 0 && delete_day_serial(Book(), loaded_serial) != kDaySaved) return false;
+  ClearWorkArea(15);
+  s.action_code = 50;
+  ShowBusyMessage(1);
+  platform::pause_ticks(9);
+  ShowBusyMessage(200);
+  s.action_code = 99;
+  return true;
+}
+
+// F4: the day goes to CALENDAR.TXT; editing goes on.
+void ExportShownDay() {
+  shared_state.action_code = 45;
+  ShowBusyMessage(5);
+  print_calendar();
+  platform::pause_ticks(18);
+  ShowBusyMessage(200);
+  shared_state.action_code = 5;
+}
+
+// The printer keycon: the day on screen is printed after the printer check.
+void PrintShownDay() {
+  SharedState& s = shared_state;
+  if (check_printer(7) == 1) {
+    DrawDayPrinterKeycon();
+  } else {
+    s.action_code = 10;
+    print_calendar();
+    DrawDayPrinterKeycon();
+  }
+  s.action_code = 5;
+  s.print_from_screen = 0;
+}
+
+}  // namespace
+
+std::string DayTitleText() {
+  const PlainDate date = WorkingDate();
+  if (!DateValid(date)) return "";
+  char kept[sizeof shared_state.edit_buffer];
+  std::memcpy(kept, shared_state.edit_buffer, sizeof kept);
+  WeekdayName(WeekdayOfDate());
+  std::string text = shared_state.edit_buffer;
+  std::memcpy(shared_state.edit_buffer, kept, sizeof kept);
+  return text + kMonthNames[date.month - 1] + std::to_string(date.day) + ", " +
+         kYearTexts[date.year_index - 1];
+}
+
+void open_day_screen() {
+  SharedState& s = shared_state;
+  const DayBook& book = Book();
+  if (s.action_code == 58 || s.action_code == 59) {
+    s.action_code = 15;
+  } else if (s.view_mode != 1) {
+    s.view_mode = static_cast<std::int16_t>(s.action_code == 5 ? 3 : s.action_code == 10 ? 4 : 2);
+  }
+  SetUpScreenPointer(620, 300);
+  ClearWorkArea(s.action_code == 10 ? 15 : 7);
+  s.edit_opened = 0;
+
+  const bool new_schedule = s.action_code == 15 || s.action_code == 25;
+  if (new_schedule) {
+    text_from_date(book);
+    make_day_key(book);
+    std::memset(s.edit_buffer, 0, sizeof s.edit_buffer);
+    if (s.action_code == 25) ClearDayRows(book);
+  } else {
+    // A stored day from the date list; its date was checked when it was read.
+    if (!date_from_list_entry(book)) {
+      ShowMessage(310);
+      s.action_code = 99;
+      return;
+    }
+    make_day_key(book);
+    if (s.view_mode == 3) s.edit_opened = 1;
+  }
+
+  DaySerial();
+  int loaded = 0;
+  if (new_schedule) {
+    const int found = find_day(book);
+    if (found == kDayFailed) {
+      s.action_code = 99;
+      return;
+    }
+    ClearDayRows(book);
+    if (found == kDayFound) {
+      ClearWorkArea(7);
+      const int action = s.action_code;
+      AskEditExisting(2);
+      if (s.action_code == 5) {
+        if (load_day(book) != kDayFound) {
+          ClearDayRows(book);
+          s.action_code = 99;
+          return;
+        }
+        loaded = s.day_serial;
+      } else {
+        // A new schedule for that date, which the save offers to put in place of the stored.
+        s.action_code = static_cast<std::int16_t>(action == 25 ? 25 : 15);
+      }
+    }
+  } else {
+    // The slots of the day shown before never stay under this day's key: an unreadable day
+    // shows nothing and goes back to the menu.
+    ClearDayRows(book);
+    if (load_day(book) != kDayFound) {
+      ClearDayRows(book);
+      s.action_code = 99;
+      return;
+    }
+    loaded = s.day_serial;
+  }
+  RememberLoadedDay(loaded);
+
+  if (s.transfer_state == 7779) {
+    for (int i = 0; i < kSlots; ++i) s.slot_taken[i] = SlotFilled(i) ? '1' : '0';
+    s.slot_taken[kSlots] = '\0';
+  }
+  if (s.action_code == 10) return;
+
+  s.screen_code = static_cast<std::int16_t>(s.action_code == 5 ? 712 : 711);
+  DrawDayScreen();
+  if (s.action_code == 25) s.action_code = 5;
+  if (s.action_code != 15) DrawAllSlots();
+}
+
+void edit_day() {
+  SharedState& s = shared_state;
+  SetHelpTopic();
+  s.current_line = 1;
+  const int start_form = s.start_kind == 2 ? 5 : 15;
+  while (true) {
+    const int i = s.current_line - 1;
+    s.action_code = static_cast<std::int16_t>(EditForm() ? 5 : start_form);
+    std::memset(s.edit_buffer, 0, sizeof s.edit_buffer);
+    if (SlotFilled(i)) {
+      s.action_code = 5;
+      std::strncpy(s.edit_buffer, DayRow(Book(), i), kSlotChars);
+    }
+    s.field_back = 0;
+    const int x = SlotX(i);
+    const int y = s.current_line <= 8 ? 93 + 22 * s.current_line : 22 * s.current_line - 83;
+    EditField(kSlotChars, x, y, x + kSlotWidth);
+    s.action_code = static_cast<std::int16_t>(EditForm() ? 5 : 15);
+
+    const unsigned char key = s.last_key;
+    // Every way out but Esc keeps what the line now holds.
+    if (FieldEditKept()) {
+      StoreLine(i);
+      DrawOneSlot(i);
+    }
+    if (s.field_back == 5) {
+      ChangeDateThroughTitle();
+      continue;
+    }
+    if (key == kF9 && s.transfer_state == 99) {
+      s.transfer_state = 0;
+      s.transfer_count = 0;
+      std::memset(s.transfer_order, 0, sizeof s.transfer_order);
+      DrawTransferKeycon(false);
+      continue;
+    }
+    if (key == kF9 && s.transfer_state == 7779) {
+      PlaceTransferredEvents();
+      continue;
+    }
+    if (key == kF7 || key == kF8) {
+      if (ChangeDay(key == kF7 ? -1 : 1)) return;
+      continue;
+    }
+    if (key == kF9 && s.transfer_state == 7777) {
+      if (EndSelection()) return;
+      continue;
+    }
+    if (s.field_exit == 9) {
+      if (s.clicked_field >= 1 && s.clicked_field <= kSlots) s.current_line = s.clicked_field;
+      continue;
+    }
+    if (s.field_back == 1 || s.field_back == 3) {
+      s.current_line = static_cast<std::int16_t>(std::max(1, s.current_line - 1));
+      continue;
+    }
+    if (s.field_exit != 2 && s.field_exit != 1) {
+      s.current_line = static_cast<std::int16_t>(std::min(kSlots, s.current_line + 1));
+      continue;
+    }
+
+    // A command key.
+    if (key == kPrintKey && s.print_from_screen == 99) {
+      PrintShownDay();
+      continue;
+    }
+    switch (key) {
+      case kEsc:
+        s.transfer_state = 0;
+        s.transfer_count = 0;
+        std::memset(s.transfer_order, 0, sizeof s.transfer_order);
+        s.action_code = 99;
+        return;
+      case kF1:
+        if (EditForm() && DeleteShownDay()) return;
+        continue;
+      case kF2:
+        if (!SaveShownDay()) continue;
+        ClearWorkArea(15);
+        ShowBusyMessage(1);
+        platform::pause_ticks(9);
+        ShowBusyMessage(200);
+        s.action_code = 99;
+        return;
+      case kF4:
+        if (EditForm()) ExportShownDay();
+        continue;
+      default:
+        // Keys the day screen does not serve leave everything as it is.
+        continue;
+    }
+  }
+}

@@ -1,0 +1,162 @@
+// Whole runs of the Calendar as a pop-up over the planner, headless, on a set clock: a day
+// typed and saved and the planner's screen back; the question about a stored schedule answered
+// both ways; the day change at the ends of the years held and with unsaved changes; a day
+// printed to a directory and exported; and a clock outside the years held. Each run is
+// checked by CALENDAR.KDB afterwards (kavro-db check included), the files written and the
+// screens on the way.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "whole/day_runs.h"
+
+namespace {
+
+using day_runs::CalendarDay;
+using day_runs::ExpectShotMatchesGolden;
+using day_runs::SameShots;
+using day_runs::SlotOf;
+namespace fs = day_runs::fs;
+
+using CalendarRunTest = day_runs::DayRunTest;
+
+const whole_run::Setting kMarch14 = {"KAVRO_DATE", "1997-03-14"};
+// 1997-03-14 is serial day 1169 (1994-01-01 is day 1).
+const std::string kMarch14Key = "1169";
+
+TEST_F(CalendarRunTest, TodaysCalendarFromThePlannerStoresTheTypedDayAndGivesThePlannerBack) {
+  // Blanks around and inside a line are cleaned when it is stored; F2 saves and goes back to
+  // the Calendar's main menu, ESC there back to the planner, whose typing goes on.
+  Run("key 1\ntype half \n" + ShotLine("planner") + "key F11\nkey 1\n" + ShotLine("new-day") +
+          "type Dentist at nine\nkey ENTER\ntype   Call   the   bank  \nkey ENTER\n" +
+          ShotLine("typed") + "key F2\nkey ESC\n" + ShotLine("back") +
+          "type typed\nkey ENTER\nkey F2\n",
+      {kMarch14});
+  const auto days = StoredDays();
+  ASSERT_EQ(days.size(), 1u);
+  ASSERT_EQ(days.count(kMarch14Key), 1u);
+  const std::string& day = days.at(kMarch14Key);
+  EXPECT_STREQ(day.c_str() + 5, "03-14-97");
+  EXPECT_EQ(SlotOf(day, 0), "Dentist at nine");
+  EXPECT_EQ(SlotOf(day, 1), "Call the bank");
+  for (int i = 2; i < 16; ++i) EXPECT_EQ(SlotOf(day, i), "") << i;
+  ExpectCalendarSound();
+  EXPECT_TRUE(SameShots(Shot("planner"), Shot("back")));
+  ExpectShotMatchesGolden(Shot("new-day"), "calendar-new-day");
+  ExpectShotMatchesGolden(Shot("typed"), "calendar-typed-day");
+}
+
+TEST_F(CalendarRunTest, AStoredDayIsEditedOnRequestOrReplacedOnlyAfterAsking) {
+  StoreDays({CalendarDay(1169, "03-14-97", {{0, "Stored one"}, {3, "Stored four"}})});
+
+  // Edit: the stored slots come up; a line added and saved replaces the day without asking.
+  Run("key 1\nkey F11\nkey 1\nkey E\n" + ShotLine("edit-day") +
+          "key DOWN\ntype Added\nkey ENTER\nkey F2\nkey ESC\nkey ESC\n",
+      {kMarch14});
+  ASSERT_EQ(StoredDays().size(), 1u);
+  std::string day = StoredDays().at(kMarch14Key);
+  EXPECT_EQ(SlotOf(day, 0), "Stored one");
+  EXPECT_EQ(SlotOf(day, 1), "Added");
+  EXPECT_EQ(SlotOf(day, 3), "Stored four");
+  ExpectShotMatchesGolden(Shot("edit-day"), "calendar-edit-day");
+
+  // Another key: an empty schedule, whose save asks before it replaces the stored one; No
+  // keeps the stored day and the typed slot on screen.
+  Run("key 1\nkey F11\nkey 1\nkey X\ntype Fresh\nkey ENTER\nkey F2\nkey N\n" + ShotLine("kept") +
+          "key ESC\nkey ESC\nkey ESC\n",
+      {kMarch14});
+  EXPECT_EQ(StoredDays().at(kMarch14Key), day);
+  EXPECT_GT(day_runs::CountOf(Shot("kept"), 81, 116, 300, 128, 5), 20)
+      << "the typed slot is still shown";
+
+  Run("key 1\nkey F11\nkey 1\nkey X\ntype Fresh\nkey ENTER\nkey F2\nkey Y\nkey ESC\nkey ESC\n",
+      {kMarch14});
+  ASSERT_EQ(StoredDays().size(), 1u);
+  day = StoredDays().at(kMarch14Key);
+  EXPECT_EQ(SlotOf(day, 0), "Fresh");
+  EXPECT_EQ(SlotOf(day, 1), "");
+  EXPECT_EQ(SlotOf(day, 3), "");
+  ExpectCalendarSound();
+}
+
+TEST_F(CalendarRunTest, TheFirstAndTheLastDayHeldStayWhereTheyAre) {
+  // The F7 keycon of the new-day bar (x 251..295) on 1994-01-01, F8 on 2009-12-31: the screen
+  // stays as it is, and the day typed afterwards is stored under the same day.
+  struct Case {
+    const char* clock;
+    const char* step;
+    const char* key;
+  };
+  for (const Case& c : {Case{"1994-01-01", "click 270 315", "0001"},
+                        Case{"2009-12-31", "key F8", "5844"}}) {
+    SCOPED_TRACE(c.clock);
+    Run("key 1\nkey F11\nkey 1\ntype one line\nkey ENTER\n" + ShotLine("before") + c.step + "\n" +
+            ShotLine("after") + "key F2\nkey ESC\nkey ESC\n",
+        {{"KAVRO_DATE", c.clock}});
+    EXPECT_TRUE(SameShots(Shot("before"), Shot("after")));
+    const auto days = StoredDays();
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days.begin()->first, c.key);
+    EXPECT_EQ(SlotOf(days.begin()->second, 0), "one line");
+    fs::remove(data() / "CALENDAR.KDB");
+    fs::remove(data() / "CALENDAR.KDX");
+  }
+}
+
+TEST_F(CalendarRunTest, ADayChangeAsksToSaveChangesWhereverTheCursorIs) {
+  // A line typed with the cursor back on line 1: F8 asks; Save stores March 14 and the next
+  // day opens, where F7 with nothing typed asks nothing and goes back to the stored day.
+  Run("key 1\nkey F11\nkey 1\ntype first\nkey ENTER\nkey UP\nkey F8\nkey S\ntype next day\nkey ENTER\n"
+      "key F2\nkey ESC\nkey ESC\n",
+      {kMarch14});
+  auto days = StoredDays();
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(SlotOf(days.at(kMarch14Key), 0), "first");
+  EXPECT_EQ(SlotOf(days.at("1170"), 0), "next day");
+
+  // Exit drops the changes: the day after stays unstored.
+  Run("key 1\nkey F11\nkey 1\nkey E\ntype changed\nkey ENTER\nclick 270 315\nkey E\nkey ESC\nkey ESC\n"
+      "key ESC\n",
+      {kMarch14});
+  days = StoredDays();
+  EXPECT_EQ(SlotOf(days.at(kMarch14Key), 0), "first");
+  EXPECT_EQ(days.size(), 2u);
+  ExpectCalendarSound();
+}
+
+TEST_F(CalendarRunTest, APrintedDayGoesToTheReadyPrinterAndF4ExportsIt) {
+  StoreDays({CalendarDay(1169, "03-14-97",
+                         {{0, "Dentist"},
+                          {4, "Call the bank"},
+                          {7, "Lunch with Ann"},
+                          {12, "Team meeting"},
+                          {15, "Quarterly review with the whole sales te"}})});
+  const fs::path queue = data().parent_path() / "lpt1";
+  fs::create_directory(queue);
+  // Edit form: the printer keycon (485, 58) prints, F4 exports, ESC leaves unsaved.
+  Run("key 1\nkey F11\nkey 1\nkey E\nclick 500 60\nkey F4\nkey ESC\nkey ESC\nkey ESC\n",
+      {kMarch14, {"KAVRO_LPT1", queue.string()}, {"KAVRO_LPT1_STATUS", "0x90"}}, "1");
+  std::vector<fs::path> sent;
+  for (const auto& entry : fs::directory_iterator(queue)) sent.push_back(entry.path());
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(whole_run::read_file(sent[0]), day_runs::ExpectedFile("calendar-day.prn"));
+  EXPECT_FALSE(fs::exists(data() / "CALENDAR.PRN"));
+  EXPECT_EQ(whole_run::read_file(data() / "CALENDAR.TXT"),
+            day_runs::ExpectedFile("calendar-day.txt"));
+}
+
+TEST_F(CalendarRunTest, AClockOutsideTheYearsHeldIsNamedAndNothingIsStored) {
+  // The clock at 2026-12-24: the message names the years, then the Select Date Menu comes,
+  // and leaving it returns to the main menu.
+  Run("key 1\nkey F11\nkey 1\n" + ShotLine("outside") + "key SPACE\n" + ShotLine("select") +
+          "key ESC\n" + ShotLine("menu") + "key ESC\nkey ESC\n",
+      {{"KAVRO_DATE", "2026-12-24"}});
+  ExpectShotMatchesGolden(Shot("outside"), "calendar-clock-outside");
+  EXPECT_FALSE(SameShots(Shot("select"), Shot("menu")));
+  EXPECT_EQ(day_runs::PixelOf(Shot("menu"), 320, 250), 15);
+  EXPECT_FALSE(fs::exists(data() / "CALENDAR.KDB"));
+}
+
+}  // namespace
