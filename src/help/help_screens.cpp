@@ -464,7 +464,9 @@ void RedrawLineText(Page& page, const Testable& t, int only) {
   const int text_x = t.type == '4' ? 60 + 16 * (line.code[2] == '5' ? 6 : 8) + 10
                      : t.type == '3' ? std::max(106, t.x2 + 10)
                                      : t.type == '5' ? 105 : 106;
-  FilledBox(15, text_x, t.line_y, 584, t.line_y + advance - 1);
+  // The text stands within its picture's rows; above them a letter of the line before may
+  // reach down.
+  FilledBox(15, text_x, t.y1, 584, t.type == '5' ? t.line_y + advance - 1 : t.y2);
   platform::set_text_clip(56, page.top + 13, 584, page.bottom - 30);
   Layout before;
   DrawLine(page, t.line, t.line_y, before, only, false);
