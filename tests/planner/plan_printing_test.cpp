@@ -16,17 +16,6 @@ namespace {
 
 class PlanPrintingTest : public PlanTest {
  protected:
-  // Plan 3 of the customer with the answers of the expected files.
-  static void FillTestPlan(const std::string& customer) {
-    std::memset(shared_state.plan_record, 0, sizeof(shared_state.plan_record));
-    FormPlanKey(shared_state.plan_record, customer.c_str(), 3);
-    for (int field = 1; field <= 6; ++field) {
-      for (int slot = 1; slot <= kPlanSlotCount[field]; ++slot) {
-        std::strcpy(PlanSlot(field, slot), kPrintedPlanAnswers[field][slot - 1]);
-      }
-    }
-  }
-
   // A report from the phase menu with the printer not tested yet, so that it goes to the file.
   static void PrintToFile(unsigned char phase_key) {
     shared_state.action_code = 10;

@@ -62,6 +62,18 @@ class PlanTest : public ScreenTest {
     }
   }
 
+  // plan_record holding plan 3 of the customer with the answers of the expected reports and
+  // export (plan_files.h).
+  static void FillTestPlan(const std::string& customer) {
+    std::memset(shared_state.plan_record, 0, sizeof(shared_state.plan_record));
+    FormPlanKey(shared_state.plan_record, customer.c_str(), 3);
+    for (int field = 1; field <= 6; ++field) {
+      for (int slot = 1; slot <= kPlanSlotCount[field]; ++slot) {
+        std::strcpy(PlanSlot(field, slot), kPrintedPlanAnswers[field][slot - 1]);
+      }
+    }
+  }
+
   // Stores plan_record as a new plan of its customer through SavePlan; returns the key taken.
   static std::string SaveNewPlan(const std::string& customer, const std::string& seed) {
     FillPlan(customer, seed);
