@@ -57,17 +57,6 @@ constexpr int kErrorSearch = 100;
 constexpr int kAnswerYes = 97;
 constexpr int kAnswerNo = 99;
 
-// The serial day number of a key ("0007" gives 7), 0 for a key that names no day held.
-int SerialOfKey(const char* key) {
-  int serial = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (key[i] < '0' || key[i] > '9') return 0;
-    serial = serial * 10 + (key[i] - '0');
-  }
-  if (key[4] != '\0' || serial > kLastDaySerial) return 0;
-  return serial;
-}
-
 void FormKey(int serial, char* key) { std::snprintf(key, kDayKeySize, "%04d", serial); }
 
 // A record buffer as long as the file's records (a file made with longer records is read and
@@ -149,7 +138,7 @@ Database* OpenForUpdate(const DayBook& book, bool create) {
 // nothing is ever stored under another day than the one it shows.
 bool RecordNamesOneDay(const DayBook& book) {
   PlainDate date;
-  const int serial = SerialOfKey(book.record + kDayKeyOffset);
+  const int serial = SerialOfDayKey(book.record + kDayKeyOffset);
   return serial != 0 && ParseDateText(book.record + kDayDateOffset, &date) &&
          SerialOf(date) == serial;
 }
@@ -174,6 +163,16 @@ int ReplaceCurrent(const DayBook& book, Database* database) {
 }
 
 }  // namespace
+
+int SerialOfDayKey(const char* key) {
+  int serial = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (key[i] < '0' || key[i] > '9') return 0;
+    serial = serial * 10 + (key[i] - '0');
+  }
+  if (key[4] != '\0' || serial > kLastDaySerial) return 0;
+  return serial;
+}
 
 const DayBook& DayBookOf(int program) { return program == 1 ? tickler_days : calendar_days; }
 
@@ -229,7 +228,7 @@ int find_day(const DayBook& book) {
 }
 
 int load_day(const DayBook& book) {
-  const int serial = SerialOfKey(book.record + kDayKeyOffset);
+  const int serial = SerialOfDayKey(book.record + kDayKeyOffset);
   if (serial == 0) return kDayNotFound;
   Unread why;
   Database* database = OpenForReading(book, &why, true);
@@ -319,7 +318,7 @@ void mark_month(const DayBook& book) {
       return;
     }
     key[kDayKeySize - 1] = '\0';
-    const int serial = SerialOfKey(key);
+    const int serial = SerialOfDayKey(key);
     if (serial > last_serial || serial == 0) break;
     if (serial >= first_serial) s.day_marks[serial - first_serial] = '1';
     if (Database::key_next(database, 0) != 0) {
@@ -363,7 +362,7 @@ int list_dates(const DayBook& book, std::int32_t page) {
       key[kDayKeySize - 1] = '\0';
       // The entry shows the day its key names; a key that names no day stays an empty entry.
       PlainDate date;
-      if (DateOfSerial(SerialOfKey(key.data()), &date))
+      if (DateOfSerial(SerialOfDayKey(key.data()), &date))
         FormatDateText(date, s.customer_names[filled] + kListDateOffset);
       ++filled;
       if (BTreeIndex::next(index) != 0) return Fail(database, kErrorSearch);

@@ -40,6 +40,9 @@ struct DayBook {
 extern const DayBook calendar_days;
 extern const DayBook tickler_days;
 
+// The serial day number of a day key ("0007" gives 7), 0 for a key that names no day held.
+int SerialOfDayKey(const char* key);
+
 // Program 0 the Calendar, 1 the Activity Tickler (as choose_stored_date takes it).
 const DayBook& DayBookOf(int program);
 // The book of the program in use: the Activity Tickler's for program_code 8, else the

@@ -16,6 +16,7 @@ const char* const usage =
     "  import-phones FILE.csv       add people to the phone list PHONE.KDB\n"
     "  export-phones FILE.csv       write the phone list as CSV\n"
     "  import-help DIR              compile the help sources of DIR into KAVHELP.KDB\n"
+    "  export-ics CALENDAR.KDB FILE.ics  write the Calendar's events as iCalendar\n"
     "  dump FILE.KDB                print every record of a database (--format csv|json)\n"
     "  check FILE.KDB               check a database's files and report every fault\n"
     "  repair FILE.KDB              mend a database left damaged by an interrupted update\n"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   if (command == "import-phones") return run_import_phones(argc, argv);
   if (command == "export-phones") return run_export_phones(argc, argv);
   if (command == "import-help") return run_import_help(argc, argv);
+  if (command == "export-ics") return run_export_ics(argc, argv);
   if (command == "dump") return run_dump(argc, argv);
   if (command == "check") return run_check(argc, argv);
   if (command == "repair") return run_repair(argc, argv);

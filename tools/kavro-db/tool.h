@@ -80,6 +80,7 @@ std::string program_directory();
 int run_init(int argc, char** argv);
 int run_import_phones(int argc, char** argv);
 int run_export_phones(int argc, char** argv);
+int run_export_ics(int argc, char** argv);
 int run_dump(int argc, char** argv);
 int run_check(int argc, char** argv);
 int run_repair(int argc, char** argv);
