@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -95,14 +96,16 @@ void check_free_list(const Blocks& blocks, std::set<std::uint32_t>* used, Report
       out.fault("free list runs in a circle at block " + number(block));
       return;
     }
-    if (used->count(block)) out.fault("free block " + number(block) + " is also in use");
+    // Past a block that is not free the links are a record's or a node's, not the free list's.
+    if (used->count(block)) {
+      out.fault("free list runs into block " + number(block) + ", which is in use");
+      break;
+    }
     seen.insert(block);
     const std::uint8_t* bytes = blocks.block(block);
-    for (std::uint32_t i = 4; i < blocks.block_size; ++i) {
-      if (bytes[i] != 0) {
-        out.fault("free block " + number(block) + " is not zeroed");
-        break;
-      }
+    if (std::any_of(bytes + 4, bytes + blocks.block_size, [](std::uint8_t b) { return b != 0; })) {
+      out.fault("free block " + number(block) + " is not zeroed");
+      break;
     }
     block = get_u32(bytes);
   }

@@ -136,7 +136,7 @@ TEST_F(DamagedDatabase, NoCommandListsOrChangesADamagedPhoneList) {
        [&] { put_at(dir() / "PHONE.KDX", node_offset(leaves[2], phone_key) + 4, leaves[0]); },
        "right neighbour"},
       {"the free list starts at a live block", [&] { put_at(dir() / "PHONE.KDB", 0, 16); },
-       "free block 16 is also in use"},
+       "free list runs into block 16, which is in use"},
   };
   const std::string data = data_test::file_bytes(dir() / "PHONE.KDB");
   const std::string index = data_test::file_bytes(dir() / "PHONE.KDX");

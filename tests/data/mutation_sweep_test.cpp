@@ -126,6 +126,7 @@ TEST_P(MutationSweep, EveryMutationIsFlaggedOrSoundAndCostsNoIntactRecord) {
   whole_run::write_file(dir.parent_path() / "one.csv",
                         "name,title,company,phone,fax\nNew Person,,,,\n");
 
+  const std::string sound_export = kavro_db({"export-phones", "-"}, dir).out;
   std::mt19937 random(c.seed);
   int flagged = 0;
   for (int round = 0; round < c.mutations; ++round) {
@@ -187,6 +188,13 @@ TEST_P(MutationSweep, EveryMutationIsFlaggedOrSoundAndCostsNoIntactRecord) {
         EXPECT_EQ(dump.out, "");
       }
       if (phones) {
+        whole_run::Result exported = kavro_db({"export-phones", "-"}, dir);
+        EXPECT_EQ(exported.exit_code, damaged ? 1 : 0) << exported.err;
+        if (exported.exit_code == 0 && intact.size() == blocks.size()) {
+          EXPECT_EQ(exported.out, sound_export);
+        } else if (exported.exit_code != 0) {
+          EXPECT_EQ(exported.out, "");
+        }
         whole_run::Result import = kavro_db({"import-phones", "../one.csv"}, dir);
         EXPECT_EQ(import.exit_code, damaged ? 1 : 0) << import.err;
         if (damaged) {
@@ -217,7 +225,6 @@ TEST_P(MutationSweep, EveryMutationIsFlaggedOrSoundAndCostsNoIntactRecord) {
     if (HasFailure()) return;
   }
   // The sweep is worth something only when many mutations do damage that the checker sees.
-  std::printf("%s: %d of %d mutations flagged\n", c.name, flagged, c.mutations);
   EXPECT_GT(flagged, c.mutations / 4);
 }
 
