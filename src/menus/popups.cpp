@@ -233,13 +233,13 @@ void StartPopup(int n) {
   if (n < kPopupTickler || n > kPopupPhone) return;
   const int which = n - 1;
   if (ActiveFlag(which) != 0) return;
-  DrawPopupKeycon(which, kKeyconHighlighted);
+  if (PopupKeyconShown(which)) DrawPopupKeycon(which, kKeyconHighlighted);
   // The screen goes whole into the program's slot, with the keycon lit; a screen that cannot
   // be kept is never left for a program that could not give it back.
   const bool day_program = shared_state.program_code == 7 || shared_state.program_code == 8;
   if ((!StoreInstalled() && !day_program) || screen_store(which, kStoreSave) != 0) {
     show_database_error(250);
-    DrawPopupKeycon(which);
+    if (PopupKeyconShown(which)) DrawPopupKeycon(which);
     return;
   }
   ScreenContext& context = popup_contexts[which];

@@ -295,6 +295,9 @@ void DrawKeyKeycon(int code, int x, int y) {
 
 bool PopupKeyconShown(int which) {
   const int program = shared_state.program_code;
+  // The Phone List's screens carry no pop-up keycons: the dialer's area-code button stands
+  // where they would.
+  if (program == 2) return false;
   return !((program == 7 && which == 1) || (program == 8 && which == 0));
 }
 
