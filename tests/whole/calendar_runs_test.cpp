@@ -159,4 +159,94 @@ TEST_F(CalendarRunTest, AClockOutsideTheYearsHeldIsNamedAndNothingIsStored) {
   EXPECT_FALSE(fs::exists(data() / "CALENDAR.KDB"));
 }
 
+// Keys of the Select Date Menu for a day of March 1997: year "D", month "C", then the day.
+std::string March1997(int day) {
+  std::string keys = "key D\nkey C\n";
+  for (char digit : std::to_string(day)) keys += std::string("key ") + digit + "\n";
+  if (day < 10) keys += "key ENTER\n";
+  return keys;
+}
+
+TEST_F(CalendarRunTest, ThreeEventsTransferredToADayWithATakenSlotAskBeforeReplacingIt) {
+  // March 20 holds 5:00 and 9:00. Three events typed on March 14 are chosen in the order one,
+  // three, two; F9 asks to save March 14 first. On March 20 the click on 9:00 asks: No uses up
+  // no number, the 10:00 slot takes the first event, 9:00 asked again and Yes takes the
+  // second, 2:00 PM the third, which ends the placing.
+  StoreDays({CalendarDay(1175, "03-20-97", {{0, "Early run"}, {4, "Taken nine"}})});
+  Run("key 1\nkey F11\nkey 1\ntype Event one\nkey ENTER\ntype Event two\nkey ENTER\n"
+      "type Event three\nkey ENTER\nkey F6\nkey SPACE\nclick 100 120\nclick 100 164\n"
+      "click 100 142\n" +
+          ShotLine("selecting") + "key F9\nkey S\n" + March1997(20) + "key E\n" +
+          ShotLine("target") + "click 100 208\nkey N\nclick 100 230\nclick 100 208\nkey Y\n" +
+          "click 400 142\n" + ShotLine("placed") + "key F2\nkey ESC\nkey ESC\n",
+      {kMarch14});
+  const auto days = StoredDays();
+  ASSERT_EQ(days.size(), 2u);
+  const std::string& source = days.at(kMarch14Key);
+  EXPECT_EQ(SlotOf(source, 0), "Event one");
+  EXPECT_EQ(SlotOf(source, 1), "Event two");
+  EXPECT_EQ(SlotOf(source, 2), "Event three");
+  const std::string& target = days.at("1175");
+  EXPECT_STREQ(target.c_str() + 5, "03-20-97");
+  EXPECT_EQ(SlotOf(target, 0), "Early run");
+  EXPECT_EQ(SlotOf(target, 5), "Event one");
+  EXPECT_EQ(SlotOf(target, 4), "Event three");
+  EXPECT_EQ(SlotOf(target, 9), "Event two");
+  for (int i : {1, 2, 3, 6, 7, 8, 10, 11, 12, 13, 14, 15}) EXPECT_EQ(SlotOf(target, i), "") << i;
+  ExpectCalendarSound();
+  ExpectShotMatchesGolden(Shot("selecting"), "calendar-transfer-selecting");
+  ExpectShotMatchesGolden(Shot("placed"), "calendar-transfer-placed");
+}
+
+TEST_F(CalendarRunTest, AScheduleGivenAnotherDateThroughItsTitleMovesThere) {
+  // The stored March 14 opened for editing, its title clicked and March 21 chosen: the save
+  // stores the schedule under March 21 and March 14 holds it no more. March 25 is stored
+  // already: moving onto it asks first, and No leaves both days as they were.
+  StoreDays({CalendarDay(1169, "03-14-97", {{2, "Moving day"}}),
+             CalendarDay(1180, "03-25-97", {{0, "Keep me"}})});
+  Run("key 1\nkey F11\nkey 1\nkey E\nclick 320 90\n" + March1997(21) + ShotLine("moved") +
+          "key F2\nkey ESC\nkey ESC\n",
+      {kMarch14});
+  auto days = StoredDays();
+  ASSERT_EQ(days.size(), 2u);
+  ASSERT_EQ(days.count("1176"), 1u);
+  EXPECT_STREQ(days.at("1176").c_str() + 5, "03-21-97");
+  EXPECT_EQ(SlotOf(days.at("1176"), 2), "Moving day");
+  EXPECT_EQ(days.count(kMarch14Key), 0u);
+
+  Run("key 1\nkey F11\nkey 2\n" + March1997(21) + "key E\nclick 320 90\n" + March1997(25) +
+          "key F2\nkey N\nkey ESC\nkey ESC\nkey ESC\n",
+      {kMarch14});
+  EXPECT_EQ(StoredDays(), days);
+  ExpectCalendarSound();
+}
+
+TEST_F(CalendarRunTest, ASaveThatFailsKeepsTheTypedDayOnScreen) {
+  // The Calendar's index cannot be made (a folder holds its name): the first save fails with
+  // the error window, no "Saving" follows, and the typed slots stay on the day screen.
+  fs::create_directory(data() / "CALENDAR.KDX");
+  Run("key 1\nkey F11\nkey 1\ntype Kept line\nkey ENTER\nkey F2\n" + ShotLine("error") +
+          "key SPACE\n" + ShotLine("after") + "key ESC\nkey ESC\nkey ESC\n",
+      {kMarch14});
+  EXPECT_FALSE(SameShots(Shot("error"), Shot("after")));
+  EXPECT_GT(day_runs::CountOf(Shot("after"), 81, 116, 300, 128, 5), 20);
+  EXPECT_EQ(day_runs::PixelOf(Shot("after"), 320, 200), 7) << "still the day screen";
+  EXPECT_TRUE(StoredDays().empty());
+}
+
+TEST_F(CalendarRunTest, APopupOverTheDayScreenGivesItBackWithItsLineAndTyping) {
+  // On line 3 half a text is typed; the Phone pop-up (F5) runs over the Calendar's day screen
+  // inside the Calendar pop-up and is left from its name list; the same line goes on, and the day and then the
+  // planner come back whole.
+  Run("key 1\n" + ShotLine("planner") + "key F11\nkey 1\nkey DOWN\nkey DOWN\ntype half \n" +
+          ShotLine("before") + "key F5\nkey ESC\n" + ShotLine("after") +
+          "type done\nkey ENTER\nkey F2\nkey ESC\n" + ShotLine("planner-again") + "key ESC\n",
+      {kMarch14});
+  EXPECT_TRUE(SameShots(Shot("before"), Shot("after")));
+  EXPECT_TRUE(SameShots(Shot("planner"), Shot("planner-again")));
+  const auto days = StoredDays();
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_EQ(SlotOf(days.begin()->second, 2), "half done");
+}
+
 }  // namespace
