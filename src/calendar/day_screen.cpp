@@ -15,6 +15,7 @@
 
 #include "calendar/calendar_printing.h"
 #include "calendar/day_records.h"
+#include "calendar/day_screen_parts.h"
 #include "calendar/transfer_window.h"
 #include "frame/shared_state.h"
 #include "help/help_screens.h"
@@ -42,25 +43,8 @@ constexpr unsigned char kPrintKey = '<';
 
 const DayBook& Book() { return calendar_days; }
 
-// The day as it was loaded: its slots, and the serial number of the stored day they are (0
-// for a schedule that is not stored).
-char loaded_slots[kSlots][41];
-int loaded_serial = 0;
-
-void RememberLoadedDay(int serial) {
-  for (int i = 0; i < kSlots; ++i) {
-    std::memcpy(loaded_slots[i], DayRow(Book(), i), 41);
-    loaded_slots[i][40] = '\0';
-  }
-  loaded_serial = serial;
-}
-
-bool DayDiffersFromLoaded() {
-  for (int i = 0; i < kSlots; ++i) {
-    if (DayRowText(Book(), i) != std::string(loaded_slots[i])) return true;
-  }
-  return false;
-}
+// The day as it was loaded.
+LoadedDay loaded_day;
 
 bool SlotFilled(int i) { return DayRow(Book(), i)[0] != '\0'; }
 
@@ -83,19 +67,6 @@ void DrawDayTitle() {
   DrawScreenTitle(title.c_str(), wide ? 340 : 322, 50);
 }
 
-// The date line's box and text; its width is kept for the title click.
-void DrawDateLine() {
-  const std::string text = DayTitleText();
-  SetBodyStyle(5, 2);
-  const int w = platform::text_width(text.c_str()) + 2;
-  shared_state.text_width = static_cast<std::int16_t>(w);
-  shared_state.title_width = static_cast<std::int16_t>(w);
-  SolidDrawing();
-  FilledBox(15, 315 - w / 2, 83, 325 + w / 2, 97);
-  OutlineBox(5, 315 - w / 2, 83, 325 + w / 2, 97);
-  platform::draw_text(320 - w / 2, 83, text.c_str());
-}
-
 void DrawHourGrid() {
   SolidDrawing();
   for (int column = 0; column < 2; ++column) {
@@ -116,28 +87,13 @@ void DrawHourGrid() {
     const std::string afternoon = std::to_string(r + 1) + ":00";
     EngravedText(329, y, afternoon.c_str());
   }
-  if (KeyconDisplayOn()) {
-    DrawKeyconBar(54);
-  } else {
-    // The bar is not shown, but the editor reads its layout.
-    shared_state.keycon_bar_layout = static_cast<std::int16_t>(EditForm() ? 55 : 54);
-    shared_state.keycon_last = static_cast<std::int16_t>(EditForm() ? 7 : 5);
-    shared_state.keycon_bar_param_c = -2;
-  }
+  DrawDayKeyconBar(EditForm());
 }
 
-// The slot's text, cut after the last character that keeps the sum of (width + 1) within
-// 228 pixels; the stored text stays whole.
+// A text wider than 228 pixels is shown cut; the stored text stays whole.
 void DrawSlotText(int i, const char* text) {
   SetBodyLightStyle(5);
-  std::string shown;
-  int width = 0;
-  for (const char* c = text; *c != '\0'; ++c) {
-    width += platform::char_width(static_cast<unsigned char>(*c)) + 1;
-    if (width > kSlotWidth) break;
-    shown.push_back(*c);
-  }
-  if (!shown.empty()) platform::draw_text(SlotX(i), SlotY(i), shown.c_str());
+  DrawRowText(SlotX(i), SlotY(i), text, kSlotWidth);
 }
 
 void DrawOneSlot(int i) {
@@ -169,60 +125,11 @@ void PlaceTransferredEvents() {
   s.transfer_state = 0;
 }
 
-void DrawTransferKeycon(bool lit) {
-  if (keycon_shows_key()[3] != 0) {
-    DrawKeyKeycon(lit ? 32 : 30, 15, 45);
-  } else {
-    DrawWordButton(lit ? 405 : 400, 15, 45);
-  }
-}
-
-void DrawDayPrinterKeycon() {
-  shared_state.printer_keycon_state = static_cast<std::int16_t>(
-      shared_state.printer_state == 1 ? kKeyconNormal : kKeyconDim);
-  DrawPrinterKeycon(shared_state.printer_keycon_state, 485, 58);
-}
-
-void DrawDayKeycons() {
-  DrawPopupKeycons();
-  DrawTransferKeycon(false);
-  if (EditForm()) DrawDayPrinterKeycon();
-  DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal, 585,
-                      45);
-  if (KeyconDisplayOn()) {
-    DrawKeyKeycon(5, 535, 45);
-  } else {
-    DrawHelpKeycon(kKeyconNormal, 535, 45);
-    DrawKeyKeycon(10, 585, 305);
-  }
-}
-
 void DrawDayScreen() {
   DrawDayTitle();
-  DrawDateLine();
-  DrawDayKeycons();
+  DrawDayDateLine();
+  DrawDayKeycons(EditForm());
   DrawHourGrid();
-}
-
-// --- Storing what was typed -----------------------------------------------------------------
-
-// The edit buffer cleaned (no leading or trailing blanks and tabs, each run inside one blank)
-// into the slot, at most 40 characters.
-void StoreLine(int i) {
-  std::string cleaned;
-  bool blank = false;
-  for (const char* c = shared_state.edit_buffer; *c != '\0'; ++c) {
-    if (*c == ' ' || *c == '\t') {
-      blank = !cleaned.empty();
-      continue;
-    }
-    if (blank) cleaned.push_back(' ');
-    blank = false;
-    cleaned.push_back(*c);
-  }
-  char* slot = DayRow(Book(), i);
-  std::memset(slot, 0, 41);
-  std::memcpy(slot, cleaned.data(), std::min<std::size_t>(cleaned.size(), kSlotChars));
 }
 
 // --- Saving and the day change ----------------------------------------------------------------
@@ -236,12 +143,12 @@ bool SaveShownDay() {
   const int serial = shared_state.day_serial;
   text_from_date(Book());
   make_day_key(Book());
-  const bool same_day = loaded_serial != 0 && loaded_serial == serial;
+  const bool same_day = loaded_day.serial != 0 && loaded_day.serial == serial;
   if (save_day(Book(), same_day) != kDaySaved) return false;
-  if (loaded_serial != 0 && loaded_serial != serial) {
-    delete_day_serial(Book(), loaded_serial);
+  if (loaded_day.serial != 0 && loaded_day.serial != serial) {
+    delete_day_serial(Book(), loaded_day.serial);
   }
-  RememberLoadedDay(serial);
+  RememberLoadedDay(Book(), loaded_day, serial);
   shared_state.date_changed_by_title = 0;
   return true;
 }
@@ -249,7 +156,7 @@ bool SaveShownDay() {
 // Asks whether to save a day that differs from what was loaded. True to go on (saved, or the
 // user chose Exit), false to stay on the day (the save did not store).
 bool SaveQuestionAnswered() {
-  if (!DayDiffersFromLoaded()) return true;
+  if (!DayDiffersFromLoaded(Book(), loaded_day)) return true;
   shared_state.screen_result = 81;
   ShowMessage(5);
   const bool save = shared_state.screen_result == 97;
@@ -287,7 +194,7 @@ void ChangeDateThroughTitle() {
   text_from_date(Book());
   make_day_key(Book());
   shared_state.date_changed_by_title = 1;
-  DrawDateLine();
+  DrawDayDateLine();
 }
 
 // --- The event transfer ---------------------------------------------------------------------
@@ -349,7 +256,7 @@ bool DeleteShownDay() {
   const bool yes = s.screen_result == 97;
   s.screen_result = 0;
   if (!yes) return false;
-  if (loaded_serial != 0 && delete_day_serial(Book(), loaded_serial) != kDaySaved) return false;
+  if (loaded_day.serial != 0 && delete_day_serial(Book(), loaded_day.serial) != kDaySaved) return false;
   ClearWorkArea(15);
   s.action_code = 50;
   ShowBusyMessage(1);
@@ -384,18 +291,6 @@ void PrintShownDay() {
 }
 
 }  // namespace
-
-std::string DayTitleText() {
-  const PlainDate date = WorkingDate();
-  if (!DateValid(date)) return "";
-  char kept[sizeof shared_state.edit_buffer];
-  std::memcpy(kept, shared_state.edit_buffer, sizeof kept);
-  WeekdayName(WeekdayOfDate());
-  std::string text = shared_state.edit_buffer;
-  std::memcpy(shared_state.edit_buffer, kept, sizeof kept);
-  return text + kMonthNames[date.month - 1] + std::to_string(date.day) + ", " +
-         kYearTexts[date.year_index - 1];
-}
 
 void open_day_screen() {
   SharedState& s = shared_state;
@@ -462,7 +357,7 @@ void open_day_screen() {
     }
     loaded = s.day_serial;
   }
-  RememberLoadedDay(loaded);
+  RememberLoadedDay(Book(), loaded_day, loaded);
 
   if (s.transfer_state == 7779) {
     for (int i = 0; i < kSlots; ++i) s.slot_taken[i] = SlotFilled(i) ? '1' : '0';
@@ -498,7 +393,7 @@ void edit_day() {
     const unsigned char key = s.last_key;
     // Every way out but Esc keeps what the line now holds.
     if (FieldEditKept()) {
-      StoreLine(i);
+      StoreEditedRow(Book(), i);
       DrawOneSlot(i);
     }
     if (s.field_back == 5) {

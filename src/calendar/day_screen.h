@@ -3,8 +3,6 @@
 // saved, deleted, exported, printed, moved to another day and transferred.
 #pragma once
 
-#include <string>
-
 // Prepares the working day for action_code (5 edit, 10 print, 15 new, 25 transfer target,
 // 58 and 59 the day after a day change) and view_mode, loads it and draws the day screen.
 // Leaves action_code 99 when the day cannot be opened (the user has been told why).
@@ -14,6 +12,3 @@ void open_day_screen();
 // next: 99 back to the main menu, 25 the target date of a transfer, 58 or 59 the next or
 // previous day.
 void edit_day();
-
-// The date line's text of the working date: "Friday - March 14, 1997".
-std::string DayTitleText();

@@ -1,0 +1,124 @@
+// The Activity Tickler program's loop: its main menu, the Select Date Menu of Set and of a
+// transfer's target, the date list of Edit and Print, the day screen, and the way back to the
+// menu or out of the program.
+#include "tickler/tickler_program.h"
+
+#include <cstring>
+
+#include "calendar/date_list.h"
+#include "frame/shared_state.h"
+#include "menus/main_menu.h"
+#include "tickler/tickler_screen.h"
+#include "ui/date_select.h"
+#include "ui/dates.h"
+#include "ui/drawing.h"
+#include "ui/windows.h"
+
+namespace {
+
+void DropTransfer() {
+  shared_state.transfer_state = 0;
+  shared_state.transfer_count = 0;
+  std::memset(shared_state.transfer_order, 0, sizeof shared_state.transfer_order);
+}
+
+void ReturnToMenuNotice() {
+  ClearWorkArea(3);
+  ShowMessage(22);
+}
+
+// The Select Date Menu over the work area; the program's codes stay as they were. False when
+// it was left without a date.
+bool SelectedDate() {
+  SharedState& s = shared_state;
+  const std::int16_t action = s.action_code;
+  const std::int16_t view = s.view_mode;
+  s.saved_action_code = 0;
+  SelectDate();
+  if (s.saved_action_code == 99) {
+    DropTransfer();
+    return false;
+  }
+  s.action_code = action;
+  s.view_mode = view;
+  return true;
+}
+
+// The day of Today's (the clock's date) or of Set (chosen in the Select Date Menu). A clock
+// outside the years the programs hold is told to the user, who chooses the date instead.
+// False when the menu was left without a date.
+bool NewDayDate() {
+  SharedState& s = shared_state;
+  if (s.view_mode != 6) {
+    if (take_clock_date()) return true;
+    ShowMessage(406);
+    s.view_mode = 6;
+  }
+  ShowMessage(404);
+  return SelectedDate();
+}
+
+// Opens the day and runs its screen; a day to print is printed and leaves action_code 10.
+void RunDay() {
+  open_tickler_day();
+  if (shared_state.action_code == 99 || shared_state.action_code == 10) return;
+  edit_tickler_day();
+}
+
+// One pass from the main menu's choice. False when the program is to end.
+bool RunChoice() {
+  SharedState& s = shared_state;
+  if (s.action_code == 15) s.start_kind = 1;
+  if (s.action_code == 5) s.start_kind = 2;
+
+  if (s.action_code == 15) {
+    if (!NewDayDate()) {
+      ReturnToMenuNotice();
+      return true;
+    }
+    RunDay();
+    if (s.action_code == 99) {
+      ReturnToMenuNotice();
+      return true;
+    }
+  }
+  // Edit and Print, and a day left after a save or delete of a stored day: the date list.
+  if (s.action_code != 15 && s.action_code != 25) {
+    const bool printing = s.action_code == 10;
+    choose_stored_date(1);
+    if (s.action_code == 99) return true;
+    RunDay();
+    if (printing) return true;
+    if (s.action_code == 99) {
+      ReturnToMenuNotice();
+      return true;
+    }
+  }
+  // A transfer's target day, and any transfer started from it.
+  while (s.action_code == 25) {
+    if (!SelectedDate()) return true;
+    RunDay();
+    if (s.action_code == 99) {
+      ReturnToMenuNotice();
+      return true;
+    }
+  }
+  // A new day saved, or a stored day saved or deleted after the list: the Tickler is done.
+  return false;
+}
+
+}  // namespace
+
+void run_tickler_program() {
+  SharedState& s = shared_state;
+  s.program_code = 8;
+  ClearWorkArea(15);
+  s.tickler_menu_left = 0;
+  s.tickler_date_changed_by_title = 0;
+  DropTransfer();
+  while (true) {
+    RunMainMenu();
+    if (s.action_code == 99) return;
+    if (!RunChoice()) return;
+  }
+}
