@@ -331,7 +331,7 @@ TEST_F(DayRecordsTest, AFailedSaveLeavesTheStoredDayAndTheEdits) {
           SCOPED_TRACE(std::string(book->data_file) + " " + c.name + ", fault " +
                        std::to_string(static_cast<int>(fault)) + " at call " + std::to_string(nth));
           for (const auto& [name, bytes] : files) whole_run::write_file(name, bytes);
-          Script("key SPACE\nkey SPACE");
+          Script("key SPACE\nkey SPACE\nkey SPACE");
           std::memcpy(book->record, edited.data(), edited.size());
           inject_file_fault(fault, nth);
           const int result = save_day(*book, c.replace);
@@ -352,8 +352,14 @@ TEST_F(DayRecordsTest, AFailedSaveLeavesTheStoredDayAndTheEdits) {
             // when only the last step (closing) failed.
             EXPECT_TRUE(stored == before || stored == after);
           } else {
-            // Flagged files give back every day after the repair, the edited one old or new.
+            // Flagged files are refused until repaired: a load shows its window and keeps the
+            // day in memory, the marks of its month are all clear.
             ++flagged;
+            EXPECT_EQ(load_day(*book), kDayFailed);
+            EXPECT_EQ(Record(*book), edited);
+            mark_month(*book);
+            EXPECT_EQ(std::string(shared_state.day_marks, 31), std::string(31, '0'));
+            // The repair gives back every day, the edited one old or new.
             const RepairReport repair =
                 repair_database(book->data_file, *find_database_schema(book->data_file));
             EXPECT_TRUE(repair.repaired);
