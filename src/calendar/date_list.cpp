@@ -41,23 +41,10 @@ void FillDatePage(std::int32_t count) {
 bool DateEntryEmpty(int entry) { return shared_state.customer_names[entry][kListDateOffset] == '\0'; }
 
 void DrawDateList(bool tickler) {
-  SharedState& s = shared_state;
   SetUpScreenPointer(620, 300);
-  ClearWorkArea(15);
-  const std::string title = std::string(s.action_code == 10 ? " Print " : " Edit ") +
+  const std::string title = std::string(shared_state.action_code == 10 ? " Print " : " Edit ") +
                             (tickler ? "Activity Tickler " : "Calendar ") + "Select Date Menu ";
-  DrawScreenTitle(title.c_str(), 320, 50);
-  DrawMouseHelpKeycon(s.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal, 575, 45);
-  DrawKeyconBar(5);
-  if (KeyconDisplayOn()) {
-    DrawKeyKeycon(5, 525, 45);
-  } else {
-    FilledBox(15, 11, 290, 629, 339);
-    DrawHelpKeycon(kKeyconNormal, 525, 45);
-    DrawKeyKeycon(10, 575, 305);
-  }
-  s.screen_code = 99;
-  ResetListPosition();
+  DrawListScreen(title.c_str(), 320);
 }
 
 void Leave(bool tickler) {

@@ -12,7 +12,6 @@
 #include "frame/parameters.h"
 #include "frame/shared_state.h"
 #include "frame/way_out.h"
-#include "help/help_screens.h"
 #include "help/hover_help.h"
 #include "planner/plan_records.h"
 #include "platform/clock.h"
@@ -208,21 +207,6 @@ void CloseHover(Hover& hover) {
   hover.state = 0;
 }
 
-// F10, its keycon, or the help keycon while the keycon display is off.
-void ShowMenuHelp(bool from_help_keycon) {
-  shared_state.last_key = kF10;
-  if (KeyconDisplayOn() && !from_help_keycon) {
-    PressKeycon();
-  } else {
-    DrawHelpKeycon(kKeyconHighlighted, 525, 45);
-  }
-  show_help();
-  // The help viewer resets the mouse driver and keeps the pointer in its window.
-  platform::mouse_set_range(10, 40, 630, 340);
-  shared_state.last_key = 0;
-  if (!KeyconDisplayOn()) DrawHelpKeycon(kKeyconNormal, 525, 45);
-}
-
 // What a left click leads to.
 enum class Click { kNothing, kSwitch, kHelp, kChoice };
 
@@ -246,14 +230,14 @@ Click TakeClick(const Menu& menu, int px, int py, unsigned char& key) {
       SwitchKeyconDisplayOff(300);
       return Click::kSwitch;
     }
-    ShowMenuHelp(true);
+    ShowScreenHelp(true);
     return Click::kHelp;
   }
   if (KeyconDisplayOn() && py >= 300 && py <= 331) {
     for (const BarKeycon& keycon : menu.keycons) {
       if (px > keycon.left && px < keycon.right) {
         if (keycon.key == kF10) {
-          ShowMenuHelp(false);
+          ShowScreenHelp(false);
           return Click::kHelp;
         }
         key = keycon.key;
@@ -386,7 +370,7 @@ int RunMainMenu() {
         platform::mouse_set_position(620, 300);
       }
       if (first == 0) {
-        if (scan == kF10) ShowMenuHelp(false);
+        if (scan == kF10) ShowScreenHelp(false);
         continue;
       }
       if (first == kEsc || (first >= '1' && first <= menu.last_digit)) {

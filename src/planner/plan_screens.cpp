@@ -109,22 +109,9 @@ bool PlanEntryEmpty(int entry) {
 }
 
 void DrawPlanList() {
-  ClearWorkArea(15);
   const std::string title = std::string(shared_state.action_code == 10 ? " Print " : " Edit ") +
                             "Sales Cycle Plan Select Customer Menu ";
-  DrawScreenTitle(title.c_str(), 310, 50);
-  DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal, 575,
-                      45);
-  DrawKeyconBar(5);
-  if (KeyconDisplayOn()) {
-    DrawKeyKeycon(5, 525, 45);
-  } else {
-    FilledBox(15, 11, 290, 629, 339);
-    DrawHelpKeycon(kKeyconNormal, 525, 45);
-    DrawKeyKeycon(10, 575, 305);
-  }
-  shared_state.screen_code = 99;
-  ResetListPosition();
+  DrawListScreen(title.c_str(), 310);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,7 +10,6 @@
 
 #include "calendar/day_records.h"
 #include "frame/shared_state.h"
-#include "help/help_screens.h"
 #include "help/hover_help.h"
 #include "menus/main_menu.h"
 #include "platform/clock.h"
@@ -272,20 +271,6 @@ Input WaitForInput(Hover& hover) {
   return input;
 }
 
-void ShowDateHelp(bool from_bar) {
-  shared_state.last_key = kF10;
-  if (KeyconDisplayOn() && from_bar) {
-    PressKeycon();
-  } else if (!KeyconDisplayOn()) {
-    DrawHelpKeycon(kKeyconHighlighted, 525, 45);
-  }
-  show_help();
-  // The help viewer resets the mouse driver and keeps the pointer in its window.
-  platform::mouse_set_range(10, 40, 630, 340);
-  shared_state.last_key = 0;
-  if (!KeyconDisplayOn()) DrawHelpKeycon(kKeyconNormal, 525, 45);
-}
-
 void IllegalInput() {
   ShowMessage(1);
   platform::pause_ticks(9);
@@ -297,7 +282,7 @@ enum class Common { kNone, kLeave, kDone };
 Common TakeCommon(const Input& input) {
   if (input.key == kEsc) return Common::kLeave;
   if (input.key == kExtended + kF10) {
-    ShowDateHelp(true);
+    ShowScreenHelp(false);
     return Common::kDone;
   }
   if (!input.click) return Common::kNone;
@@ -305,12 +290,12 @@ Common TakeCommon(const Input& input) {
   if (KeyconDisplayOn() && py >= kBarTop && py <= kBarBottom) {
     if (px >= kExitLeft && px <= kExitRight) return Common::kLeave;
     if (px >= kHelpLeft && px <= kHelpRight) {
-      ShowDateHelp(true);
+      ShowScreenHelp(false);
       return Common::kDone;
     }
   }
   if (!KeyconDisplayOn() && Inside(px, py, 525, 45, 565, 73)) {
-    ShowDateHelp(false);
+    ShowScreenHelp(true);
     return Common::kDone;
   }
   if (Inside(px, py, 575, 45, 625, 73)) {

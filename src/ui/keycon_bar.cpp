@@ -6,11 +6,14 @@
 #include <initializer_list>
 
 #include "frame/shared_state.h"
+#include "help/help_screens.h"
 #include "planner/plan_records.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
+#include "platform/input.h"
 #include "platform/text.h"
 #include "ui/drawing.h"
+#include "ui/keycons.h"
 #include "ui/keys.h"
 
 using platform::Shape;
@@ -319,4 +322,18 @@ void DrawSmallKeyCap(int state, int x, int y) {
     Line(x - 1 - j, y + 1 + j, x - 1 - j, y + 7 + j);
     Line(x + 11 + j, y + 1 + j, x + 11 + j, y + 7 + j);
   }
+}
+
+void ShowScreenHelp(bool from_help_keycon) {
+  shared_state.last_key = kF10;
+  if (KeyconDisplayOn() && !from_help_keycon) {
+    PressKeycon();
+  } else {
+    DrawHelpKeycon(kKeyconHighlighted, 525, 45);
+  }
+  show_help();
+  // The help viewer resets the mouse driver and keeps the pointer in its window.
+  platform::mouse_set_range(10, 40, 630, 340);
+  shared_state.last_key = 0;
+  if (!KeyconDisplayOn()) DrawHelpKeycon(kKeyconNormal, 525, 45);
 }

@@ -31,3 +31,9 @@ void DrawBarKeyCap(int state, int x, int y);
 
 // A small key cap on its base, state L + 5 (5 pressed); picture x - 3 .. x + 13, y .. y + 12.
 void DrawSmallKeyCap(int state, int x, int y);
+
+// The help of a screen with a keycon bar, asked for with F10, the bar's F10 keycon, or the help
+// keycon at (525, 45) that stands in the display switch's place while the display is off: the
+// F10 keycon's press feedback (display on) or the help keycon highlighted, the help screens of
+// help_topic, then the pointer kept in the work area again.
+void ShowScreenHelp(bool from_help_keycon);

@@ -7,7 +7,6 @@
 
 #include "frame/parameters.h"
 #include "frame/shared_state.h"
-#include "help/help_screens.h"
 #include "help/hover_help.h"
 #include "menus/main_menu.h"
 #include "platform/clock.h"
@@ -134,18 +133,8 @@ void CloseListHover(ListHover& hover) {
 }
 
 void ShowListHelp(const SelectionList& list, bool from_help_keycon) {
-  shared_state.last_key = kF10;
-  if (KeyconDisplayOn() && !from_help_keycon) {
-    PressKeycon();
-  } else if (!KeyconDisplayOn()) {
-    DrawHelpKeycon(kKeyconHighlighted, 525, 45);
-  }
   std::memcpy(shared_state.help_topic, list.help_topic, 4);
-  show_help();
-  // The help viewer leaves the pointer confined to its window.
-  platform::mouse_set_range(10, 40, 630, 340);
-  shared_state.last_key = 0;
-  if (!KeyconDisplayOn()) DrawHelpKeycon(kKeyconNormal, 525, 45);
+  ShowScreenHelp(from_help_keycon);
 }
 
 // The top switches of the list: mouse help, keycon display off and on, and the help keycon
@@ -226,6 +215,23 @@ int TakeListKey(const SelectionList& list, int key) {
 }
 
 }  // namespace
+
+void DrawListScreen(const char* title, int cx) {
+  ClearWorkArea(15);
+  DrawScreenTitle(title, cx, 50);
+  DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal, 575,
+                      45);
+  DrawKeyconBar(5);
+  if (KeyconDisplayOn()) {
+    DrawKeyKeycon(5, 525, 45);
+  } else {
+    FilledBox(15, 11, 290, 629, 339);
+    DrawHelpKeycon(kKeyconNormal, 525, 45);
+    DrawKeyKeycon(10, 575, 305);
+  }
+  shared_state.screen_code = 99;
+  ResetListPosition();
+}
 
 int RunSelectionList(const SelectionList& list) {
   ListHover hover;

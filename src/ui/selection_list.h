@@ -17,6 +17,12 @@ struct SelectionList {
   int bar_hover[4];                       // the bar keycons ESC, F4, F6, F10
 };
 
+// Clears the work area and draws what every list screen has: its title centred on cx, the
+// mouse-help switch, the keycon bar (layout 5) and the keycon-display switch, or with the
+// display off the help keycon in the switch's place and the switch at the bottom; screen_code
+// 99 and the list position of a list opened anew.
+void DrawListScreen(const char* title, int cx);
+
 // Runs the list until the user chooses an entry that holds something (returns 0..15, with
 // last_key its letter) or leaves with Esc or the ESC keycon (returns -1, the keycon pressed).
 int RunSelectionList(const SelectionList& list);

@@ -10,25 +10,13 @@
 #include "calendar/day_records.h"
 #include "frame/shared_state.h"
 #include "platform/platform.h"
-#include "support/screen_fixture.h"
+#include "support/data_directory_screen.h"
 #include "support/whole_run.h"
 #include "ui/dates.h"
 
 namespace {
 
-class DateListTest : public ScreenTest {
- protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    old_directory_ = whole_run::fs::current_path();
-    whole_run::fs::current_path(directory_.data());
-  }
-  void TearDown() override {
-    whole_run::fs::current_path(old_directory_);
-    unsetenv("KAVRO_SCRIPT");
-    platform::stop_backend();
-  }
-
+class DateListTest : public DataDirectoryScreenTest {
  public:
   // Stores `count` days of the program, every third day from 1996-02-20 on.
   static void StoreDays(const DayBook& book, int count) {
@@ -58,9 +46,6 @@ class DateListTest : public ScreenTest {
     return shared_state.day_serial;
   }
 
- private:
-  whole_run::TemporaryDirectory directory_;
-  whole_run::fs::path old_directory_;
 };
 
 TEST_F(DateListTest, ChoosingOnEveryPage) {

@@ -18,25 +18,17 @@
 #include "engine/schemas/databases.h"
 #include "engine/schemas/repair.h"
 #include "frame/shared_state.h"
-#include "support/screen_fixture.h"
+#include "support/data_directory_screen.h"
 #include "support/whole_run.h"
 #include "ui/dates.h"
 
 namespace {
 
-class DayRecordsTest : public ScreenTest {
+class DayRecordsTest : public DataDirectoryScreenTest {
  protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    old_directory_ = whole_run::fs::current_path();
-    whole_run::fs::current_path(directory_.data());
-    Script("");
-  }
   void TearDown() override {
     clear_file_fault();
-    whole_run::fs::current_path(old_directory_);
-    unsetenv("KAVRO_SCRIPT");
-    platform::stop_backend();
+    DataDirectoryScreenTest::TearDown();
   }
 
  public:
@@ -84,9 +76,6 @@ class DayRecordsTest : public ScreenTest {
     return std::string(book.fields[0].index_name);
   }
 
- private:
-  whole_run::TemporaryDirectory directory_;
-  whole_run::fs::path old_directory_;
 };
 
 const DayBook* const kBooks[] = {&calendar_days, &tickler_days};

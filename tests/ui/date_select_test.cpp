@@ -13,7 +13,7 @@
 #include "frame/shared_state.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
-#include "support/screen_fixture.h"
+#include "support/data_directory_screen.h"
 #include "support/whole_run.h"
 #include "ui/dates.h"
 
@@ -23,19 +23,7 @@ namespace {
 int CellX(int p) { return 390 + 30 * p; }
 int CellY(int m) { return 130 + 23 * m; }
 
-class SelectDateTest : public ScreenTest {
- protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    old_directory_ = whole_run::fs::current_path();
-    whole_run::fs::current_path(directory_.data());
-  }
-  void TearDown() override {
-    whole_run::fs::current_path(old_directory_);
-    unsetenv("KAVRO_SCRIPT");
-    platform::stop_backend();
-  }
-
+class SelectDateTest : public DataDirectoryScreenTest {
  public:
   // Runs the menu for the Calendar's Set action with the script.
   static void Run(const std::string& script, int program_code = 7) {
@@ -63,9 +51,6 @@ class SelectDateTest : public ScreenTest {
     ExpectMatchesGolden(name);
   }
 
- private:
-  whole_run::TemporaryDirectory directory_;
-  whole_run::fs::path old_directory_;
 };
 
 TEST_F(SelectDateTest, DayEntriesTakenAndRefused) {
