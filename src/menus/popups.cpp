@@ -294,13 +294,15 @@ void RedrawKeycons(int d, int n) {
   SolidDrawing();
   if (d == 9) {
     if (n == 0) {
+      // The day screens' titles reach close to their keycons: only the pop-up keycons are
+      // cleared, the others are drawn over in their places.
       if (day_program) {
-        FilledBox(7, 96, 45, 195, 73);
+        FilledBox(7, 96, 45, 189, 73);
       } else {
         FilledBox(7, 11, 45, 165, 73);
+        FilledBox(7, 465, 45, 584, 73);
       }
       if (OnProspectScreen()) FilledBox(7, 11, 45, 465, 73);
-      FilledBox(7, 465, 45, 584, 73);
       ClearBarStrip();
       // The Prospect title moves right into the cleared row.
       if (OnProspectScreen()) DrawPhaseHeading(0);

@@ -306,7 +306,7 @@ int PopupKeyconX(int which) {
   // The day screens hold the event transfer keycon at the left: the other two programs'
   // keycons stand right of it.
   const int program = shared_state.program_code;
-  if (program == 7 || program == 8) return which == 2 ? 155 : 105;
+  if (program == 7 || program == 8) return which == 2 ? 148 : 100;
   return 25 + 50 * which;
 }
 

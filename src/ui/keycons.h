@@ -30,7 +30,7 @@ void DrawKeyKeycon(int code, int x, int y);
 // starts its program (F12, F11, F5) while its keycon_shows_key flag is set, else as its
 // picture; at y 305 (x 158, 300, 442) when the keycon display is off (keycon_display 9),
 // otherwise at y 45 (x 25, 75, 125; on the Calendar's and the Tickler's day screens the other
-// two programs' keycons at x 105 and 155). State 10 (program active) highlights either form, the
+// two programs' keycons at x 100 and 148). State 10 (program active) highlights either form, the
 // key as F12, F11, F5 dark caps.
 void DrawPopupKeycon(int which, int state = kKeyconNormal);
 void DrawPopupKeycons();  // all three in the normal state

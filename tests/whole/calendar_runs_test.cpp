@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/dates.h"
 #include "whole/day_runs.h"
 
 namespace {
@@ -247,6 +248,62 @@ TEST_F(CalendarRunTest, APopupOverTheDayScreenGivesItBackWithItsLineAndTyping) {
   const auto days = StoredDays();
   ASSERT_EQ(days.size(), 1u);
   EXPECT_EQ(SlotOf(days.begin()->second, 2), "half done");
+}
+
+TEST_F(CalendarRunTest, EditAndPrintTakeTheirDayFromTheDateList) {
+  // Forty stored days from March 14, 1997 on: the list pages twice (F6) to its last page,
+  // whose eighth entry ("h") is the fortieth day, edited and saved there.
+  std::vector<std::string> records;
+  for (int k = 0; k < 40; ++k) {
+    PlainDate date;
+    ASSERT_TRUE(DateOfSerial(1169 + k, &date));
+    char text[kDateTextSize];
+    FormatDateText(date, text);
+    records.push_back(CalendarDay(1169 + k, text, {{0, "Day " + std::to_string(k + 1)}}));
+  }
+  StoreDays(records);
+  Run("key 1\nkey F11\nkey 3\nkey F6\nkey F6\nkey h\nkey DOWN\ntype Second line\nkey ENTER\n"
+      "key F2\nkey ESC\nkey ESC\n",
+      {kMarch14});
+  const auto days = StoredDays();
+  ASSERT_EQ(days.size(), 40u);
+  EXPECT_EQ(SlotOf(days.at("1208"), 0), "Day 40");
+  EXPECT_EQ(SlotOf(days.at("1208"), 1), "Second line");
+  EXPECT_EQ(SlotOf(days.at("1207"), 1), "");
+
+  // Print Calendar, with the printer not tested yet: the day goes to CALENDAR.PRN.
+  StoreDays({CalendarDay(1, "01-01-94", {})});
+  Run("key 1\nkey F11\nkey 4\nkey a\nkey ESC\nkey ESC\n", {kMarch14}, "2");
+  std::string printed = whole_run::read_file(data() / "CALENDAR.PRN");
+  EXPECT_NE(printed.find("Calendar for Saturday - January 1, 1994"), std::string::npos);
+  int line_ends = 0;
+  for (std::size_t at = printed.find("\r\n"); at != std::string::npos; at = printed.find("\r\n", at + 2)) {
+    ++line_ends;
+  }
+  EXPECT_EQ(line_ends, 57);
+  EXPECT_EQ(printed.substr(printed.size() - 1), "\f");
+}
+
+TEST_F(CalendarRunTest, TheKeyconDisplaySwitchedOnADayScreenShowsItAsAFreshScreen) {
+  // A new day and a stored day in the edit form (with the printer keycon): the display
+  // switched off and on again there, then a fresh day screen drawn with the display off.
+  StoreDays({CalendarDay(1170, "03-15-97", {{0, "Stored"}})});
+  struct Case {
+    const char* clock;
+    const char* open;
+  };
+  for (const Case& c : {Case{"1997-03-14", ""}, Case{"1997-03-15", "key E\n"}}) {
+    SCOPED_TRACE(c.clock);
+    const whole_run::Setting clock = {"KAVRO_DATE", c.clock};
+    const std::string open = std::string("key 1\nkey F11\nkey 1\n") + c.open;
+    Run(open + ShotLine("on-fresh") + "click 550 60\n" + ShotLine("off-switched") +
+            "click 600 315\n" + ShotLine("on-switched") + "click 550 60\nkey ESC\nkey ESC\n"
+            "key ESC\n",
+        {clock});
+    Run(open + ShotLine("off-fresh") + "click 600 315\nkey ESC\nkey ESC\nkey ESC\n", {clock});
+    EXPECT_TRUE(SameShots(Shot("on-fresh"), Shot("on-switched")));
+    EXPECT_TRUE(SameShots(Shot("off-fresh"), Shot("off-switched")));
+  }
 }
 
 }  // namespace
