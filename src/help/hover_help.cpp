@@ -75,16 +75,18 @@ struct Piece {
   int color;  // 5 ordinary words, 4 key names and key words
 };
 
-// Face 48 (fixed, 6 pixels a character) for most texts, 32 (proportional) for the Select Date
-// Menu's and the Dial keycon's.
-int text_face = 48;
-
-// A line of pieces centred on x + 75 of the box at (x, ...), its top at y.
+// A line of pieces centred on x + 75 of the box at (x, ...), its top at y. Every character
+// advances 6 pixels; a line too long for the body's 142 pixels advances 5, so that no text
+// runs over the frame.
 void BoxLine(int x, int y, std::initializer_list<Piece> pieces) {
   SetKeyLabelStyle(5);
-  platform::set_text_face(text_face);
   int width = 0;
   for (const Piece& piece : pieces) width += platform::text_width(piece.text);
+  if (width > 142) {
+    platform::set_text_space(5);
+    width = 0;
+    for (const Piece& piece : pieces) width += platform::text_width(piece.text);
+  }
   int px = x + 75 - width / 2;
   for (const Piece& piece : pieces) {
     platform::set_text_colors(piece.color, 15);
@@ -346,10 +348,11 @@ bool DrawScrollBarText(int code, int x, int y) {
 }
 
 // --- The Select Date Menu and the Dial keycon ----------------------------------------------
+// In the fixed face like every other text: the proportional letters of the small font are
+// too wide for the box's longest lines.
 
 bool DrawDateSelectionText(int code, int x, int y) {
   if (code != 231 && (code < 990 || code > 992)) return false;
-  text_face = 32;
   ClearTextArea(x, y);
   if (code == 231) {
     BoxLine(x, LineB(y, 1), {{"Type ", 5}, {"F9 ", 4}, {"Key or Click Left", 5}});
@@ -379,7 +382,6 @@ bool DrawDateSelectionText(int code, int x, int y) {
              {february ? "2 " : "3 ", 4}, {"and ", 5}, {"2nd", 4}});
     BoxLine(x, LineA(y, 5), {{"Day# ", 4}, {"for ", 5}, {"two digit days", 5}});
   }
-  text_face = 48;
   return true;
 }
 
@@ -421,7 +423,6 @@ void show_hover_help(int code, int x, int y) {
   shared_state.help_box_y = static_cast<std::int16_t>(y);
   SaveUnderBox(x, y);
   DrawBoxFrame(x, y);
-  text_face = 48;
   // Every family whose codes hold the code draws; 231 belongs to the Dial keycon alone.
   if (code != 231) DrawMenuText(code, x, y);
   DrawIconText(code, x, y);
