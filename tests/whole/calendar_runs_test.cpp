@@ -306,4 +306,21 @@ TEST_F(CalendarRunTest, TheKeyconDisplaySwitchedOnADayScreenShowsItAsAFreshScree
   }
 }
 
+TEST_F(CalendarRunTest, DeleteAsksFirstAndAnExportThatCannotBeWrittenIsReported) {
+  StoreDays({CalendarDay(1169, "03-14-97", {{0, "Doomed"}}),
+             CalendarDay(1170, "03-15-97", {{0, "Stays"}})});
+  // A folder holds the export's name: F4 shows the error window instead of a done export.
+  fs::create_directory(data() / "CALENDAR.TXT");
+  Run("key 1\nkey F11\nkey 1\nkey E\n" + ShotLine("edit") + "key F4\n" + ShotLine("refused") +
+          "key SPACE\n" + ShotLine("after") +
+          "key F1\nkey N\nkey F1\nkey Y\nkey ESC\nkey ESC\n",
+      {kMarch14});
+  EXPECT_FALSE(SameShots(Shot("edit"), Shot("refused")));
+  EXPECT_TRUE(SameShots(Shot("edit"), Shot("after")));
+  const auto days = StoredDays();
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_EQ(days.count("1170"), 1u);
+  ExpectCalendarSound();
+}
+
 }  // namespace
