@@ -24,9 +24,11 @@ const char* const repair_help =
     "Mends FILE.KDB when an update was interrupted (its update flag is set) or when kavro-db\n"
     "check finds a fault: keeps a backup copy of the old files (FILE.KDB.bak and the index's\n"
     ".bak beside them), reads every record that can still be read from the data file, and\n"
-    "writes them into new files with a fresh index. The new files take the old names only\n"
-    "when they check clean. A sound database is left as it is. Exits with status 1 when the\n"
-    "database could not be mended.\n";
+    "writes them into new files with a fresh index. A record is kept when the index (if it is\n"
+    "sound) names its block, when the record chain holds it, or, without a sound index, when\n"
+    "its block holds data; whatever the free list says. It says what it kept and what it could\n"
+    "not. The new files take the old names only when they check clean. A sound database is\n"
+    "left as it is. Exits with status 1 when the database could not be mended.\n";
 
 }  // namespace
 
