@@ -54,15 +54,17 @@ class PhoneRunTest : public ::testing::Test {
 
   // Runs the module on a new plan for ACME (launch mode 15), its Prospect screen opened, with
   // COM1 on the device.
-  void Run(const std::string& script, const std::string& device) {
+  void Run(const std::string& script, const std::string& device,
+           std::vector<whole_run::Setting> more = {}) {
     const fs::path script_file = directory_.root() / "keys.txt";
     whole_run::write_file(script_file, "key 1\n" + script);
+    more.push_back({"KAVRO_SHELL", shell_.string()});
+    more.push_back({"KAVRO_SCRIPT", script_file.string()});
+    more.push_back({"KAVRO_COM1", device});
     const whole_run::Result result = whole_run::run(
         whole_run::built_program("kavro11"),
         {"kavro11", "KAVRO11.EXE", "0", "15", "0", "0", "ACME", "1", "1"}, data(),
-        whole_run::headless({{"KAVRO_SHELL", shell_.string()},
-                             {"KAVRO_SCRIPT", script_file.string()},
-                             {"KAVRO_COM1", device}}));
+        whole_run::headless(more));
     EXPECT_EQ(result.exit_code, 0) << result.err;
   }
 
@@ -162,4 +164,18 @@ TEST_F(PhoneRunTest, CalendarStartedInsideThePhonePopupTakesItsOwnSlot) {
   EXPECT_TRUE(SameShots("entry", "entry-again"));
   EXPECT_TRUE(SameShots("before", "after"));
   EXPECT_EQ(modem.opens(), 0);
+}
+
+TEST_F(PhoneRunTest, PhoneListOverTheCalendarsDayScreen) {
+  // F11 opens the Calendar over the Prospect screen, its "Today's" day screen waits in the
+  // field editor, and F5 there opens the Phone List over the Calendar; leaving the dialer
+  // gives the day screen back, and leaving the Calendar the Prospect screen.
+  ModemSimulator modem;
+  Run(ShotLine("before") + "key F11\nkey 1\n" + ShotLine("day") +
+          "key F5\nkey b\ntype 212\nkey ENTER\n" + ShotLine("card") + "key ESC\n" +
+          ShotLine("day-again") + "key ESC\nkey ESC\n" + ShotLine("after") + "key ESC\n",
+      modem.device(), {{"KAVRO_DATE", "1997-03-14"}});
+  EXPECT_FALSE(SameShots("day", "card"));
+  EXPECT_TRUE(SameShots("day", "day-again"));
+  EXPECT_TRUE(SameShots("before", "after"));
 }
