@@ -26,8 +26,9 @@ int CellY(int m) { return 130 + 23 * m; }
 class SelectDateTest : public DataDirectoryScreenTest {
  public:
   // Runs the menu for the Calendar's Set action with the script.
-  static void Run(const std::string& script, int program_code = 7) {
+  static void Run(const std::string& script, int program_code = 7, int hover_help_on = 0) {
     ResetSharedState();
+    shared_state.hover_help_on = static_cast<std::int16_t>(hover_help_on);
     shared_state.program_code = static_cast<std::int16_t>(program_code);
     shared_state.action_code = 15;
     shared_state.screen_code = 711;
@@ -156,6 +157,29 @@ TEST_F(SelectDateTest, PicturesOfTheMenuAndTheMarkedDays) {
   ShotMatchesGolden("tickler.png", "select-date-tickler");
   EXPECT_EQ(pixel(CellX(4) + 3, CellY(3) + 10), 13);
   EXPECT_EQ(pixel(CellX(2) + 3, CellY(1) + 10), 5);
+}
+
+TEST_F(SelectDateTest, HoverTextsOfTheAreas) {
+  // The year area's text beside it, then February's day text over the grid; moving off an
+  // area takes its box away again.
+  Run("move 100 120\nwait 1\nshot hover-year.png\nmove 360 290\nwait 1\nshot hover-none.png\ntype D\n"
+      "type B\nmove 450 200\nwait 1\nshot hover-day.png\nkey ESC",
+      7, 1);
+  ShotMatchesGolden("hover-day.png", "select-date-hover-day");
+  ShotMatchesGolden("hover-year.png", "select-date-hover-year");
+  // Once the pointer has left the year area its box is gone: the place beside the area is
+  // the plain screen again.
+  static platform::Page none;
+  ASSERT_TRUE(platform::read_png("hover-none.png", none));
+  int differing = 0;
+  for (int y = 97; y < 154; ++y) {
+    for (int x = 340; x < 491; ++x) differing += none.pixel[y][x] != platform::page(0).pixel[y][x];
+  }
+  EXPECT_GT(differing, 0);
+  Run("key ESC");
+  for (int y = 97; y < 154; ++y) {
+    for (int x = 340; x < 491; ++x) ASSERT_EQ(none.pixel[y][x], platform::page(0).pixel[y][x]);
+  }
 }
 
 }  // namespace
