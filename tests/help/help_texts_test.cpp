@@ -1,6 +1,7 @@
 // Tests of the shipped help texts and of their tool: a source for every topic the screens
 // name, each page of each text within the page (rows and width) when it is drawn, F10 on
-// each topic paging through to its icon page and back to the screen, and kavro-db
+// each topic paging through to its icon page and back to the screen, the same on the menus
+// with and without the help database, and kavro-db
 // import-help refusing a bad source by file and line without writing anything.
 #include <sys/wait.h>
 
@@ -13,6 +14,7 @@
 #include "help/help_screens.h"
 #include "help/help_viewer.h"
 #include "help_test_support.h"
+#include "menus/main_menu.h"
 
 namespace {
 
@@ -155,6 +157,40 @@ TEST_F(HelpTextsTest, InitMakesTheHelpDatabaseOfTheShippedTexts) {
   EXPECT_EQ(load_help_record(), HelpLoad::kFound);
   EXPECT_STREQ(shared_state.help_record + kHelpTextOffset, "Sales Cycle Planner Phase Menu");
   std::filesystem::current_path(directory_.data());
+}
+
+}  // namespace
+
+namespace {
+
+// On the menus themselves: F10 pages through the help and Esc gives the menu back exactly,
+// and with the help database gone the database window comes and the menu goes on.
+TEST_F(HelpTextsTest, MenusGiveTheirScreenBackAfterTheHelp) {
+  struct MenuCase {
+    int program_code;
+    int action_code;
+    const char* leave;  // the key that then ends the menu
+  };
+  for (bool with_database : {true, false}) {
+    std::filesystem::remove("KAVHELP.KDB");
+    std::filesystem::remove("KAVHELP.KDX");
+    if (with_database) MakeHelpDatabase(ShippedRecords());
+    for (const MenuCase& c : {MenuCase{7, 0, "1"}, MenuCase{8, 0, "1"}, MenuCase{9, 15, "1"}}) {
+      SCOPED_TRACE(std::to_string(c.program_code) + (with_database ? " with" : " without"));
+      ResetSharedState();
+      shared_state.program_code = static_cast<std::int16_t>(c.program_code);
+      shared_state.action_code = static_cast<std::int16_t>(c.action_code);
+      const std::string help = with_database ? "key SPACE\nkey SPACE\nkey ESC\n" : "key ESC\n";
+      Script("shot " + ShotPath("menu") + "\nkey F10\n" + help + "shot " + ShotPath("again") +
+             "\nkey " + c.leave);
+      RunMainMenu();
+      EXPECT_EQ(shared_state.last_key, c.leave[0]);
+      LoadShot("menu");
+      const auto menu = SavePage();
+      LoadShot("again");
+      EXPECT_TRUE(PageUnchanged(menu));
+    }
+  }
 }
 
 }  // namespace
