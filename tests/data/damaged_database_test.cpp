@@ -215,6 +215,40 @@ TEST_F(DamagedDatabase, RepairKeepsEveryRecordIntactInTheDataFile) {
   }
 }
 
+// The module saving new plans into a plan file whose free list starts at a live plan: each
+// save fails with the database error window instead of writing over the live plan, the file is
+// left flagged so that nothing opens it until it is repaired, and repair gives back every plan.
+TEST_F(DamagedDatabase, TheModuleNeverWritesANewPlanOverALivePlan) {
+  ASSERT_EQ(kavro_db({"init", "."}, dir()).exit_code, 0);
+  const std::string before = data_test::file_bytes(dir() / "SALESPLN.KDB");
+  put_at(dir() / "SALESPLN.KDB", 0, 16);
+  const fs::path shell = whole_run::write_argument_recorder(dir().parent_path() / "shell",
+                                                            dir().parent_path() / "shell-arguments");
+  const fs::path script = dir().parent_path() / "keys.txt";
+  // A first answer, F2 to save it, and a key for the error window.
+  whole_run::write_file(script, "key 1\ntype first answer\nkey ENTER\nkey F2\nkey x\n");
+  for (const char* customer : {"NewCo", "OtherCo"}) {
+    SCOPED_TRACE(customer);
+    whole_run::Result run = whole_run::run(
+        whole_run::built_program("kavro11"),
+        {"kavro11", "KAVRO11.EXE", "0", "15", "0", "0", customer, "1", "1"}, dir(),
+        whole_run::headless({{"KAVRO_SHELL", shell.string()}, {"KAVRO_SCRIPT", script.string()}}));
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::string after = data_test::file_bytes(dir() / "SALESPLN.KDB");
+    ASSERT_GE(after.size(), before.size());
+    // Every plan's block is as it was.
+    EXPECT_EQ(after.compare(record_header_size, before.size() - record_header_size, before,
+                            record_header_size, before.size() - record_header_size),
+              0);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(Database::open((dir() / "SALESPLN.KDB").c_str(), "r", plans().field_count,
+                             plans().fields),
+              nullptr);
+    EXPECT_EQ(engine_error, -62);
+  }
+  ExpectRepairedHolding("SALESPLN.KDB", plans(), plan_list);
+}
+
 // Bytes after a key's NUL in the index carry nothing: the list is sound as it is, and every
 // command gives all of it.
 TEST_F(DamagedDatabase, KeyPaddingInTheIndexCostsNoRecord) {
