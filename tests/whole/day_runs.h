@@ -1,7 +1,7 @@
 // What the whole runs of the pop-up programs and the Calendar share: a ready data directory
 // with a recorder as the shell, the module started on a new plan with a script, the screen
 // shots compared with each other and with reviewed pictures, and the stored days of
-// CALENDAR.KDB read and written straight with the engine.
+// CALENDAR.KDB and TICKLER.KDB read and written straight with the engine.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,20 +22,42 @@ namespace day_runs {
 
 namespace fs = whole_run::fs;
 
-// A Calendar record: the key of the serial day number, the date text, sixteen slots.
-inline std::string CalendarDay(int serial, const std::string& date,
-                               const std::map<int, std::string>& slots) {
-  std::string record(calendar_record_size, '\0');
+// The day file of either program as the engine opens it, and the size of its rows.
+struct DayFile {
+  const char* data_file;
+  std::uint16_t record_size;
+  int field_count;
+  const FieldDef* fields;
+  int row_size;
+};
+inline const DayFile kCalendarFile = {"CALENDAR.KDB", calendar_record_size, calendar_field_count,
+                                      calendar_fields, 41};
+inline const DayFile kTicklerFile = {"TICKLER.KDB", tickler_record_size, tickler_field_count,
+                                     tickler_fields, 61};
+
+// A day record: the key of the serial day number, the date text, the rows given.
+inline std::string DayRecord(const DayFile& file, int serial, const std::string& date,
+                             const std::map<int, std::string>& rows) {
+  std::string record(file.record_size, '\0');
   char key[8];
   std::snprintf(key, sizeof key, "%04d", serial);
   std::memcpy(record.data(), key, 4);
   std::memcpy(record.data() + 5, date.data(), date.size());
-  for (const auto& [slot, text] : slots) std::memcpy(record.data() + 14 + 41 * slot, text.data(), text.size());
+  for (const auto& [row, text] : rows) {
+    std::memcpy(record.data() + 14 + file.row_size * row, text.data(), text.size());
+  }
   return record;
 }
+inline std::string CalendarDay(int serial, const std::string& date,
+                               const std::map<int, std::string>& slots) {
+  return DayRecord(kCalendarFile, serial, date, slots);
+}
 
-// Slot i's text of a record.
-inline std::string SlotOf(const std::string& record, int i) { return record.c_str() + 14 + 41 * i; }
+// Row i's text of a record.
+inline std::string RowOf(const DayFile& file, const std::string& record, int i) {
+  return record.c_str() + 14 + file.row_size * i;
+}
+inline std::string SlotOf(const std::string& record, int i) { return RowOf(kCalendarFile, record, i); }
 
 inline std::unique_ptr<platform::Page> ReadShot(const fs::path& shot) {
   auto page = std::make_unique<platform::Page>();
@@ -118,14 +140,13 @@ class DayRunTest : public ::testing::Test {
   }
 
   // The stored days by key, read with the engine; empty when there is no file.
-  std::map<std::string, std::string> StoredDays() const {
+  std::map<std::string, std::string> StoredDays(const DayFile& file = kCalendarFile) const {
     std::map<std::string, std::string> stored;
     InData([&] {
-      Database* days =
-          Database::open("CALENDAR.KDB", "r", calendar_field_count, calendar_fields);
+      Database* days = Database::open(file.data_file, "r", file.field_count, file.fields);
       if (days == nullptr) return;
       if (Database::lock(days, 3) == 0 && Database::key_first(days, 0) == 0) {
-        std::string record(calendar_record_size, '\0');
+        std::string record(file.record_size, '\0');
         while (Database::get_record(days, record.data()) == 0) {
           stored[record.c_str()] = record;
           if (Database::key_next(days, 0) != 0) break;
@@ -136,15 +157,14 @@ class DayRunTest : public ::testing::Test {
     return stored;
   }
 
-  void StoreDays(const std::vector<std::string>& records) const {
+  void StoreDays(const std::vector<std::string>& records,
+                 const DayFile& file = kCalendarFile) const {
     InData([&] {
-      if (!fs::exists("CALENDAR.KDB")) {
-        ASSERT_EQ(Database::create("CALENDAR.KDB", calendar_record_size, calendar_field_count,
-                                   calendar_fields),
-                  0);
+      if (!fs::exists(file.data_file)) {
+        ASSERT_EQ(
+            Database::create(file.data_file, file.record_size, file.field_count, file.fields), 0);
       }
-      Database* days =
-          Database::open("CALENDAR.KDB", "r+", calendar_field_count, calendar_fields);
+      Database* days = Database::open(file.data_file, "r+", file.field_count, file.fields);
       ASSERT_NE(days, nullptr);
       ASSERT_EQ(Database::lock(days, 4), 0);
       for (const std::string& record : records) ASSERT_EQ(Database::insert(days, record.data()), 0);
@@ -152,12 +172,13 @@ class DayRunTest : public ::testing::Test {
     });
   }
 
-  // kavro-db check finds the Calendar's data file and its index sound.
-  void ExpectCalendarSound() const {
+  // kavro-db check finds the day file and its index sound.
+  void ExpectDaysSound(const DayFile& file) const {
     const whole_run::Result check = whole_run::run(
-        whole_run::built_program("kavro-db"), {"kavro-db", "check", "CALENDAR.KDB"}, data());
-    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+        whole_run::built_program("kavro-db"), {"kavro-db", "check", file.data_file}, data());
+    EXPECT_EQ(check.exit_code, 0) << file.data_file << ": " << check.out << check.err;
   }
+  void ExpectCalendarSound() const { ExpectDaysSound(kCalendarFile); }
 
  private:
   template <typename Action>
