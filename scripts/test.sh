@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test (the window test under its own Xvfb), twice: in build/
 # as the programs are shipped, and in build-asan/ with the address, undefined-behaviour and
-# leak sanitizers (clang). Arguments go to both ctest runs (-R NAME, say).
+# leak sanitizers (clang), where the fuzz programs are built too. Arguments go to both ctest
+# runs (-R NAME, say).
 #
 # The printing tests print through a printer system of their own: a CUPS scheduler started
 # here with a private configuration in build/print-system (socket, spool, logs), whose capture
@@ -12,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-      -DCMAKE_CXX_COMPILER=clang++ -DKAVRO_SANITIZE=ON >/dev/null
+      -DCMAKE_CXX_COMPILER=clang++ -DKAVRO_SANITIZE=ON -DKAVRO_FUZZ=ON >/dev/null
 cmake --build build-asan
 
 scheduler_pid= scheduler_scratch=
