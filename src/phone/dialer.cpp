@@ -416,11 +416,13 @@ int SendModemString(const char* s, bool show) {
     }
     if (echo < 0) return echo;
     SetBodyStyle(5);
-    if (show && (std::isdigit(echo) || echo == ':')) {
+    // A long dial string runs on past the status line, where the digits are no longer drawn.
+    const int width = platform::char_width(static_cast<unsigned char>(echo));
+    if (show && (std::isdigit(echo) || echo == ':') && x + width <= 400) {
       const char text[2] = {static_cast<char>(echo), '\0'};
       platform::draw_text(x, kStatusY, text);
     }
-    x += platform::char_width(static_cast<unsigned char>(echo)) + 2;
+    x += width + 2;
   }
   return 0;
 }
