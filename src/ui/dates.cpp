@@ -169,7 +169,9 @@ bool WorkingDateIsToday() {
 
 void DaySerial() {
   SharedState& s = shared_state;
-  if (s.date_year_index < 1 || s.date_year_index > kYearCount) {
+  // A day of the year outside its year would name another day: it has no serial number.
+  if (s.date_year_index < 1 || s.date_year_index > kYearCount || s.date_day_of_year < 1 ||
+      s.date_day_of_year > DaysInYear(s.date_year_index)) {
     s.day_serial = 0;
     return;
   }

@@ -47,6 +47,20 @@ TEST(DatesTest, SerialsWeekdaysAndDaysOfTheYear) {
   }
 }
 
+TEST(DatesTest, NoSerialForADayOutsideTheYearsHeld) {
+  struct Case {
+    int year_index, day_of_year;
+  };
+  const Case cases[] = {{0, 1}, {17, 1}, {2, 0}, {2, 366}, {3, 367}, {-1, 40}};
+  for (const Case& c : cases) {
+    reset_shared_state();
+    shared_state.date_year_index = static_cast<std::int16_t>(c.year_index);
+    shared_state.date_day_of_year = static_cast<std::int16_t>(c.day_of_year);
+    DaySerial();
+    EXPECT_EQ(shared_state.day_serial, 0) << c.year_index << " " << c.day_of_year;
+  }
+}
+
 TEST(DatesTest, EveryDayHeldHasTheNextSerialAndWeekday) {
   PlainDate date;
   ASSERT_TRUE(DateOfSerial(1, &date));
