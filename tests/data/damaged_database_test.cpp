@@ -109,8 +109,8 @@ class DamagedDatabase : public ::testing::Test {
     whole_run::Result check = kavro_db({"check", name}, dir());
     EXPECT_EQ(check.exit_code, 0) << check.out;
     EXPECT_TRUE(data_test::read_records(dir() / name, schema) == expected)
-        << repair.out << "records after the repair: "
-        << data_test::read_records(dir() / name, schema).size();
+        << repair.out
+        << "records after the repair: " << data_test::read_records(dir() / name, schema).size();
   }
 
   data_test::ScratchDirectory temporary_;
@@ -127,8 +127,7 @@ TEST_F(DamagedDatabase, NoCommandListsOrChangesADamagedPhoneList) {
     std::function<void()> apply;
     const char* fault;  // part of the fault that the refusal names
   } cases[] = {
-      {"the record count is 0",
-       [&] { put_at(dir() / "PHONE.KDB", record_header_count_offset, 0); },
+      {"the record count is 0", [&] { put_at(dir() / "PHONE.KDB", record_header_count_offset, 0); },
        "header counts 0 records"},
       {"the first leaf is the third",
        [&] { put_at(dir() / "PHONE.KDX", index_header_first_offset, leaves[2]); }, "first leaf"},
@@ -151,9 +150,10 @@ TEST_F(DamagedDatabase, NoCommandListsOrChangesADamagedPhoneList) {
     const std::string damaged_index = data_test::file_bytes(dir() / "PHONE.KDX");
 
     EXPECT_EQ(kavro_db({"check", "PHONE.KDB"}, dir()).exit_code, 1);
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"dump", "PHONE.KDB"}, {"export-phones", "out.csv"},
-          {"import-phones", "one.csv"}, {"import-phones", "one.csv", "--replace"}}) {
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"dump", "PHONE.KDB"},
+                                                    {"export-phones", "out.csv"},
+                                                    {"import-phones", "one.csv"},
+                                                    {"import-phones", "one.csv", "--replace"}}) {
       SCOPED_TRACE(command[0] + (command.size() > 2 ? " " + command[2] : ""));
       whole_run::Result result = kavro_db(command, dir());
       EXPECT_EQ(result.exit_code, 1);
@@ -189,17 +189,23 @@ TEST_F(DamagedDatabase, RepairKeepsEveryRecordIntactInTheDataFile) {
       {"the data file's record size is wrong", "SALESPLN.KDB",
        [&] { put_at(dir() / "SALESPLN.KDB", record_header_size_offset, 1500, 2); }},
       {"the data file's header is zeroed", "PHONE.KDB",
-       [&] { std::fstream file(dir() / "PHONE.KDB", std::ios::binary | std::ios::in | std::ios::out);
-             file.write(std::string(record_header_size, '\0').data(), record_header_size); }},
+       [&] {
+         std::fstream file(dir() / "PHONE.KDB", std::ios::binary | std::ios::in | std::ios::out);
+         file.write(std::string(record_header_size, '\0').data(), record_header_size);
+       }},
       {"the data file's header is zeroed and the index lost", "PHONE.KDB",
-       [&] { std::fstream file(dir() / "PHONE.KDB", std::ios::binary | std::ios::in | std::ios::out);
-             file.write(std::string(record_header_size, '\0').data(), record_header_size);
-             file.close();
-             fs::remove(dir() / "PHONE.KDX"); }},
+       [&] {
+         std::fstream file(dir() / "PHONE.KDB", std::ios::binary | std::ios::in | std::ios::out);
+         file.write(std::string(record_header_size, '\0').data(), record_header_size);
+         file.close();
+         fs::remove(dir() / "PHONE.KDX");
+       }},
       {"the record count is 0 and the free list starts at a live block, index lost", "PHONE.KDB",
-       [&] { put_at(dir() / "PHONE.KDB", record_header_count_offset, 0);
-             put_at(dir() / "PHONE.KDB", 0, 3);
-             fs::remove(dir() / "PHONE.KDX"); }},
+       [&] {
+         put_at(dir() / "PHONE.KDB", record_header_count_offset, 0);
+         put_at(dir() / "PHONE.KDB", 0, 3);
+         fs::remove(dir() / "PHONE.KDX");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
@@ -222,8 +228,8 @@ TEST_F(DamagedDatabase, TheModuleNeverWritesANewPlanOverALivePlan) {
   ASSERT_EQ(kavro_db({"init", "."}, dir()).exit_code, 0);
   const std::string before = data_test::file_bytes(dir() / "SALESPLN.KDB");
   put_at(dir() / "SALESPLN.KDB", 0, 16);
-  const fs::path shell = whole_run::write_argument_recorder(dir().parent_path() / "shell",
-                                                            dir().parent_path() / "shell-arguments");
+  const fs::path shell = whole_run::write_argument_recorder(
+      dir().parent_path() / "shell", dir().parent_path() / "shell-arguments");
   const fs::path script = dir().parent_path() / "keys.txt";
   // A first answer, F2 to save it, and a key for the error window.
   whole_run::write_file(script, "key 1\ntype first answer\nkey ENTER\nkey F2\nkey x\n");
@@ -241,9 +247,9 @@ TEST_F(DamagedDatabase, TheModuleNeverWritesANewPlanOverALivePlan) {
                             record_header_size, before.size() - record_header_size),
               0);
     EXPECT_EQ(after.size(), before.size());
-    EXPECT_EQ(Database::open((dir() / "SALESPLN.KDB").c_str(), "r", plans().field_count,
-                             plans().fields),
-              nullptr);
+    EXPECT_EQ(
+        Database::open((dir() / "SALESPLN.KDB").c_str(), "r", plans().field_count, plans().fields),
+        nullptr);
     EXPECT_EQ(engine_error, -62);
   }
   ExpectRepairedHolding("SALESPLN.KDB", plans(), plan_list);

@@ -73,9 +73,12 @@ std::size_t mutation_position(std::mt19937& random, const std::string& file,
                               std::size_t front_size) {
   std::size_t blocks = (file.size() - header_size) / block_size;
   switch (random() % 4) {
-    case 0: return random() % header_size;
-    case 1: return header_size + (random() % blocks) * block_size + random() % front_size;
-    default: return random() % file.size();
+    case 0:
+      return random() % header_size;
+    case 1:
+      return header_size + (random() % blocks) * block_size + random() % front_size;
+    default:
+      return random() % file.size();
   }
 }
 
@@ -115,7 +118,8 @@ TEST_P(MutationSweep, EveryMutationIsFlaggedOrSoundAndCostsNoIntactRecord) {
   const fs::path index = dir / index_file;
   {
     std::vector<std::string> records;
-    for (int i = 0; i < c.records; ++i) records.push_back(sweep_record(schema, (i * 37) % c.records));
+    for (int i = 0; i < c.records; ++i)
+      records.push_back(sweep_record(schema, (i * 37) % c.records));
     data_test::make_database(data, schema, records);
   }
   const std::string pristine_data = data_test::file_bytes(data);
@@ -217,7 +221,8 @@ TEST_P(MutationSweep, EveryMutationIsFlaggedOrSoundAndCostsNoIntactRecord) {
     std::set<std::string> kept_set(kept.begin(), kept.end());
     for (const std::string& record : intact) {
       EXPECT_EQ(kept_set.count(record), 1u)
-          << "repair lost \"" << data_test::text_of(record, schema.fields[0]) << "\"\n" << report;
+          << "repair lost \"" << data_test::text_of(record, schema.fields[0]) << "\"\n"
+          << report;
     }
     for (const std::string& backup : {data.string() + ".bak", index.string() + ".bak"}) {
       fs::remove(backup);

@@ -171,8 +171,7 @@ int run_import_phones(int argc, char** argv) {
 
 int run_export_phones(int argc, char** argv) {
   Arguments arguments;
-  if (!parse_arguments("export-phones", argc, argv, {"--dir", "--salvage"}, export_help,
-                       arguments))
+  if (!parse_arguments("export-phones", argc, argv, {"--dir", "--salvage"}, export_help, arguments))
     return 1;
   if (arguments.help) return 0;
   if (arguments.words.size() != 1) return fail("export-phones", "give one CSV file (see --help)");
@@ -191,7 +190,8 @@ int run_export_phones(int argc, char** argv) {
     return std::cout.flush() ? status : 1;
   }
   if (!write_file(file, text, problem)) return fail("export-phones", problem);
-  std::cout << (complete ? "exported " : "wrote the ") << counted(records.size(), "person", "people")
+  std::cout << (complete ? "exported " : "wrote the ")
+            << counted(records.size(), "person", "people")
             << (complete ? "" : " that could still be read") << " to " << file << "\n";
   return status;
 }

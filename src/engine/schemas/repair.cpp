@@ -163,11 +163,12 @@ std::uint16_t choose_record_size(const Bytes& file, const DatabaseSchema& schema
   const std::uint32_t fields_end = last_field.offset + last_field.length;
   const std::uint16_t stored = get_u16(&file[record_header_size_offset]);
   if (stored == schema.record_size) return stored;
-  bool possible = stored >= fields_end && stored <= 0xFFFF - record_link_size;
-  if (possible && held_blocks(file, stored) >= held_blocks(file, schema.record_size) &&
-      (held_blocks(file, stored) > 0 ||
-       (file.size() - record_header_size) % (stored + record_link_size) == 0))
-    return stored;
+  if (stored >= fields_end && stored <= 0xFFFF - record_link_size) {
+    // A longer record than the fields need is the header's to give, when the blocks agree.
+    const std::uint32_t held = held_blocks(file, stored);
+    const bool whole_blocks = (file.size() - record_header_size) % (stored + record_link_size) == 0;
+    if (held >= held_blocks(file, schema.record_size) && (held > 0 || whole_blocks)) return stored;
+  }
   lines.push_back("the header's record size " + std::to_string(stored) +
                   " does not fit the blocks; the blocks are read as records of " +
                   std::to_string(schema.record_size) + " bytes");
@@ -183,8 +184,8 @@ struct Found {
 
 // The live records of a data file image, by the rules at the top of this file.
 std::vector<Found> recover_records(const Bytes& file, const DatabaseSchema& schema,
-                                   const std::vector<SoundIndex>& sound,
-                                   std::uint16_t& record_size, std::vector<std::string>& lines) {
+                                   const std::vector<SoundIndex>& sound, std::uint16_t& record_size,
+                                   std::vector<std::string>& lines) {
   record_size = schema.record_size;
   if (file.size() < record_header_size) {
     lines.push_back("the data file is shorter than its header: no record can be read");
@@ -193,7 +194,8 @@ std::vector<Found> recover_records(const Bytes& file, const DatabaseSchema& sche
   record_size = choose_record_size(file, schema, lines);
   const RecordBlocks blocks = blocks_of(file, record_size);
   const std::size_t rest = (file.size() - record_header_size) % blocks.block_size;
-  if (rest != 0) lines.push_back(std::to_string(rest) + " bytes after the last whole block are ignored");
+  if (rest != 0)
+    lines.push_back(std::to_string(rest) + " bytes after the last whole block are ignored");
 
   // The chain's order first, as far as it goes; then every other block.
   std::vector<std::uint32_t> order;
@@ -233,16 +235,18 @@ std::vector<Found> recover_records(const Bytes& file, const DatabaseSchema& sche
   }
   std::string how;
   if (by_index > 0) how += std::to_string(by_index) + " named by the index";
-  if (by_chain > 0) how += (how.empty() ? "" : ", ") + std::to_string(by_chain) + " held by the record chain";
-  if (by_data > 0) how += (how.empty() ? "" : ", ") + std::to_string(by_data) + " found in blocks that hold data";
+  if (by_chain > 0)
+    how += (how.empty() ? "" : ", ") + std::to_string(by_chain) + " held by the record chain";
+  if (by_data > 0)
+    how += (how.empty() ? "" : ", ") + std::to_string(by_data) + " found in blocks that hold data";
   lines.push_back("kept " + std::to_string(found.size()) + " of the data file's " +
                   std::to_string(blocks.count) + " blocks as records" +
                   (how.empty() ? std::string() : " (" + how + ")"));
   if (!left_out.empty()) {
     lines.push_back("could not keep " + std::to_string(left_out.size()) +
                     " blocks that hold data but are neither in the index nor held by the record "
-                    "chain (a record whose update was cut short): block " + block_list(left_out) +
-                    "; they stay in the backup");
+                    "chain (a record whose update was cut short): block " +
+                    block_list(left_out) + "; they stay in the backup");
   }
   const std::uint32_t counted = get_u32(&file[record_header_count_offset]);
   if (counted != found.size()) {
@@ -278,9 +282,9 @@ void drop_duplicate_keys(std::vector<Found>& records, const DatabaseSchema& sche
       }
       const char* bytes = records[i].bytes.data() + field.offset;
       std::string value(bytes, strnlen(bytes, field.length));
-      lines.push_back("block " + std::to_string(records[i].block) + ", a second record with the key \"" +
-                      value + "\" in field " + std::to_string(f) +
-                      ", is left out (it stays in the backup)");
+      lines.push_back("block " + std::to_string(records[i].block) +
+                      ", a second record with the key \"" + value + "\" in field " +
+                      std::to_string(f) + ", is left out (it stays in the backup)");
     }
     records = std::move(kept);
   }
@@ -528,8 +532,8 @@ bool create_filled_database(const std::string& data_path, std::uint16_t record_s
                             const std::vector<std::string>& records, std::string& problem) {
   const int count = static_cast<int>(fields.size());
   auto failed = [&problem, &data_path](const char* what) {
-    problem = "cannot " + std::string(what) + " " + data_path + ": " +
-              engine_error_text(engine_error);
+    problem =
+        "cannot " + std::string(what) + " " + data_path + ": " + engine_error_text(engine_error);
     return false;
   };
   if (Database::create(data_path.c_str(), record_size, count, fields.data()) != 0) {
