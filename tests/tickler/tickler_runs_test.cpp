@@ -206,6 +206,75 @@ TEST_F(TicklerRunTest, APrintedDayGoesToTheReadyPrinterAndF4ExportsIt) {
   EXPECT_EQ(whole_run::read_file(data() / "TICKLER.TXT"), TheFile("tickler-day.txt"));
 }
 
+TEST_F(TicklerRunTest, F1DeletesTheStoredDayOnlyAfterYes) {
+  StoreDays({DayRecord(kTicklerFile, 1169, "03-14-97", {{0, "Going"}}),
+             DayRecord(kTicklerFile, 1175, "03-20-97", {{0, "Staying"}})},
+            kTicklerFile);
+  // No goes back to editing; Yes deletes March 14 and the Tickler ends.
+  Run("key 1\nkey F12\nkey 3\ntype a\nkey F1\nkey N\n" + ShotLine("refused") +
+          "key F1\nkey Y\n" + ShotLine("planner") + "key ESC\n",
+      {kMarch14});
+  EXPECT_GT(day_runs::CountOf(Shot("refused"), 170, 109, 559, 121, 5), 20);
+  const auto days = StoredDays(kTicklerFile);
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_EQ(Line(days.at("1175"), 0), "Staying");
+  ExpectDaysSound(kTicklerFile);
+}
+
+TEST_F(TicklerRunTest, TheDateTitleOpensTheChosenDayAfterAskingAboutUnsavedLines) {
+  // A click on the date line: the Select Date Menu over the day, March 20 chosen; the typed
+  // line of March 14 is saved first (S), and March 20 opens empty for its own line.
+  Run("key 1\nkey F12\nkey 1\ntype Before the move\nkey ENTER\nclick 320 90\n"
+      "type D\ntype C\ntype 2\ntype 0\nkey S\n" +
+          ShotLine("moved") + "type After the move\nkey ENTER\nkey F2\nkey ESC\n",
+      {kMarch14});
+  const auto days = StoredDays(kTicklerFile);
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(Line(days.at(kMarch14Key), 0), "Before the move");
+  EXPECT_EQ(Line(days.at("1175"), 0), "After the move");
+  ExpectShotMatchesGolden(Shot("moved"), "tickler-set-day");
+}
+
+TEST_F(TicklerRunTest, AWideLineIsShownCutInsideItsBoxButStoredWhole) {
+  // Sixty W are far wider than the 403 pixels of a line: nothing of them is drawn right of
+  // the box (x 560), and the stored line holds all sixty.
+  const std::string wide(60, 'W');
+  Run("key 1\nkey F12\nkey 1\ntype " + wide + "\n" + ShotLine("wide") + "key F2\nkey ESC\n",
+      {kMarch14});
+  EXPECT_GT(day_runs::CountOf(Shot("wide"), 156, 109, 559, 121, 5), 200);
+  EXPECT_EQ(day_runs::CountOf(Shot("wide"), 561, 108, 629, 122, 5), 0);
+  const auto days = StoredDays(kTicklerFile);
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_EQ(Line(days.at(kMarch14Key), 0), wide);
+}
+
+TEST_F(TicklerRunTest, FailuresAndAClockOutsideTheYearsHeldStoreNothing) {
+  struct Case {
+    const char* name;
+    std::vector<whole_run::Setting> clock;
+    const char* golden;
+  };
+  // A TICKLER.KDB that cannot be opened shows the database error of the Tickler's file and
+  // goes back to the main menu; a clock at 2026 names the years held and opens the Select
+  // Date Menu, which Esc leaves for the main menu.
+  const Case cases[] = {
+      {"cannot open", {kMarch14}, "tickler-error-opening"},
+      {"clock outside", {{"KAVRO_DATE", "2026-12-24"}}, "tickler-clock-outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool unreadable = std::string(c.name) == "cannot open";
+    if (unreadable) fs::create_directory(data() / "TICKLER.KDB");
+    Run("key 1\nkey F12\nkey 1\n" + ShotLine("notice") + "key SPACE\n" +
+            (unreadable ? "" : "key ESC\n") + ShotLine("menu") + "key ESC\nkey ESC\n",
+        c.clock);
+    ExpectShotMatchesGolden(Shot("notice"), c.golden);
+    ExpectShotMatchesGolden(Shot("menu"), "menu-tickler");
+    if (unreadable) fs::remove(data() / "TICKLER.KDB");
+    EXPECT_FALSE(fs::exists(data() / "TICKLER.KDB"));
+  }
+}
+
 TEST_F(TicklerRunTest, TheCalendarInsideTheTicklerLeavesItsLinesAndDateAsTheyWere) {
   // Seven lines typed, the cursor on line 8; F12 there does nothing. F11 opens the Calendar
   // over the Tickler, where Today's slot 16 (the cursor at line 16) is typed and saved; ESC
