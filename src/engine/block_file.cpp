@@ -3,6 +3,7 @@
 #include "engine/block_file.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -251,6 +252,8 @@ BlockFile* BlockFile::open(const char* path, const char* mode, std::uint16_t hea
   *file = BlockFile{};
   file->handle = handle;
   file->flags = flags;
+  file->path = path;
+  file->reopen_flags = open_mode & ~(O_CREAT | O_EXCL | O_TRUNC);
   file->header_size = header_size;
   file->block_size = block_size;
   file->buffer_count = buffer_count;
@@ -477,6 +480,43 @@ int BlockFile::flush(BlockFile* file) {
   return succeed();
 }
 
+namespace {
+
+int lock_error() { return errno == EAGAIN ? 11 : system_error(); }
+
+// Follows a rename over the file: while the locked handle is no longer the file its name
+// gives, that file is opened and locked in its place. The cache holds nothing modified, since
+// nothing is written without the lock and letting go of it writes the cache back.
+int follow_replaced_file(BlockFile* file, int wanted) {
+  while (true) {
+    const int named = file_is_named(file->handle, file->path.c_str());
+    if (named < 0) return fail(system_error());
+    // A file removed without a successor is worked on as it is.
+    if (named == 1 || access(file->path.c_str(), F_OK) != 0) return 0;
+    const int handle = file_open(file->path.c_str(), file->reopen_flags);
+    if (handle < 0) return fail(system_error());
+    file_close(file->handle);
+    file->handle = handle;
+    file->os_lock = 0;
+    if (file->buffer_count > 0) init_buffer_list(file);
+    if (file_lock(file->handle, wanted) != 0) return fail(lock_error());
+    file->os_lock = wanted;
+  }
+}
+
+}  // namespace
+
+int BlockFile::await_lock(BlockFile* file, int type, int milliseconds) {
+  if (check_handle(file) != 0) return -1;
+  if (type < 1 || type > 4) return fail(22);
+  if (check_lock_type(file->flags, type, -2) != 0) return -1;
+  const int wanted = (type == 1 || type == 3) ? 1 : 2;
+  if (file->os_lock == wanted) return succeed();
+  if (file_lock_wait(file->handle, wanted, milliseconds) != 0) return fail(lock_error());
+  file->os_lock = wanted;
+  return succeed();
+}
+
 int BlockFile::lock(BlockFile* file, int type) {
   if (check_handle(file) != 0) return -1;
   if (type == 0) {
@@ -492,9 +532,10 @@ int BlockFile::lock(BlockFile* file, int type) {
   if (check_lock_type(file->flags, type, -2) != 0) return -1;
   int wanted = (type == 1 || type == 3) ? 1 : 2;
   if (file->os_lock != wanted) {
-    if (file_lock(file->handle, wanted) != 0) return fail(errno == EAGAIN ? 11 : system_error());
+    if (file_lock(file->handle, wanted) != 0) return fail(lock_error());
     file->os_lock = wanted;
   }
+  if (follow_replaced_file(file, wanted) != 0) return -1;
   if (recompute_end_block(file) != 0) return -1;
   // Blocks and a header still only in the cache exist too.
   if (file->buffer_count > 0) {

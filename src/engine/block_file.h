@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int engine_slot_count = 20;  // each handle type has a fixed table of this many slots
 
@@ -44,6 +45,8 @@ struct BlockFile {
   BlockBuffer* buffer_table = nullptr;     // buffer_count + 1 entries
   std::uint8_t* buffer_storage = nullptr;  // H + buffer_count * B bytes: header, buffer 1, 2 ...
   int os_lock = 0;                         // advisory lock held: 0 none, 1 shared, 2 exclusive
+  std::string path;                        // as opened, to open the file again by its name
+  int reopen_flags = 0;                    // open(2) flags that open it again without creating
 
   // Opens a file. Modes: "r" read only, "r+" read and write (must exist), "c" create (fails
   // when it exists), "w+" create or truncate. Returns a handle into the fixed table, or null.
@@ -91,7 +94,13 @@ struct BlockFile {
   // waiting: a lock held by another process fails with 11. Types 1-4 re-read the file length.
   // The lock belongs to the process, as POSIX record locks do: closing any handle of the same
   // file in this process releases it too.
+  // A file that another program replaced by a rename while this one was not holding it (the
+  // handle no longer names the file on disk) is opened again by its name and locked there, so
+  // that nothing is read from or written into a file that has no name any more.
   static int lock(BlockFile* file, int type);
+  // Waits up to milliseconds for another process to let go of the file and takes its advisory
+  // lock (type as for lock, 1-4), to be completed by the next lock call. 11 on time-out.
+  static int await_lock(BlockFile* file, int type, int milliseconds);
 };
 
 // Little-endian helpers shared by the engine's layers and its checker.

@@ -195,6 +195,18 @@ int read_header(BTreeIndex* index) {
   return 0;
 }
 
+// The header as an open finds it: an update flag seen without a lock is judged as the record
+// file's is (another program's change in progress is judged when the index is locked).
+int read_header_at_open(BTreeIndex* index) {
+  if (read_header(index) == 0) return 0;
+  if (engine_error != -42) return -1;
+  if (BlockFile::lock(index->file, 1) != 0) return engine_error == 11 ? succeed() : -1;
+  int result = read_header(index);
+  int error = engine_error;
+  BlockFile::lock(index->file, 0);
+  return result == 0 ? succeed() : fail(error);
+}
+
 // ---- Cursor and search ----
 
 void clear_cursor(BTreeIndex* index) {
@@ -633,7 +645,7 @@ BTreeIndex* BTreeIndex::open(const char* path, const char* mode, int descriptor_
     return nullptr;
   }
   index->flags = flags;
-  int result = read_header(index);
+  int result = read_header_at_open(index);
   if (result == 0 && (order_of(index) <= 2 || key_size_of(index) == 0 ||
                       index_block_size(order_of(index), key_size_of(index)) > 0xFFFF))
     result = fail(-49);

@@ -236,6 +236,13 @@ int Database::close(Database* database) {
   return succeed();
 }
 
+int Database::await_lock(Database* database, int type, int milliseconds) {
+  if (check_handle(database) != 0) return -1;
+  if (type < 1 || type > 4) return fail(22);
+  if (check_lock_type(database->flags, type, -63) != 0) return -1;
+  return BlockFile::await_lock(database->records->file, type, milliseconds);
+}
+
 int Database::lock(Database* database, int type) {
   if (check_handle(database) != 0) return -1;
   if (check_lock_type(database->flags, type, -63) != 0) return -1;

@@ -47,6 +47,9 @@ struct Database {
   // 0 unlocks (indexes in reverse order, then the data file); 1/3 read, 2/4 write (data file
   // first, then the indexes in field order).
   static int lock(Database* database, int type);
+  // Waits up to milliseconds for another process to let go of the data file, for a lock of
+  // this type (1-4) that the next lock call completes: 0 when it let go, -1 with 11 when not.
+  static int await_lock(Database* database, int type, int milliseconds);
 
   // Inserts a record after the current one and its keys; -67 when a unique field's value is
   // taken (nothing written). The new record becomes current. The data file's update flag stays

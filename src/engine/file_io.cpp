@@ -2,10 +2,13 @@
 #include "engine/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,87 @@ bool fault_due(FileFault kind, long number) {
     return true;
   }
   return false;
+}
+
+// A held file: the handle whose lock holds it, and the file it is.
+struct Hold {
+  int handle;
+  int type;
+  dev_t device;
+  ino_t inode;
+};
+std::vector<Hold> holds;
+
+struct flock whole_file(int type) {
+  struct flock lock = {};
+  lock.l_type = static_cast<short>(type == 0 ? F_UNLCK : type == 1 ? F_RDLCK : F_WRLCK);
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // the whole file, however long it grows
+  lock.l_pid = 0;
+  return lock;
+}
+
+// A timed wait is a waiting lock request that a timer of this thread interrupts.
+constexpr int kLockTimerSignal = 5;  // above SIGRTMIN
+extern "C" void on_lock_timer(int) {}
+
+// Makes the lock request `command` (F_SETLK or F_OFD_SETLK) and, when milliseconds > 0, its
+// waiting form, cut off after that time. Refusals and time-outs give errno EAGAIN.
+int request_lock(int handle, int command, struct flock lock, int milliseconds) {
+  int result;
+  if (milliseconds <= 0) {
+    do {
+      result = ::fcntl(handle, command, &lock);
+    } while (result < 0 && errno == EINTR);
+  } else {
+    static const bool installed = [] {
+      struct sigaction action = {};
+      action.sa_handler = on_lock_timer;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = 0;  // no restart: the signal ends the waiting request
+      return sigaction(SIGRTMIN + kLockTimerSignal, &action, nullptr) == 0;
+    }();
+    struct sigevent event = {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGRTMIN + kLockTimerSignal;
+    event._sigev_un._tid = gettid();
+    timer_t timer;
+    if (!installed || timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) return -1;
+    struct itimerspec due = {};
+    due.it_value.tv_sec = milliseconds / 1000;
+    due.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    timer_settime(timer, 0, &due, nullptr);
+    const int waiting = command == F_SETLK ? F_SETLKW : F_OFD_SETLKW;
+    result = ::fcntl(handle, waiting, &lock);
+    const int reason = errno;
+    timer_delete(timer);
+    errno = reason;
+    // A deadlock the kernel sees is only two programs' turns crossing: wait again later.
+    if (result < 0 && (errno == EINTR || errno == EDEADLK)) errno = EAGAIN;
+  }
+  // Some systems report a conflicting lock as EACCES; callers see one code for "locked".
+  if (result < 0 && errno == EACCES) errno = EAGAIN;
+  return result;
+}
+
+// The hold on the handle's file, or null.
+const Hold* hold_of(int handle) {
+  if (holds.empty()) return nullptr;
+  struct stat status;
+  if (::fstat(handle, &status) != 0) return nullptr;
+  for (const Hold& hold : holds) {
+    if (hold.device == status.st_dev && hold.inode == status.st_ino) return &hold;
+  }
+  return nullptr;
+}
+
+int lock_handle(int handle, int type, int milliseconds) {
+  if (type != 0) {
+    const Hold* hold = hold_of(handle);
+    if (hold != nullptr && hold->type >= type) return 0;
+  }
+  return request_lock(handle, F_SETLK, whole_file(type), milliseconds);
 }
 
 }  // namespace
@@ -99,19 +183,53 @@ int file_sync(int handle) {
   return ::fdatasync(handle);
 }
 
-int file_lock(int handle, int type) {
-  struct flock lock = {};
-  lock.l_type = type == 0 ? F_UNLCK : type == 1 ? F_RDLCK : F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;  // the whole file, however long it grows
-  int result;
-  do {
-    result = ::fcntl(handle, F_SETLK, &lock);
-  } while (result < 0 && errno == EINTR);
-  // Some systems report a conflicting lock as EACCES; callers see one code for "locked".
-  if (result < 0 && errno == EACCES) errno = EAGAIN;
-  return result;
+int file_lock(int handle, int type) { return lock_handle(handle, type, 0); }
+
+int file_lock_wait(int handle, int type, int milliseconds) {
+  return lock_handle(handle, type, milliseconds);
+}
+
+int file_is_named(int handle, const char* path) {
+  struct stat opened;
+  struct stat named;
+  if (::fstat(handle, &opened) != 0) return -1;
+  if (::stat(path, &named) != 0) return errno == ENOENT ? 0 : -1;
+  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino ? 1 : 0;
+}
+
+int file_hold(const char* path, int type, int milliseconds) {
+  while (true) {
+    const int handle = file_open(path, type == 2 ? O_RDWR : O_RDONLY);
+    if (handle < 0) return -1;
+    if (const Hold* hold = hold_of(handle); hold != nullptr && hold->type >= type) {
+      file_close(handle);
+      return 0;
+    }
+    if (request_lock(handle, F_OFD_SETLK, whole_file(type), milliseconds) != 0) {
+      const int reason = errno;
+      file_close(handle);
+      errno = reason;
+      return -1;
+    }
+    // Held; but a program that replaced the file while this one waited has given it a new one.
+    const int named = file_is_named(handle, path);
+    struct stat status;
+    if (named == 1 && ::fstat(handle, &status) == 0) {
+      holds.push_back({handle, type, status.st_dev, status.st_ino});
+      return 0;
+    }
+    const int reason = errno;
+    file_close(handle);
+    if (named < 0) {
+      errno = reason;
+      return -1;
+    }
+  }
+}
+
+void file_release_holds() {
+  for (const Hold& hold : holds) file_close(hold.handle);
+  holds.clear();
 }
 
 void inject_file_fault(FileFault fault, long nth, bool persistent) {

@@ -24,7 +24,26 @@ off_t file_length(int handle);
 int file_sync(int handle);
 // An advisory lock on the whole file without waiting: type 0 releases, 1 shared, 2 exclusive.
 // Returns 0, or -1 with errno EAGAIN when another process holds a conflicting lock.
+// A file the program holds (file_hold) is granted at once when the hold is at least as
+// strong, without a lock of the handle's own.
 int file_lock(int handle, int type);
+// As file_lock, but waits up to milliseconds for another process to let go of the file; the
+// kernel hands the lock over the moment it is free. -1 with errno EAGAIN when the time ran out.
+int file_lock_wait(int handle, int type, int milliseconds);
+
+// 1 when the handle's file is still the one path names, 0 when path now names another file
+// (one renamed over it) or none, -1 with errno when the handle cannot be looked at.
+int file_is_named(int handle, const char* path);
+
+// Holds a lock (1 shared, 2 exclusive) on the whole file at path for as long as the program
+// works on it through any number of handles: a lock of a handle of its own that closing the
+// program's other handles of the file does not release, as it does their own locks. Waits up
+// to milliseconds for another process to let go. A file replaced by a rename while it was
+// awaited is held under its new name. 0, or -1 with errno (EAGAIN when the file is in use,
+// ENOENT when there is none).
+int file_hold(const char* path, int type, int milliseconds);
+// Lets go of every held file.
+void file_release_holds();
 
 // Faults a test can inject. The countdown counts only the calls the fault applies to: writes for
 // short_write and no_space, syncs for sync_failure, reads for read_failure.

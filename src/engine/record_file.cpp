@@ -93,6 +93,19 @@ int read_header(RecordFile* records) {
   return 0;
 }
 
+// The header as an open finds it. Without a lock the update flag may be another program's
+// change in progress: a file that another program keeps from being read is being changed and
+// is judged when it is locked; otherwise the header is read again under a read lock.
+int read_header_at_open(RecordFile* records) {
+  if (read_header(records) == 0) return 0;
+  if (engine_error != -22) return -1;
+  if (BlockFile::lock(records->file, 1) != 0) return engine_error == 11 ? succeed() : -1;
+  int result = read_header(records);
+  int error = engine_error;
+  BlockFile::lock(records->file, 0);
+  return result == 0 ? succeed() : fail(error);
+}
+
 }  // namespace
 
 int RecordFile::create(const char* path, std::uint16_t record_size) {
@@ -143,7 +156,7 @@ RecordFile* RecordFile::open(const char* path, const char* mode) {
     return nullptr;
   }
   records->flags = flags;
-  int result = read_header(records);
+  int result = read_header_at_open(records);
   // A record size outside 4 .. 65527 cannot come from create: the header is damaged.
   if (result == 0 && (size_of(records) < 4 || size_of(records) > 0xFFFF - record_link_size))
     result = fail(-29);

@@ -80,8 +80,23 @@ Database* OpenPlans(const char* mode) {
   return_to_shell(1);
 }
 
-void LockForWriting(Database* plans) {
-  if (plans == nullptr || lock_with_retry(plans, 4) != 0) FailAndLeave(19);
+// Locks the plans for a change. False when another user's module kept them through every
+// attempt; any other failure leaves the module.
+bool LockForWriting(Database* plans) {
+  if (plans == nullptr) FailAndLeave(19);
+  if (lock_with_retry(plans, 4) == 0) return true;
+  if (engine_error != 11) FailAndLeave(19);
+  return false;
+}
+
+// The plans stayed in use by another user: the window says so (the engine's error is still
+// 11), nothing is stored, and the plan stays in plan_record for the screen to go on with.
+bool GiveWay(Database* plans, bool progress_open) {
+  show_database_error(19);
+  Database::close(plans);
+  if (progress_open) ShowBusyMessage(200);
+  if (shared_state.action_code == 95) shared_state.action_code = 15;
+  return false;
 }
 
 void ClosePlans(Database* plans) {
@@ -185,7 +200,7 @@ void LoadPlan() {
   ClosePlans(plans);
 }
 
-void SavePlan() {
+bool SavePlan() {
   SharedState& s = shared_state;
   Database* plans = OpenPlans("r+");
   const int open_error = plans == nullptr ? engine_error : 0;
@@ -203,7 +218,7 @@ void SavePlan() {
       FormPlanKey(s.plan_record, PlanCustomerName(s.plan_record).c_str(), 1);
       s.action_code = 95;
     } else {
-      LockForWriting(plans);
+      if (!LockForWriting(plans)) return GiveWay(plans, progress_open);
       // Every number taken: the plan cannot be stored, which the user must be told.
       if (!TakeLowestFreeNumber(plans)) FailAndLeave(53);
     }
@@ -213,7 +228,7 @@ void SavePlan() {
     if (!ConfirmDelete()) {
       ShowMessage(100);
       if (plans != nullptr) ClosePlans(plans);
-      return;
+      return false;
     }
     ShowBusyMessage(1);
     progress_open = true;
@@ -223,7 +238,7 @@ void SavePlan() {
   // plan, the edited one, or files flagged for the data tool's repair with the plan in them.
   bool replaced = false;
   if (s.action_code == 5 || s.action_code == 50) {
-    LockForWriting(plans);
+    if (!LockForWriting(plans)) return GiveWay(plans, progress_open);
     const int found = Database::key_search(plans, 0, s.plan_record);
     if (found < 0) FailAndLeave(100);
     if (found == 1 && s.action_code == 50 && Database::remove(plans) != 0) FailAndLeave(53);
@@ -246,8 +261,10 @@ void SavePlan() {
         return_to_shell(1);
       }
       ShowMessage(6);
+      // Another user's module may make the file at the same moment; then it is used as found.
       if (Database::create(kPlanFile, salespln_record_size, salespln_field_count,
-                           salespln_fields) != 0)
+                           salespln_fields) != 0 &&
+          engine_error != 17)
         FailAndLeave(49);
       plans = OpenPlans("r+");
       if (plans == nullptr) {
@@ -255,7 +272,9 @@ void SavePlan() {
         return_to_shell(1);
       }
       ShowMessage(100);
-      if (s.action_code != 15) LockForWriting(plans);
+      if (s.action_code != 15 && !LockForWriting(plans)) return GiveWay(plans, progress_open);
+      // Plans stored by others since the file was found missing keep their numbers.
+      if (s.action_code == 95 && !TakeLowestFreeNumber(plans)) FailAndLeave(53);
     }
     if (s.action_code == 95) s.action_code = 15;
     if (Database::insert(plans, PlanRecordBuffer(plans).data()) != 0) FailAndLeave(53);
@@ -266,6 +285,7 @@ void SavePlan() {
   // Only a panel this call opened has an area to give back.
   if (progress_open && s.action_code != 45 && s.action_code != 10) ShowBusyMessage(200);
   s.last_key = 0;
+  return true;
 }
 
 std::int32_t CountPlans() {

@@ -363,6 +363,11 @@ void PrintFromScreen(int phase) {
   DrawScreenPrinterKeycon();
 }
 
+void RedrawPhaseScreen(int phase, const PhaseForm& form) {
+  FilledBox(15, 11, 79, 629, 339);
+  DrawWholePhaseScreen(phase, form);
+}
+
 // The phase screen of `phase` (0 Prospect .. 4 Closing) until a key ends it.
 void RunPhase(int phase) {
   const PlanPhase& table = plan_phases[phase];
@@ -419,7 +424,11 @@ void RunPhase(int phase) {
     switch (key) {
       case kF2:
         SetActionFromPhaseSet();
-        SavePlan();
+        if (!SavePlan()) {
+          // Another user kept the plans in use: the answers stay on the form for F2 again.
+          RedrawPhaseScreen(phase, form);
+          continue;
+        }
         shared_state.screen_result = 0;
         return;
       case kF8:
@@ -434,8 +443,8 @@ void RunPhase(int phase) {
       case kF1:
         if (!EditingPlan()) continue;
         shared_state.action_code = 50;
-        SavePlan();
-        if (shared_state.screen_result == 97) return;
+        // Not deleted: the answer was no, or another user kept the plans in use.
+        if (SavePlan()) return;
         shared_state.screen_result = 0;
         shared_state.action_code = 5;
         continue;
@@ -445,8 +454,7 @@ void RunPhase(int phase) {
         shared_state.action_code = 99;
         return;
       default:
-        FilledBox(15, 11, 79, 629, 339);
-        DrawWholePhaseScreen(phase, form);
+        RedrawPhaseScreen(phase, form);
         continue;
     }
   }

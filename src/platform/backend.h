@@ -26,6 +26,9 @@ class Backend {
   virtual void poll_input() = 0;
   // Waits until the BIOS tick count has grown by ticks; no input is handed to the program.
   virtual void pause(int ticks) = 0;
+  // The program waited this long in real time for another process (wait_real_ticks): a
+  // virtual clock moves on by as much; a window takes its events and shows the page when due.
+  virtual void waited(std::uint64_t milliseconds) = 0;
   // Time since the program started, in milliseconds.
   virtual std::uint64_t milliseconds() = 0;
 

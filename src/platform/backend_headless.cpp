@@ -48,6 +48,8 @@ class HeadlessBackend : public Backend {
     clock_ = milliseconds_for_tick(target);
   }
 
+  void waited(std::uint64_t milliseconds) override { clock_ += milliseconds; }
+
   std::uint64_t milliseconds() override { return clock_; }
 
   void move_pointer(int, int) override {}

@@ -209,6 +209,11 @@ class SdlBackend : public Backend {
     }
   }
 
+  void waited(std::uint64_t) override {
+    pump_events();  // a close request waits for the next input poll
+    present_when_due();
+  }
+
   std::uint64_t milliseconds() override { return real_milliseconds(); }
 
   void move_pointer(int x, int y) override {

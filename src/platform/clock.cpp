@@ -2,6 +2,7 @@
 // when headless), and the DOS date and time, which KAVRO_DATE can fix for repeatable runs.
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -88,6 +89,23 @@ void pause_ticks(int ticks) {
   }
   std::uint32_t target = bios_ticks() + static_cast<std::uint32_t>(ticks);
   while (bios_ticks() < target) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+bool wait_real_ticks(int ticks, const std::function<bool(int milliseconds)>& wait) {
+  if (ticks <= 0) return false;
+  Backend* backend = current_backend();
+  const std::uint64_t start = real_milliseconds();
+  const std::uint64_t end = start + (static_cast<std::uint64_t>(ticks) * 10000 + 181) / 182;
+  // A window takes its events between slices of the wait.
+  constexpr std::uint64_t kSlice = 20;
+  bool came = false;
+  for (std::uint64_t now = start; !came && now < end; now = real_milliseconds()) {
+    const std::uint64_t slice = std::min(end - now, kSlice);
+    const std::uint64_t before = now;
+    came = wait(static_cast<int>(slice));
+    if (backend != nullptr) backend->waited(real_milliseconds() - before);
+  }
+  return came;
 }
 
 DateTime now() {

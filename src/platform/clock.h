@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -9,6 +10,13 @@ inline constexpr double kTicksPerSecond = 18.2;
 
 std::uint32_t bios_ticks();  // ticks since the program started
 void pause_ticks(int ticks);  // real time on a window, virtual time when headless
+
+// A pause that another process fills, such as its save of a file this program waits for: up
+// to `ticks` ticks of real time on every backend, headless too, where the virtual clock then
+// moves on by the time that passed. `wait` is handed the milliseconds left and blocks for at
+// most that long; it returns true when what it waits for has come, which ends the pause early.
+// True when it came.
+bool wait_real_ticks(int ticks, const std::function<bool(int milliseconds)>& wait);
 
 struct DateTime {
   int year;     // e.g. 1996

@@ -1,5 +1,7 @@
 // lock_with_retry against a lock held by another process, counting the attempts the system
-// sees: this test program stands in for fcntl to count the lock requests made through it.
+// sees: this test program stands in for fcntl to count the lock requests made through it. The
+// module runs headless here, with its virtual clock, which must not hurry a wait for another
+// process: that is real time.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,14 +9,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdarg>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "data_support.h"
 #include "engine/engine_test_support.h"
 #include "engine/schemas/databases.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -57,6 +65,9 @@ namespace fs = std::filesystem;
 class LockWithRetry : public ::testing::Test {
  protected:
   void SetUp() override {
+    setenv("KAVRO_VIDEO", "headless", 1);
+    unsetenv("KAVRO_SCRIPT");
+    platform::start_graphics();
     dir_ = fs::path(::testing::TempDir()) / ("kavro-lock-" + std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -66,6 +77,7 @@ class LockWithRetry : public ::testing::Test {
   void TearDown() override {
     holder_.reset();
     fs::remove_all(dir_);
+    platform::stop_backend();
   }
 
   static const DatabaseSchema& schema() { return *find_database_schema("PHONE.KDB"); }
@@ -83,15 +95,23 @@ class LockWithRetry : public ::testing::Test {
     ASSERT_TRUE(holder_->took()) << "the child could not lock the database";
   }
 
-  // Calls lock_with_retry and counts the lock requests it made.
+  // Calls lock_with_retry and counts the lock requests it made, and the real seconds and the
+  // clock ticks it took.
   int counted_lock(Database* database, int type, int& requests) {
     lock_requests = 0;
     counting = true;
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint32_t start_ticks = platform::bios_ticks();
     int result = lock_with_retry(database, type);
+    seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ticks_ = platform::bios_ticks() - start_ticks;
     counting = false;
     requests = lock_requests;
     return result;
   }
+
+  double seconds_ = 0;
+  std::uint32_t ticks_ = 0;
 
   fs::path dir_;
   fs::path data_;
@@ -120,8 +140,33 @@ TEST_F(LockWithRetry, TriesExactlyOneHundredTimesWhileAnotherProcessHoldsTheLock
     EXPECT_EQ(engine_error, 11);
     // Each attempt stops at the data file, which the other process holds.
     EXPECT_EQ(requests, 100);
+    // A tick's wait of real time between two attempts, headless too, where the clock follows.
+    EXPECT_GE(seconds_, 99 / platform::kTicksPerSecond - 0.05);
+    EXPECT_LT(seconds_, 99 / platform::kTicksPerSecond + 2.0);
+    EXPECT_GE(ticks_, 98u);
     Database::close(database);
   }
+}
+
+TEST_F(LockWithRetry, TakesTheLockAsSoonAsTheOtherProcessLetsGo) {
+  hold_lock_in_another_process();
+  Database* database = open("r+");
+  ASSERT_NE(database, nullptr);
+  std::thread letting_go([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    holder_->release();
+  });
+  int requests = 0;
+  EXPECT_EQ(counted_lock(database, 4, requests), 0) << engine_error_text(engine_error);
+  letting_go.join();
+  EXPECT_EQ(engine_error, 0);
+  // Handed over on the release, not at the next whole tick of a poll.
+  EXPECT_GE(seconds_, 0.45);
+  EXPECT_LT(seconds_, 1.0);
+  // One attempt a tick while it was held (about nine), then the one that completes the lock.
+  EXPECT_GE(requests, 3);
+  EXPECT_LE(requests, 14);
+  Database::close(database);
 }
 
 TEST_F(LockWithRetry, GivesUpAfterOneAttemptOnAnyOtherFailure) {
@@ -146,7 +191,9 @@ TEST_F(LockWithRetry, SucceedsOnceTheOtherProcessLetsGo) {
   Database* database = open("r");
   ASSERT_NE(database, nullptr);
   int requests = 0;
+  lock_pause_ticks = 0;  // the refusal at once: the attempt after it is what counts here
   ASSERT_EQ(counted_lock(database, 3, requests), -1);
+  lock_pause_ticks = 1;
   holder_->release();
   EXPECT_EQ(counted_lock(database, 3, requests), 0);
   EXPECT_EQ(requests, 2);

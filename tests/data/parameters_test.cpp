@@ -403,7 +403,7 @@ TEST_F(Parameters, AFailedSaveOnAFullDiskShowsErrors53And73) {
   EXPECT_EQ(failed_save[1], error_73);
 }
 
-TEST_F(Parameters, ALockHeldElsewhereShowsError71AndGivesTheDatabaseBack) {
+TEST_F(Parameters, ALockHeldElsewhereShowsTheInUseWindowAndGivesTheDatabaseBack) {
   MakeParameters({parameters_record(0, 3, "415", 77, 2, "07")});
   LockHolder holder([] {
     Database* database =
@@ -413,14 +413,20 @@ TEST_F(Parameters, ALockHeldElsewhereShowsError71AndGivesTheDatabaseBack) {
   ASSERT_TRUE(holder.took());
 
   const std::string failed_read = ShotOfWindow([] { read_parameters(); });
-  const std::string error_71 = ShotOfWindow([] { show_database_error(71); });
+  // Locking code 71 after a lock that stayed taken: the in-use window.
+  const std::string in_use = ShotOfWindow([] {
+    engine_error = 11;
+    show_database_error(71);
+  });
   EXPECT_FALSE(failed_read.empty());
-  EXPECT_EQ(failed_read, error_71);
+  EXPECT_EQ(failed_read, in_use);
   // More failed reads than there are database slots: each gives its slot back.
   std::string keys;
   for (int i = 0; i < 25; ++i) keys += "key ENTER\n";
   Script(keys);
+  lock_pause_ticks = 0;  // the 25 refusals at once, not five seconds each
   for (int i = 0; i < 25; ++i) read_parameters();
+  lock_pause_ticks = 1;
   holder.release();
   Database* database = Database::open("KAVPARAM.KDB", "r", schema().field_count, schema().fields);
   EXPECT_NE(database, nullptr) << engine_error_text(engine_error);

@@ -405,7 +405,7 @@ TEST_F(PlanRecordsTest, DatabaseFailuresShowTheirWindowAndLeave) {
          FillPlan("ACME", "b");
          shared_state.action_code = 15;
        },
-       SavePlan, "message-371"},
+       [] { SavePlan(); }, "message-371"},
       {"full disk",
        [] {
          SaveNewPlan("ACME", "a");
@@ -413,7 +413,7 @@ TEST_F(PlanRecordsTest, DatabaseFailuresShowTheirWindowAndLeave) {
          shared_state.action_code = 15;
          inject_file_fault(FileFault::no_space, 1, true);
        },
-       SavePlan, "dberror-53"},
+       [] { SavePlan(); }, "dberror-53"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

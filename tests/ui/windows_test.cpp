@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/error.h"
 #include "engine/schemas/database_windows.h"
 #include "frame/shared_state.h"
 #include "platform/backend.h"
@@ -753,3 +754,39 @@ TEST_F(WindowTest, DatabaseWindowsLookAsReviewed) {
 }
 
 }  // namespace
+
+TEST_F(WindowTest, ALockThatStayedTakenShowsTheDatabaseInUse) {
+  struct Case {
+    int code;
+    const char* database;
+  };
+  const Case cases[] = {{19, "Sales Cycle Planner"}, {17, "Calendar"}, {18, "Activity Tickler"},
+                        {12, "Phone List"},          {61, "Help"},     {71, "Organizer Parameters"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "locking code " << c.code);
+    std::memset(platform::page(0).pixel, 0, sizeof(platform::Page::pixel));
+    engine_error = 11;
+    ShowWhileWaiting("dbinuse-lines", "key SPACE", [&] { show_database_error(c.code); });
+    const auto shown = SavePage();
+    SetHeadingStyle(5);
+    WriteLine(131, {{c.database, 4}});
+    WriteLine(148, {{"Database in Use", 5}});
+    WriteLine(165, {{"Please Try Again", 4}});
+    EXPECT_TRUE(PageUnchanged(shown));
+  }
+  // Any other lock failure is the error window of the code.
+  std::memset(platform::page(0).pixel, 0, sizeof(platform::Page::pixel));
+  engine_error = -62;
+  ShowWhileWaiting("dberror-lines", "key SPACE", [&] { show_database_error(19); });
+  const auto shown = SavePage();
+  SetHeadingStyle(5);
+  WriteLine(131, {{"Error", 4}, {"Locking", 5}}, platform::text_width(" ") + 4);
+  WriteLine(148, {{"Sales Cycle Planner", 4}});
+  WriteLine(165, {{"Database", 5}});
+  EXPECT_TRUE(PageUnchanged(shown));
+
+  PaintPlainScreen();
+  engine_error = 11;
+  ShowWhileWaiting("dbinuse-19", "key SPACE", [] { show_database_error(19); });
+  ExpectMatchesGolden("dbinuse-19");
+}

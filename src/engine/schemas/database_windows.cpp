@@ -2,6 +2,9 @@
 // the middle of the screen naming what failed, answered with any key.
 #include "engine/schemas/database_windows.h"
 
+#include <string_view>
+
+#include "engine/error.h"
 #include "frame/screen_store.h"
 #include "platform/text.h"
 #include "ui/drawing.h"
@@ -62,12 +65,28 @@ ErrorLines LinesOfCode(int code) {
   }
 }
 
+// Another program kept the database through every attempt: nothing is wrong with it, so the
+// window names it as in use, not as an error.
+void ShowDatabaseInUse(const char* database) {
+  const int y = 115;
+  OpenStatusWindow();
+  SetHeadingStyle(5);
+  DrawCentredPieces(320, y + 16, {{database, 4}});
+  DrawCentredPieces(320, y + 33, {{"Database in Use", 5}});
+  DrawCentredPieces(320, y + 50, {{"Please Try Again", 4}});
+  CloseStatusWindow();
+}
+
 }  // namespace
 
 void show_database_error(int code) {
   const int y = 115;
-  OpenStatusWindow();
   const ErrorLines lines = LinesOfCode(code);
+  if (engine_error == 11 && std::string_view(lines.operation) == "Locking") {
+    ShowDatabaseInUse(lines.database);
+    return;
+  }
+  OpenStatusWindow();
   SetHeadingStyle(5);
   const int space = platform::text_width(" ") + 4;
   DrawCentredPieces(320, code == 100 ? y + 22 : y + 16,

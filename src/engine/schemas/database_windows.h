@@ -5,6 +5,9 @@
 
 // The "Status Window" naming the failed operation and the database by code (7 .. 73 by
 // operation and database, 100 a failed key search, 250 a pop-up that cannot save the screen).
+// A locking code (12, 17, 18, 19, 61, 71) shown while the engine's error is 11, that is after
+// lock_with_retry found the database taken by another program through all its attempts, gives
+// the "in use" window instead: the database's name, "Database in Use", "Please Try Again".
 void show_database_error(int code);
 
 // "Error Opening / NAME Database / Database Doesn't Exist": code 10 the help database,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/error.h"
+#include "platform/clock.h"
 
 const DatabaseSchema program_databases[program_database_count] = {
     {"SALESPLN.KDB", salespln_record_size, salespln_field_count, salespln_fields},
@@ -31,10 +32,18 @@ const DatabaseSchema* find_database_schema(const char* data_file_name) {
   return nullptr;
 }
 
+int lock_pause_ticks = 1;
+
 int lock_with_retry(Database* database, int type) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 1; attempt <= lock_attempts; ++attempt) {
     if (Database::lock(database, type) == 0) return 0;
     if (engine_error != 11) return -1;
+    if (attempt == lock_attempts) break;
+    // Another user's save or list holds the file: wait a tick for it to let go, in real time
+    // even when headless, handed the lock the moment it is free.
+    platform::wait_real_ticks(lock_pause_ticks, [database, type](int milliseconds) {
+      return Database::await_lock(database, type, milliseconds) == 0;
+    });
   }
   engine_error = 11;
   return -1;

@@ -103,6 +103,12 @@ extern const DatabaseSchema program_databases[program_database_count];
 const DatabaseSchema* find_database_schema(const char* data_file_name);
 
 // Locks an open database (type 1 for MONTHS.KDB, 3 to read, 4 to write), trying up to 100
-// times while another process holds the lock (engine error 11). Another failure returns -1 at
-// once; after the 100th refusal the engine error is 11 and the result -1.
+// times while another process holds the lock (engine error 11). Between two attempts it waits
+// its turn for up to a clock tick of real time, taking the lock as soon as the other process
+// lets go, so a refusal comes only after about five seconds in use by another. Another
+// failure returns -1 at once; after the 100th refusal the engine error is 11 and the result -1.
+constexpr int lock_attempts = 100;
+// The ticks waited between two attempts, 1; a test of what follows a refusal may set 0 to have
+// the attempts made at once.
+extern int lock_pause_ticks;
 int lock_with_retry(Database* database, int type);
