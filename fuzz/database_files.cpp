@@ -86,7 +86,8 @@ void walk(const fs::path& data_path, const DatabaseSchema& schema, std::size_t i
       Database::open(data_path.c_str(), "r", schema.field_count, schema.fields);
   if (database == nullptr) return;
   if (lock_with_retry(database, 3) == 0 && Database::key_first(database, 0) == 0) {
-    std::string record(schema.record_size, '\0');
+    // A record is as long as the data file says, which may be longer than the schema's.
+    std::string record(RecordFile::record_size(database->records), '\0');
     for (std::size_t steps = 0; Database::get_record(database, record.data()) == 0; ++steps) {
       if (steps > index_size / 5) broken("a walk in key order ends");
       if (Database::key_next(database, 0) != 0) break;
