@@ -101,23 +101,6 @@ bool PhoneEntryEmpty(int entry) {
   return first < ' ' || first >= 127;
 }
 
-void DrawPhoneListScreen() {
-  ClearWorkArea(15);
-  DrawScreenTitle(" Dial Phone Number Select Name Menu ", 320, 50);
-  DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal, 575,
-                      45);
-  shared_state.screen_code = 99;
-  DrawKeyconBar(5);
-  if (KeyconDisplayOn()) {
-    DrawKeyKeycon(5, 525, 45);
-  } else {
-    FilledBox(15, 11, 290, 629, 339);
-    DrawHelpKeycon(kKeyconNormal, 525, 45);
-    DrawKeyKeycon(10, 575, 305);
-  }
-  ResetListPosition();
-}
-
 // ---------------------------------------------------------------------------------------------
 // The card.
 
@@ -192,7 +175,7 @@ std::int32_t CountPhones() {
 
 void RunPhoneList() {
   SetUpScreenPointer(620, 300);
-  DrawPhoneListScreen();
+  DrawListScreen(" Dial Phone Number Select Name Menu ", 320);
   const std::int32_t count = CountPhones();
   DrawScrollBars(count);
   FillPhonePage(count);
