@@ -6,9 +6,10 @@
 #
 # The printing tests print through a printer system of their own: a CUPS scheduler started
 # here with a private configuration in build/print-system (socket, spool, logs), whose capture
-# backend appends each job to the file its queue's device names. CUPS_SERVER points the tests
-# at it and KAVRO_TEST_PRINT_CAPTURE names the folder their queues may capture into; the tests
-# make their own queues. It is stopped by its process id however this ends.
+# backend appends each job to the file its queue's device names (a report backend plays a
+# printer in trouble). CUPS_SERVER points the tests at it and KAVRO_TEST_PRINT_CAPTURE names
+# the folder their queues may capture into; the tests make their own queues. It is stopped by
+# its process id however this ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -61,14 +62,20 @@ start_print_scheduler() {
     user=$(id -un) group=$(id -gn)
   fi
   chmod 1777 "$dir/capture"
-  # The system's helpers, and the capture backend: capture:/PATH appends each job to PATH.
+  # The system's helpers and two backends: capture:/PATH appends each job to PATH, and
+  # report:REASON takes each job as a printer in trouble would, reporting that state reason.
   ln -s /usr/lib/cups/daemon /usr/lib/cups/notifier "$dir/bin/"
   cat > "$dir/bin/backend/capture" <<'EOF'
 #!/bin/sh
 [ $# -eq 0 ] && { echo 'direct capture "Unknown" "Capture into a file"'; exit 0; }
 exec cat "${6:-/dev/stdin}" >> "${DEVICE_URI#capture:}"
 EOF
-  chmod 755 "$dir/bin/backend/capture"
+  cat > "$dir/bin/backend/report" <<'EOF'
+#!/bin/sh
+[ $# -eq 0 ] && { echo 'direct report "Unknown" "Report a state reason"'; exit 0; }
+echo "STATE: +${DEVICE_URI#report:}" >&2
+EOF
+  chmod 755 "$dir/bin/backend/capture" "$dir/bin/backend/report"
   cat > "$dir/conf/cupsd.conf" <<EOF
 Listen $socket
 LogLevel warn

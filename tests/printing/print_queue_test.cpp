@@ -1,7 +1,8 @@
 // Printing through a real printer system: the scheduler that scripts/test.sh starts (CUPS_SERVER
 // names its socket), with a raw queue of each test's own whose capture backend appends every
 // job to a file in KAVRO_TEST_PRINT_CAPTURE. Plan reports arrive byte for byte, and a stopped or
-// rejecting queue reads as the printer windows expect. Without that scheduler the tests skip.
+// rejecting queue, or one whose printer reports trouble, reads as the printer windows expect.
+// Without that scheduler the tests skip.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "planner/plan_printing.h"
 #include "planner/plan_test_support.h"
@@ -29,22 +31,29 @@ class PrintQueueTest : public PlanTest {
     if (capture == nullptr || std::getenv("CUPS_SERVER") == nullptr) {
       GTEST_SKIP() << "no print scheduler of the tests (scripts/test.sh starts one)";
     }
-    static int queues = 0;
-    queue_ = "kavro-test-" + std::to_string(getpid()) + "-" + std::to_string(++queues);
-    output_ = fs::path(capture) / (queue_ + ".out");
-    ASSERT_EQ(Admin("lpadmin -p " + queue_ + " -E -v capture:" + output_.string() + " -m raw"), "");
+    output_ = fs::path(capture) / ("kavro-test-" + std::to_string(getpid()) + ".out");
+    queue_ = AddQueue("capture:" + output_.string());
     setenv("KAVRO_LPT1", queue_.c_str(), 1);
     unsetenv("KAVRO_LPT1_STATUS");
   }
 
   void TearDown() override {
-    if (!queue_.empty()) {
-      Admin("lpadmin -x " + queue_);
-      fs::remove(output_);
-    }
+    for (const std::string& queue : queues_) Admin("lpadmin -x " + queue);
+    if (!output_.empty()) fs::remove(output_);
     unsetenv("KAVRO_LPT1");
     unsetenv("LPDEST");
     PlanTest::TearDown();
+  }
+
+  // A new raw queue, enabled and taking jobs, on the device; its name ("" when it failed).
+  std::string AddQueue(const std::string& device) {
+    const std::string queue = "kavro-test-" + std::to_string(getpid()) + "-" +
+                              std::to_string(queues_.size() + 1);
+    const std::string said = Admin("lpadmin -p " + queue + " -E -v " + device + " -m raw");
+    EXPECT_EQ(said, "");
+    if (!said.empty()) return "";
+    queues_.push_back(queue);
+    return queue;
   }
 
   // Runs a command of the printer system; "" when it succeeded, otherwise what it said.
@@ -65,8 +74,9 @@ class PrintQueueTest : public PlanTest {
     return whole_run::read_file(output_);
   }
 
-  std::string queue_;
+  std::string queue_;  // the queue of LPT1, capturing into output_
   fs::path output_;
+  std::vector<std::string> queues_;
 };
 
 TEST_F(PrintQueueTest, PlanReportsArriveByteForByte) {
@@ -130,6 +140,37 @@ TEST_F(PrintQueueTest, StoppedOrRejectingQueueIsNotAvailable) {
   whole_run::write_file("SALESPLN.PRN", "accepted\r\n\f");
   EXPECT_EQ(platform::send_file_to_lpt1("SALESPLN.PRN"), 0);
   EXPECT_EQ(Captured(11), "accepted\r\n\f") << "nothing of the refused file";
+}
+
+TEST_F(PrintQueueTest, TroubleThePrinterReportsReadsAsTheStatusByte) {
+  // The report backend takes each job and reports the reason, as a printer in trouble does.
+  struct Case {
+    const char* reason;
+    int status;
+  };
+  const Case cases[] = {{"media-empty-error", 0x30}, {"media-jam-error", 0x18}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const std::string queue = AddQueue(std::string("report:") + c.reason);
+    ASSERT_NE(queue, "");
+    setenv("KAVRO_LPT1", queue.c_str(), 1);
+    EXPECT_EQ(platform::lpt1_status(), 0x90) << "ready until a job meets the trouble";
+    whole_run::write_file("SALESPLN.PRN", "the plan\r\n\f");
+    ASSERT_EQ(platform::send_file_to_lpt1("SALESPLN.PRN"), 0);
+    int status = 0x90;
+    for (int wait = 0; wait < 300 && status == 0x90; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      status = platform::lpt1_status();
+    }
+    EXPECT_EQ(status, c.status);
+  }
+
+  // Out of paper: the user is told twice, and the report is not printed.
+  setenv("KAVRO_LPT1", queues_.at(1).c_str(), 1);
+  Script("key SPACE\nkey SPACE\n");
+  shared_state.printer_state = 1;
+  EXPECT_EQ(check_printer(9), 1);
+  EXPECT_EQ(shared_state.printer_state, 0);
 }
 
 }  // namespace
