@@ -8,6 +8,7 @@
 #include "calendar/date_list.h"
 #include "calendar/day_records.h"
 #include "calendar/day_screen.h"
+#include "calendar/day_screen_parts.h"
 #include "frame/shared_state.h"
 #include "menus/main_menu.h"
 #include "platform/dos.h"
@@ -18,33 +19,9 @@
 
 namespace {
 
-void DropTransfer() {
-  shared_state.transfer_state = 0;
-  shared_state.transfer_count = 0;
-  std::memset(shared_state.transfer_order, 0, sizeof shared_state.transfer_order);
-}
-
 void ReturnToMenuNotice() {
   ClearWorkArea(3);
   ShowMessage(21);
-}
-
-// The Select Date Menu for a new schedule or a transfer's target. False when it was left
-// without a date.
-bool ChooseDate() {
-  SharedState& s = shared_state;
-  const std::int16_t action = s.action_code;
-  const std::int16_t view = s.view_mode;
-  ShowMessage(403);
-  s.saved_action_code = 0;
-  SelectDate();
-  if (s.saved_action_code == 99) {
-    DropTransfer();
-    return false;
-  }
-  s.action_code = action;
-  s.view_mode = view;
-  return true;
 }
 
 // Today's Calendar on a clock outside the years held: the user is told which years they are,
@@ -60,7 +37,7 @@ bool RunDays() {
   SharedState& s = shared_state;
   while (true) {
     if ((s.action_code == 15 && s.view_mode != 1) || s.action_code == 25) {
-      if (!ChooseDate()) return true;
+      if (!SelectDayDate(403)) return true;
     }
     open_day_screen();
     if (s.action_code == 99) return true;

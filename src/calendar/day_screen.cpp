@@ -38,6 +38,7 @@ namespace {
 constexpr int kSlots = 16;
 constexpr int kSlotChars = 40;
 constexpr int kSlotWidth = 228;
+constexpr int kCalendarReport = 7;
 // The printer keycon ends the editor with "<", which is F2's code as well.
 constexpr unsigned char kPrintKey = '<';
 
@@ -120,9 +121,7 @@ void PlaceTransferredEvents() {
     OutlineBox(5, SlotX(i) - 2, SlotY(i), SlotX(i) + 230, SlotY(i) + 14);
     DrawSlotText(i, slot);
   }
-  std::memset(s.transfer_order, 0, sizeof s.transfer_order);
-  s.transfer_count = 0;
-  s.transfer_state = 0;
+  DropTransfer();
 }
 
 void DrawDayScreen() {
@@ -134,34 +133,9 @@ void DrawDayScreen() {
 
 // --- Saving and the day change ----------------------------------------------------------------
 
-// The save of F2 and of the save question. A day stored under another date than the one it was
-// loaded from (its date changed through the title) is moved: the earlier date's copy goes once
-// the new one is stored. False when nothing was stored (the user kept the stored day, or a
-// failure was shown); the slots on screen stay for the user to go on.
-bool SaveShownDay() {
-  DaySerial();
-  const int serial = shared_state.day_serial;
-  text_from_date(Book());
-  make_day_key(Book());
-  const bool same_day = loaded_day.serial != 0 && loaded_day.serial == serial;
-  if (save_day(Book(), same_day) != kDaySaved) return false;
-  if (loaded_day.serial != 0 && loaded_day.serial != serial) {
-    delete_day_serial(Book(), loaded_day.serial);
-  }
-  RememberLoadedDay(Book(), loaded_day, serial);
-  shared_state.date_changed_by_title = 0;
-  return true;
-}
-
-// Asks whether to save a day that differs from what was loaded. True to go on (saved, or the
-// user chose Exit), false to stay on the day (the save did not store).
-bool SaveQuestionAnswered() {
-  if (!DayDiffersFromLoaded(Book(), loaded_day)) return true;
-  shared_state.screen_result = 81;
-  ShowMessage(5);
-  const bool save = shared_state.screen_result == 97;
-  shared_state.screen_result = 0;
-  return !save || SaveShownDay();
+bool SaveDay() { return SaveShownDay(Book(), loaded_day, shared_state.date_changed_by_title); }
+bool SaveQuestion() {
+  return SaveQuestionAnswered(Book(), loaded_day, shared_state.date_changed_by_title);
 }
 
 // F7 and F8: the day before or after. Returns true when edit_day is to return.
@@ -176,7 +150,7 @@ bool ChangeDay(int delta) {
       after.day == before.day) {
     return false;
   }
-  if (!SaveQuestionAnswered()) return false;
+  if (!SaveQuestion()) return false;
   SetWorkingDate(after);
   if (EditForm() && s.view_mode != 1) {
     s.action_code = 58;
@@ -199,39 +173,9 @@ void ChangeDateThroughTitle() {
 
 // --- The event transfer ---------------------------------------------------------------------
 
-// F9 after events were chosen: their texts go into the transfer table in the order they were
-// chosen, empty ones left out. True when edit_day is to return for the target date.
+// F9 after events were chosen. True when the screen is to return for the target date.
 bool EndSelection() {
-  SharedState& s = shared_state;
-  int count = 0;
-  for (int n = 1; n <= s.transfer_count; ++n) {
-    for (int i = 0; i < kSlots; ++i) {
-      if (s.transfer_order[i] != n || !SlotFilled(i)) continue;
-      ++count;
-      std::memset(transfer_texts()[count], 0, sizeof transfer_texts()[count]);
-      std::strncpy(transfer_texts()[count], DayRow(Book(), i), kSlotChars);
-    }
-  }
-  if (count == 0) {
-    ShowEmptyTransferNotice();
-    for (int i = 0; i < kSlots; ++i) {
-      if (s.transfer_order[i] != 0) DrawOneSlot(i);
-    }
-    DrawTransferKeycon(false);
-    std::memset(s.transfer_order, 0, sizeof s.transfer_order);
-    s.transfer_count = 0;
-    s.transfer_state = 0;
-    return false;
-  }
-  // The source day's own changes are not dropped unasked on the way to the target.
-  if (!SaveQuestionAnswered()) return false;
-  s.transfer_count = static_cast<std::int16_t>(count);
-  ClearDayRows(Book());
-  std::memset(s.transfer_order, 0, sizeof s.transfer_order);
-  ClearWorkArea(7);
-  s.action_code = 25;
-  s.transfer_state = 7779;
-  return true;
+  return EndTransferSelection(Book(), loaded_day, shared_state.date_changed_by_title, DrawOneSlot, 7779);
 }
 
 // --- Command keys ---------------------------------------------------------------------------
@@ -246,48 +190,6 @@ void SetHelpTopic() {
     s.help_topic[2] = static_cast<char>('5' + s.view_mode);
     s.help_topic[3] = '\0';
   }
-}
-
-// F1: the stored day of the screen is deleted after the question. True when edit_day returns.
-bool DeleteShownDay() {
-  SharedState& s = shared_state;
-  s.screen_result = 83;
-  ShowMessage(5);
-  const bool yes = s.screen_result == 97;
-  s.screen_result = 0;
-  if (!yes) return false;
-  if (loaded_day.serial != 0 && delete_day_serial(Book(), loaded_day.serial) != kDaySaved) return false;
-  ClearWorkArea(15);
-  s.action_code = 50;
-  ShowBusyMessage(1);
-  platform::pause_ticks(9);
-  ShowBusyMessage(200);
-  s.action_code = 99;
-  return true;
-}
-
-// F4: the day goes to CALENDAR.TXT; editing goes on.
-void ExportShownDay() {
-  shared_state.action_code = 45;
-  ShowBusyMessage(5);
-  print_calendar();
-  platform::pause_ticks(18);
-  ShowBusyMessage(200);
-  shared_state.action_code = 5;
-}
-
-// The printer keycon: the day on screen is printed after the printer check.
-void PrintShownDay() {
-  SharedState& s = shared_state;
-  if (check_printer(7) == 1) {
-    DrawDayPrinterKeycon();
-  } else {
-    s.action_code = 10;
-    print_calendar();
-    DrawDayPrinterKeycon();
-  }
-  s.action_code = 5;
-  s.print_from_screen = 0;
 }
 
 }  // namespace
@@ -375,35 +277,20 @@ void edit_day() {
   SharedState& s = shared_state;
   SetHelpTopic();
   s.current_line = 1;
-  const int start_form = s.start_kind == 2 ? 5 : 15;
   while (true) {
     const int i = s.current_line - 1;
-    s.action_code = static_cast<std::int16_t>(EditForm() ? 5 : start_form);
-    std::memset(s.edit_buffer, 0, sizeof s.edit_buffer);
-    if (SlotFilled(i)) {
-      s.action_code = 5;
-      std::strncpy(s.edit_buffer, DayRow(Book(), i), kSlotChars);
-    }
-    s.field_back = 0;
+    BeginRowEdit(Book(), EditForm());
     const int x = SlotX(i);
     const int y = s.current_line <= 8 ? 93 + 22 * s.current_line : 22 * s.current_line - 83;
     EditField(kSlotChars, x, y, x + kSlotWidth);
-    s.action_code = static_cast<std::int16_t>(EditForm() ? 5 : 15);
-
     const unsigned char key = s.last_key;
-    // Every way out but Esc keeps what the line now holds.
-    if (FieldEditKept()) {
-      StoreEditedRow(Book(), i);
-      DrawOneSlot(i);
-    }
+    if (KeepRowEdit(Book(), EditForm())) DrawOneSlot(i);
     if (s.field_back == 5) {
       ChangeDateThroughTitle();
       continue;
     }
     if (key == kF9 && s.transfer_state == 99) {
-      s.transfer_state = 0;
-      s.transfer_count = 0;
-      std::memset(s.transfer_order, 0, sizeof s.transfer_order);
+      DropTransfer();
       DrawTransferKeycon(false);
       continue;
     }
@@ -419,44 +306,29 @@ void edit_day() {
       if (EndSelection()) return;
       continue;
     }
-    if (s.field_exit == 9) {
-      if (s.clicked_field >= 1 && s.clicked_field <= kSlots) s.current_line = s.clicked_field;
-      continue;
-    }
-    if (s.field_back == 1 || s.field_back == 3) {
-      s.current_line = static_cast<std::int16_t>(std::max(1, s.current_line - 1));
-      continue;
-    }
-    if (s.field_exit != 2 && s.field_exit != 1) {
-      s.current_line = static_cast<std::int16_t>(std::min(kSlots, s.current_line + 1));
-      continue;
-    }
+    if (MoveBetweenRows(kSlots)) continue;
 
     // A command key.
     if (key == kPrintKey && s.print_from_screen == 99) {
-      PrintShownDay();
+      PrintShownDay(kCalendarReport, print_calendar);
       continue;
     }
     switch (key) {
       case kEsc:
-        s.transfer_state = 0;
-        s.transfer_count = 0;
-        std::memset(s.transfer_order, 0, sizeof s.transfer_order);
+        DropTransfer();
         s.action_code = 99;
         return;
       case kF1:
-        if (EditForm() && DeleteShownDay()) return;
-        continue;
+        if (!EditForm() || !DeleteShownDay(Book(), loaded_day)) continue;
+        s.action_code = 99;
+        return;
       case kF2:
-        if (!SaveShownDay()) continue;
-        ClearWorkArea(15);
-        ShowBusyMessage(1);
-        platform::pause_ticks(9);
-        ShowBusyMessage(200);
+        if (!SaveDay()) continue;
+        ShowSavedNotice();
         s.action_code = 99;
         return;
       case kF4:
-        if (EditForm()) ExportShownDay();
+        if (EditForm()) ExportShownDay(print_calendar);
         continue;
       default:
         // Keys the day screen does not serve leave everything as it is.

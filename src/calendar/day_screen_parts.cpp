@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "calendar/day_records.h"
+#include "calendar/transfer_window.h"
 #include "frame/shared_state.h"
 #include "help/help_screens.h"
 #include "platform/clock.h"
@@ -13,8 +14,10 @@
 #include "platform/text.h"
 #include "printing/printer.h"
 #include "printing/report_writer.h"
+#include "ui/date_select.h"
 #include "ui/dates.h"
 #include "ui/drawing.h"
+#include "ui/field_editor.h"
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
 #include "ui/windows.h"
@@ -104,6 +107,58 @@ void StoreEditedRow(const DayBook& book, int row) {
   std::memcpy(text, cleaned.data(), std::min<std::size_t>(cleaned.size(), book.row_size - 1));
 }
 
+void BeginRowEdit(const DayBook& book, bool edit_form) {
+  SharedState& s = shared_state;
+  const char* row = DayRow(book, s.current_line - 1);
+  s.action_code = static_cast<std::int16_t>(edit_form || s.start_kind == 2 ? 5 : 15);
+  std::memset(s.edit_buffer, 0, sizeof s.edit_buffer);
+  if (row[0] != '\0') {
+    s.action_code = 5;
+    std::strncpy(s.edit_buffer, row, book.row_size - 1);
+  }
+  s.field_back = 0;
+}
+
+bool KeepRowEdit(const DayBook& book, bool edit_form) {
+  shared_state.action_code = static_cast<std::int16_t>(edit_form ? 5 : 15);
+  if (!FieldEditKept()) return false;
+  StoreEditedRow(book, shared_state.current_line - 1);
+  return true;
+}
+
+bool MoveBetweenRows(int rows) {
+  SharedState& s = shared_state;
+  if (s.field_exit == 9) {
+    if (s.clicked_field >= 1 && s.clicked_field <= rows) s.current_line = s.clicked_field;
+    return true;
+  }
+  if (s.field_back == 1 || s.field_back == 3) {
+    s.current_line = static_cast<std::int16_t>(std::max(1, s.current_line - 1));
+    return true;
+  }
+  if (s.field_exit != 2 && s.field_exit != 1) {
+    s.current_line = static_cast<std::int16_t>(std::min(rows, s.current_line + 1));
+    return true;
+  }
+  return false;
+}
+
+bool SelectDayDate(int notice) {
+  SharedState& s = shared_state;
+  const std::int16_t action = s.action_code;
+  const std::int16_t view = s.view_mode;
+  if (notice != 0) ShowMessage(notice);
+  s.saved_action_code = 0;
+  SelectDate();
+  if (s.saved_action_code == 99) {
+    DropTransfer();
+    return false;
+  }
+  s.action_code = action;
+  s.view_mode = view;
+  return true;
+}
+
 void DrawRowText(int x, int y, const char* text, int max_width) {
   std::string shown;
   int width = 0;
@@ -129,6 +184,116 @@ bool DayDiffersFromLoaded(const DayBook& book, const LoadedDay& loaded) {
     if (DayRowText(book, i) != std::string(loaded.rows[i])) return true;
   }
   return false;
+}
+
+bool SaveShownDay(const DayBook& book, LoadedDay& loaded, std::int16_t& moved) {
+  DaySerial();
+  const int serial = shared_state.day_serial;
+  text_from_date(book);
+  make_day_key(book);
+  const bool same_day = loaded.serial != 0 && loaded.serial == serial;
+  if (save_day(book, same_day) != kDaySaved) return false;
+  if (loaded.serial != 0 && loaded.serial != serial) delete_day_serial(book, loaded.serial);
+  RememberLoadedDay(book, loaded, serial);
+  moved = 0;
+  return true;
+}
+
+bool SaveQuestionAnswered(const DayBook& book, LoadedDay& loaded, std::int16_t& moved) {
+  if (!DayDiffersFromLoaded(book, loaded)) return true;
+  shared_state.screen_result = 81;
+  ShowMessage(5);
+  const bool save = shared_state.screen_result == 97;
+  shared_state.screen_result = 0;
+  return !save || SaveShownDay(book, loaded, moved);
+}
+
+bool DeleteShownDay(const DayBook& book, const LoadedDay& loaded) {
+  SharedState& s = shared_state;
+  s.screen_result = 83;
+  ShowMessage(5);
+  const bool yes = s.screen_result == 97;
+  s.screen_result = 0;
+  if (!yes) return false;
+  if (loaded.serial != 0 && delete_day_serial(book, loaded.serial) != kDaySaved) return false;
+  ClearWorkArea(15);
+  s.action_code = 50;
+  ShowBusyMessage(1);
+  platform::pause_ticks(9);
+  ShowBusyMessage(200);
+  return true;
+}
+
+void ShowSavedNotice() {
+  ClearWorkArea(15);
+  ShowBusyMessage(1);
+  platform::pause_ticks(9);
+  ShowBusyMessage(200);
+}
+
+void ExportShownDay(void (*print_day)()) {
+  shared_state.action_code = 45;
+  ShowBusyMessage(5);
+  print_day();
+  platform::pause_ticks(18);
+  ShowBusyMessage(200);
+  shared_state.action_code = 5;
+}
+
+void PrintShownDay(int program, void (*print_day)()) {
+  SharedState& s = shared_state;
+  if (check_printer(program) != 1) {
+    s.action_code = 10;
+    print_day();
+  }
+  DrawDayPrinterKeycon();
+  s.action_code = 5;
+  s.print_from_screen = 0;
+}
+
+void DropTransfer() {
+  SharedState& s = shared_state;
+  s.transfer_state = 0;
+  s.transfer_count = 0;
+  std::memset(s.transfer_order, 0, sizeof s.transfer_order);
+}
+
+int TakeTransferTexts(const DayBook& book) {
+  SharedState& s = shared_state;
+  int count = 0;
+  for (int n = 1; n <= s.transfer_count; ++n) {
+    for (int i = 0; i < book.row_count; ++i) {
+      if (s.transfer_order[i] != n || DayRow(book, i)[0] == '\0') continue;
+      ++count;
+      std::memset(transfer_texts()[count], 0, sizeof transfer_texts()[count]);
+      std::strncpy(transfer_texts()[count], DayRow(book, i), book.row_size - 1);
+    }
+  }
+  return count;
+}
+
+bool EndTransferSelection(const DayBook& book, LoadedDay& loaded, std::int16_t& moved,
+                          void (*draw_row)(int), int placing) {
+  SharedState& s = shared_state;
+  const int count = TakeTransferTexts(book);
+  if (count == 0) {
+    ShowEmptyTransferNotice();
+    for (int i = 0; i < book.row_count; ++i) {
+      if (s.transfer_order[i] != 0) draw_row(i);
+    }
+    DrawTransferKeycon(false);
+    DropTransfer();
+    return false;
+  }
+  // The source day's own changes are not dropped unasked on the way to the target.
+  if (!SaveQuestionAnswered(book, loaded, moved)) return false;
+  s.transfer_count = static_cast<std::int16_t>(count);
+  ClearDayRows(book);
+  std::memset(s.transfer_order, 0, sizeof s.transfer_order);
+  ClearWorkArea(7);
+  s.action_code = 25;
+  s.transfer_state = static_cast<std::int16_t>(placing);
+  return true;
 }
 
 bool PrintDayReport(int program, const char* print_file, const std::string& text) {

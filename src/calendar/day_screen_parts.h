@@ -3,6 +3,7 @@
 // day as it was loaded (for the save question), and the printing run of a day's report.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct DayBook;
@@ -34,6 +35,21 @@ void DrawDayKeycons(bool edit_form);
 // one blank) into row `row` of the working record, at most row_size - 1 characters.
 void StoreEditedRow(const DayBook& book, int row);
 
+// Before EditField on row current_line: the form's action_code (5 in the edit form, else by
+// start_kind; 5 for a row that holds text, whose text is then in the edit buffer).
+void BeginRowEdit(const DayBook& book, bool edit_form);
+// After EditField: the form's action_code again, and the row keeps what its field now holds
+// unless the field was left with Esc. True when the row was stored (the caller redraws it).
+bool KeepRowEdit(const DayBook& book, bool edit_form);
+// The moves between rows after EditField: a click into another row, back up a row, on to the
+// next row (at most `rows`). True when current_line was moved and the loop edits it.
+bool MoveBetweenRows(int rows);
+
+// The Select Date Menu for a day screen's date, after the notice `notice` (0 none);
+// action_code and view_mode stay as they were. False, with any transfer dropped, when it was
+// left without a date.
+bool SelectDayDate(int notice);
+
 // A row's text at (x, y) in the current style, cut after the last character that keeps the
 // sum of (character width + 1) within max_width pixels; the stored text stays whole.
 void DrawRowText(int x, int y, const char* text, int max_width);
@@ -47,6 +63,42 @@ struct LoadedDay {
 void RememberLoadedDay(const DayBook& book, LoadedDay& loaded, int serial);
 // True when the rows of the working record differ from the loaded ones.
 bool DayDiffersFromLoaded(const DayBook& book, const LoadedDay& loaded);
+
+// The save of F2 and of the save question: the working record under the working date's key,
+// replacing without asking only the stored day it was loaded from; a day moved to another
+// date through its title leaves no copy under the earlier date. `moved` (the program's
+// date_changed_by_title) is cleared. False when nothing was stored (the user kept the stored
+// day, or a failure was shown); the rows in memory stay for the user to go on.
+bool SaveShownDay(const DayBook& book, LoadedDay& loaded, std::int16_t& moved);
+// Asks whether to save a day that differs from what was loaded (message 5, Save / Exit).
+// True to go on (saved, or Exit), false to stay on the day (the save did not store).
+bool SaveQuestionAnswered(const DayBook& book, LoadedDay& loaded, std::int16_t& moved);
+// F1: after the question, the stored day the screen was loaded from is deleted and "Deleting"
+// shown over a cleared work area; action_code is 50 then. True when it was deleted.
+bool DeleteShownDay(const DayBook& book, const LoadedDay& loaded);
+// "Saving" over a cleared work area, after a save that ends the day screen.
+void ShowSavedNotice();
+// F4 in the edit form: "Exporting" while print_day writes the export (action_code 45), then
+// action_code 5 again.
+void ExportShownDay(void (*print_day)());
+// The printer keycon: after the printer check of the program, print_day prints the day shown
+// (action_code 10); then the printer keycon is redrawn and action_code is 5 again.
+void PrintShownDay(int program, void (*print_day)());
+
+// F9 after rows were chosen for a transfer. When no chosen row holds text: the notice, the
+// chosen rows drawn plain again (draw_row), the transfer keycon normal, no transfer, false.
+// Otherwise, after the save question, the texts go into transfer_texts, the rows are emptied
+// in memory (the stored day keeps them), the work area is cleared, action_code becomes 25 and
+// transfer_state `placing`: true, and the screen returns for the target date. False, too,
+// when the save question kept the user on the day.
+bool EndTransferSelection(const DayBook& book, LoadedDay& loaded, std::int16_t& moved,
+                          void (*draw_row)(int), int placing);
+
+// No event transfer: its state, count and chosen rows cleared.
+void DropTransfer();
+// F9 after rows were chosen for a transfer: their texts go into transfer_texts in the order
+// they were chosen, empty rows left out. Returns how many.
+int TakeTransferTexts(const DayBook& book);
 
 // The printing run of a day's report (program 7 Calendar, 8 Activity Tickler): the text is
 // written into the print file; a print from the Print action makes its printer check first

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "calendar/date_list.h"
+#include "calendar/day_screen_parts.h"
 #include "frame/shared_state.h"
 #include "menus/main_menu.h"
 #include "tickler/tickler_screen.h"
@@ -16,32 +17,9 @@
 
 namespace {
 
-void DropTransfer() {
-  shared_state.transfer_state = 0;
-  shared_state.transfer_count = 0;
-  std::memset(shared_state.transfer_order, 0, sizeof shared_state.transfer_order);
-}
-
 void ReturnToMenuNotice() {
   ClearWorkArea(3);
   ShowMessage(22);
-}
-
-// The Select Date Menu over the work area; the program's codes stay as they were. False when
-// it was left without a date.
-bool SelectedDate() {
-  SharedState& s = shared_state;
-  const std::int16_t action = s.action_code;
-  const std::int16_t view = s.view_mode;
-  s.saved_action_code = 0;
-  SelectDate();
-  if (s.saved_action_code == 99) {
-    DropTransfer();
-    return false;
-  }
-  s.action_code = action;
-  s.view_mode = view;
-  return true;
 }
 
 // The day of Today's (the clock's date) or of Set (chosen in the Select Date Menu). A clock
@@ -54,8 +32,7 @@ bool NewDayDate() {
     ShowMessage(406);
     s.view_mode = 6;
   }
-  ShowMessage(404);
-  return SelectedDate();
+  return SelectDayDate(404);
 }
 
 // Opens the day and runs its screen; a day to print is printed and leaves action_code 10.
@@ -96,7 +73,7 @@ bool RunChoice() {
   }
   // A transfer's target day, and any transfer started from it.
   while (s.action_code == 25) {
-    if (!SelectedDate()) return true;
+    if (!SelectDayDate(0)) return true;
     RunDay();
     if (s.action_code == 99) {
       ReturnToMenuNotice();

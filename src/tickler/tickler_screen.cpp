@@ -48,13 +48,6 @@ int LineY(int i) { return 108 + 22 * i; }
 bool LineFilled(int i) { return DayRow(Book(), i)[0] != '\0'; }
 bool EditForm() { return shared_state.screen_code == 812; }
 
-void DropTransfer() {
-  SharedState& s = shared_state;
-  s.transfer_state = 0;
-  s.transfer_count = 0;
-  std::memset(s.transfer_order, 0, sizeof s.transfer_order);
-}
-
 // --- Drawing --------------------------------------------------------------------------------
 
 // The screen code and help topic of the form shown: the edit form for a stored day opened for
@@ -196,29 +189,9 @@ bool ReopenDay() {
 
 // --- Saving and the day change ----------------------------------------------------------------
 
-// The save of F2 and of the save question. False when nothing was stored (the user kept the
-// stored day, or a failure was shown); the lines on screen stay for the user to go on.
-bool SaveShownDay() {
-  DaySerial();
-  const int serial = shared_state.day_serial;
-  text_from_date(Book());
-  make_day_key(Book());
-  const bool same_day = loaded_day.serial != 0 && loaded_day.serial == serial;
-  if (save_day(Book(), same_day) != kDaySaved) return false;
-  RememberLoadedDay(Book(), loaded_day, serial);
-  shared_state.tickler_date_changed_by_title = 0;
-  return true;
-}
-
-// Asks whether to save a day that differs from what was loaded. True to go on (saved, or the
-// user chose Exit), false to stay on the day (the save did not store).
-bool SaveQuestionAnswered() {
-  if (!DayDiffersFromLoaded(Book(), loaded_day)) return true;
-  shared_state.screen_result = 81;
-  ShowMessage(5);
-  const bool save = shared_state.screen_result == 97;
-  shared_state.screen_result = 0;
-  return !save || SaveShownDay();
+bool SaveDay() { return SaveShownDay(Book(), loaded_day, shared_state.tickler_date_changed_by_title); }
+bool SaveQuestion() {
+  return SaveQuestionAnswered(Book(), loaded_day, shared_state.tickler_date_changed_by_title);
 }
 
 // Puts another day on the screen in place of the one shown, after the save question: the day
@@ -226,7 +199,7 @@ bool SaveQuestionAnswered() {
 // to the new day instead. False when edit_tickler_day is to return.
 bool ShowOtherDay(const PlainDate& to) {
   SharedState& s = shared_state;
-  if (!SaveQuestionAnswered()) return true;
+  if (!SaveQuestion()) return true;
   if (s.transfer_state == 6666 || s.transfer_state == 99) DropTransfer();
   SetWorkingDate(to);
   s.action_code = 15;
@@ -265,89 +238,19 @@ bool ChangeDateThroughTitle() {
 
 // A key the screen does not serve: the day is shown again as it is stored.
 bool ReloadDay() {
-  if (!SaveQuestionAnswered()) return true;
+  if (!SaveQuestion()) return true;
   shared_state.action_code = static_cast<std::int16_t>(loaded_day.serial != 0 ? 5 : 15);
   return ReopenDay();
 }
 
 // --- The event transfer ---------------------------------------------------------------------
 
-// F9 after events were chosen: their texts go into the transfer table in the order they were
-// chosen, empty ones left out. True when edit_tickler_day is to return for the target date.
+// F9 after events were chosen. True when the screen is to return for the target date.
 bool EndSelection() {
-  SharedState& s = shared_state;
-  int count = 0;
-  for (int n = 1; n <= s.transfer_count; ++n) {
-    for (int i = 0; i < kLines; ++i) {
-      if (s.transfer_order[i] != n || !LineFilled(i)) continue;
-      ++count;
-      std::memset(transfer_texts()[count], 0, sizeof transfer_texts()[count]);
-      std::strncpy(transfer_texts()[count], DayRow(Book(), i), kLineChars);
-    }
-  }
-  if (count == 0) {
-    ShowEmptyTransferNotice();
-    for (int i = 0; i < kLines; ++i) {
-      if (s.transfer_order[i] != 0) DrawOneLine(i);
-    }
-    DrawTransferKeycon(false);
-    DropTransfer();
-    SetScreenCodes();
-    return false;
-  }
-  // The source day's own changes are not dropped unasked on the way to the target.
-  if (!SaveQuestionAnswered()) return false;
-  s.transfer_count = static_cast<std::int16_t>(count);
-  ClearDayRows(Book());
-  std::memset(s.transfer_order, 0, sizeof s.transfer_order);
-  ClearWorkArea(7);
-  s.action_code = 25;
-  s.transfer_state = 6669;
-  return true;
+  return EndTransferSelection(Book(), loaded_day, shared_state.tickler_date_changed_by_title, DrawOneLine, 6669);
 }
 
 // --- Command keys ---------------------------------------------------------------------------
-
-// F1: the stored day of the screen is deleted after the question. True when the screen ends.
-bool DeleteShownDay() {
-  SharedState& s = shared_state;
-  s.screen_result = 83;
-  ShowMessage(5);
-  const bool yes = s.screen_result == 97;
-  s.screen_result = 0;
-  if (!yes) return false;
-  if (loaded_day.serial != 0 && delete_day_serial(Book(), loaded_day.serial) != kDaySaved) {
-    return false;
-  }
-  ClearWorkArea(15);
-  s.action_code = 50;
-  ShowBusyMessage(1);
-  platform::pause_ticks(9);
-  ShowBusyMessage(200);
-  return true;
-}
-
-// F4: the day goes to TICKLER.TXT; editing goes on.
-void ExportShownDay() {
-  shared_state.action_code = 45;
-  ShowBusyMessage(5);
-  print_tickler();
-  platform::pause_ticks(18);
-  ShowBusyMessage(200);
-  shared_state.action_code = 5;
-}
-
-// The printer keycon: the day on screen is printed after the printer check.
-void PrintShownDay() {
-  SharedState& s = shared_state;
-  if (check_printer(kTicklerReport) != 1) {
-    s.action_code = 10;
-    print_tickler();
-  }
-  DrawDayPrinterKeycon();
-  s.action_code = 5;
-  s.print_from_screen = 0;
-}
 
 }  // namespace
 
@@ -385,23 +288,10 @@ void edit_tickler_day() {
   s.current_line = 1;
   while (true) {
     const int i = s.current_line - 1;
-    const int start_form = s.start_kind == 2 ? 5 : 15;
-    s.action_code = static_cast<std::int16_t>(EditForm() ? 5 : start_form);
-    std::memset(s.edit_buffer, 0, sizeof s.edit_buffer);
-    if (LineFilled(i)) {
-      s.action_code = 5;
-      std::strncpy(s.edit_buffer, DayRow(Book(), i), kLineChars);
-    }
-    s.field_back = 0;
+    BeginRowEdit(Book(), EditForm());
     EditField(kLineChars, 156, 86 + 22 * s.current_line, 559);
-    s.action_code = static_cast<std::int16_t>(EditForm() ? 5 : 15);
-
     const unsigned char key = s.last_key;
-    // Every way out but Esc keeps what the line now holds.
-    if (FieldEditKept()) {
-      StoreEditedRow(Book(), i);
-      DrawOneLine(i);
-    }
+    if (KeepRowEdit(Book(), EditForm())) DrawOneLine(i);
     if (s.field_back == 5) {
       if (!ChangeDateThroughTitle()) return;
       continue;
@@ -422,24 +312,14 @@ void edit_tickler_day() {
     }
     if (key == kF9 && s.transfer_state == 6666) {
       if (EndSelection()) return;
+      SetScreenCodes();
       continue;
     }
-    if (s.field_exit == 9) {
-      if (s.clicked_field >= 1 && s.clicked_field <= kLines) s.current_line = s.clicked_field;
-      continue;
-    }
-    if (s.field_back == 1 || s.field_back == 3) {
-      s.current_line = static_cast<std::int16_t>(std::max(1, s.current_line - 1));
-      continue;
-    }
-    if (s.field_exit != 2 && s.field_exit != 1) {
-      s.current_line = static_cast<std::int16_t>(std::min(kLines, s.current_line + 1));
-      continue;
-    }
+    if (MoveBetweenRows(kLines)) continue;
 
     // A command key.
     if (key == kPrintKey && s.print_from_screen == 99) {
-      PrintShownDay();
+      PrintShownDay(kTicklerReport, print_tickler);
       continue;
     }
     switch (key) {
@@ -448,22 +328,19 @@ void edit_tickler_day() {
         s.action_code = 99;
         return;
       case kF1:
-        if (EditForm() && DeleteShownDay()) {
+        if (EditForm() && DeleteShownDay(Book(), loaded_day)) {
           s.last_key = kDoneKey;
           return;
         }
         continue;
       case kF2:
-        if (!SaveShownDay()) continue;
-        ClearWorkArea(15);
-        ShowBusyMessage(1);
-        platform::pause_ticks(9);
-        ShowBusyMessage(200);
+        if (!SaveDay()) continue;
+        ShowSavedNotice();
         s.last_key = kDoneKey;
         return;
       case kF4:
         if (EditForm()) {
-          ExportShownDay();
+          ExportShownDay(print_tickler);
           continue;
         }
         break;
