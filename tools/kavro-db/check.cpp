@@ -33,6 +33,7 @@ const char* const repair_help =
 }  // namespace
 
 int run_check(int argc, char** argv) {
+  const HoldsUntilDone holds;
   Arguments arguments;
   if (!parse_arguments("check", argc, argv, {}, check_help, arguments)) return 1;
   if (arguments.help) return 0;
@@ -41,6 +42,7 @@ int run_check(int argc, char** argv) {
   const DatabaseSchema* schema = schema_of("check", path);
   if (schema == nullptr) return 1;
   if (!std::filesystem::exists(path)) return fail("check", path + " does not exist");
+  if (!hold_for_command("check", path, *schema, false, "nothing was checked")) return 1;
   CheckReport report = check_database(path.c_str(), schema->field_count, schema->fields);
   // The checker's lines name the file they are about.
   for (const std::string& fault : report.faults) std::cout << fault << "\n";
@@ -55,6 +57,7 @@ int run_check(int argc, char** argv) {
 }
 
 int run_repair(int argc, char** argv) {
+  const HoldsUntilDone holds;
   Arguments arguments;
   if (!parse_arguments("repair", argc, argv, {}, repair_help, arguments)) return 1;
   if (arguments.help) return 0;
@@ -62,6 +65,9 @@ int run_repair(int argc, char** argv) {
   const std::string path = arguments.words[0];
   const DatabaseSchema* schema = schema_of("repair", path);
   if (schema == nullptr) return 1;
+  if (std::filesystem::exists(path) &&
+      !hold_for_command("repair", path, *schema, true, "nothing was changed"))
+    return 1;
   RepairReport report = repair_database(path, *schema);
   bool good = report.repaired || report.clean;
   for (const std::string& line : report.lines) {

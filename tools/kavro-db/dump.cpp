@@ -23,6 +23,7 @@ const char* const dump_help =
 }  // namespace
 
 int run_dump(int argc, char** argv) {
+  const HoldsUntilDone holds;
   Arguments arguments;
   if (!parse_arguments("dump", argc, argv, {"--format", "--salvage"}, dump_help, arguments))
     return 1;

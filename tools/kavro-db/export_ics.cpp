@@ -112,6 +112,7 @@ bool AppendDay(const std::string& record, const std::string& stamp, std::string&
 }  // namespace
 
 int run_export_ics(int argc, char** argv) {
+  const HoldsUntilDone holds;
   Arguments arguments;
   if (!parse_arguments("export-ics", argc, argv, {"--salvage"}, export_ics_help, arguments))
     return 1;

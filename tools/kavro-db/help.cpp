@@ -69,6 +69,7 @@ bool make_help_database(const std::string& dir) {
 }
 
 int run_import_help(int argc, char** argv) {
+  const HoldsUntilDone holds;
   Arguments arguments;
   if (!parse_arguments("import-help", argc, argv, {"--dir"}, import_help, arguments)) return 1;
   if (arguments.help) return 0;

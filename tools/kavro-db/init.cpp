@@ -112,6 +112,7 @@ bool copy_fonts(const fs::path& dir) {
 }  // namespace
 
 int run_init(int argc, char** argv) {
+  const HoldsUntilDone holds;
   Arguments arguments;
   if (!parse_arguments("init", argc, argv, {}, init_help, arguments)) return 1;
   if (arguments.help) return 0;

@@ -93,6 +93,7 @@ void print_problems(const std::string& file, std::vector<CsvProblem> problems) {
 }  // namespace
 
 int run_import_phones(int argc, char** argv) {
+  const HoldsUntilDone holds;
   Arguments arguments;
   if (!parse_arguments("import-phones", argc, argv, {"--dir", "--replace"}, import_help,
                        arguments)) {
@@ -125,6 +126,9 @@ int run_import_phones(int argc, char** argv) {
   std::vector<std::string> records;
   std::map<std::string, int> names;  // name -> the line that brought it, 0 for the phone list
   Database* list = nullptr;
+  if (!hold_for_command("import-phones", path.string(), schema, true, "nothing was written")) {
+    return 1;
+  }
   if (refuse_damaged("import-phones", path.string(), schema, true)) {
     print_problems(file, problems);
     return 1;
@@ -170,6 +174,7 @@ int run_import_phones(int argc, char** argv) {
 }
 
 int run_export_phones(int argc, char** argv) {
+  const HoldsUntilDone holds;
   Arguments arguments;
   if (!parse_arguments("export-phones", argc, argv, {"--dir", "--salvage"}, export_help, arguments))
     return 1;

@@ -12,6 +12,7 @@
 
 #include "engine/check.h"
 #include "engine/error.h"
+#include "engine/file_io.h"
 #include "engine/schemas/repair.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +63,36 @@ const DatabaseSchema* schema_of(const std::string& command, const std::string& p
   return schema;
 }
 
+HoldsUntilDone::~HoldsUntilDone() { file_release_holds(); }
+
+namespace {
+
+std::string in_use_problem(const std::string& path) {
+  return path + " is in use by another program (waited " +
+         std::to_string(static_cast<int>(lock_attempts * lock_pause_ticks / 18.2 + 0.5)) +
+         " seconds); try again when it is free";
+}
+
+// Holds the database; the problem says why not.
+bool hold(const std::string& data_path, const DatabaseSchema& schema, bool exclusive,
+          std::string& problem) {
+  std::string in_use;
+  if (hold_database(data_path.c_str(), schema, exclusive ? 2 : 1, &in_use) == 0) return true;
+  problem = engine_error == 11 ? in_use_problem(in_use)
+                               : "cannot lock " + data_path + ": " + std::strerror(engine_error);
+  return false;
+}
+
+}  // namespace
+
+bool hold_for_command(const std::string& command, const std::string& data_path,
+                      const DatabaseSchema& schema, bool exclusive, const char* not_done) {
+  std::string problem;
+  if (hold(data_path, schema, exclusive, problem)) return true;
+  fail(command, problem + "; " + not_done);
+  return false;
+}
+
 std::string engine_problem() {
   std::string text = engine_error_text(engine_error);
   if (engine_error == -62 || engine_error == -22 || engine_error == -42) {
@@ -103,6 +134,7 @@ bool read_for_listing(const std::string& command, const std::string& data_path,
                       const DatabaseSchema& schema, bool salvage,
                       std::vector<std::string>& records, bool& complete) {
   complete = false;
+  if (!hold_for_command(command, data_path, schema, false, "nothing was listed")) return false;
   if (!salvage) {
     if (refuse_damaged(command, data_path, schema, false)) return false;
     std::string problem;
@@ -143,7 +175,8 @@ Database* open_locked(const std::string& data_path, const DatabaseSchema& schema
     return nullptr;
   }
   if (lock_with_retry(database, lock_type) != 0) {
-    problem = "cannot lock " + data_path + ": " + engine_problem();
+    problem = engine_error == 11 ? in_use_problem(data_path)
+                                 : "cannot lock " + data_path + ": " + engine_problem();
     Database::close(database);
     return nullptr;
   }
@@ -180,6 +213,7 @@ bool read_database(const std::string& data_path, const DatabaseSchema& schema,
 
 bool write_database(const std::string& data_path, const DatabaseSchema& schema,
                     const std::vector<std::string>& records, std::string& problem) {
+  if (!hold(data_path, schema, true, problem)) return false;
   const std::string suffix = ".tmp" + std::to_string(getpid());
   const std::string temporary = data_path + suffix;
   std::vector<FieldDef> fields(schema.fields, schema.fields + schema.field_count);

@@ -30,6 +30,22 @@ int fail(const std::string& command, const std::string& message);
 // it is none of the module's databases.
 const DatabaseSchema* schema_of(const std::string& command, const std::string& path);
 
+// Lets go of every database the command held when it ends (the commands also run one after
+// another in one process).
+struct HoldsUntilDone {
+  HoldsUntilDone() = default;
+  HoldsUntilDone(const HoldsUntilDone&) = delete;
+  HoldsUntilDone& operator=(const HoldsUntilDone&) = delete;
+  ~HoldsUntilDone();
+};
+
+// Takes the module's locks of the database for the rest of the command: shared for a command
+// that only reads it, exclusive for one that changes or replaces it, waiting its turn as the
+// module does (about five seconds at most). A database that another program keeps in use is
+// reported with what was not done; false then. A database that does not exist is not held.
+bool hold_for_command(const std::string& command, const std::string& data_path,
+                      const DatabaseSchema& schema, bool exclusive, const char* not_done);
+
 // The text of the engine's current error, with the hint to repair a damaged database.
 std::string engine_problem();
 
@@ -39,7 +55,8 @@ std::string engine_problem();
 bool refuse_damaged(const std::string& command, const std::string& data_path,
                     const DatabaseSchema& schema, bool writes);
 
-// Reads a database for a listing (dump, export-phones): a sound one whole in key order; a
+// Reads a database for a listing (dump, export-phones), holding it shared: a sound one whole
+// in key order; a
 // damaged one is refused, or with --salvage gives the records that can still be read, with a
 // warning. `complete` tells whether the records are the whole database.
 bool read_for_listing(const std::string& command, const std::string& data_path,
@@ -60,7 +77,8 @@ bool read_database(const std::string& data_path, const DatabaseSchema& schema,
 
 // Writes a new database under temporary names beside data_path, holding the records in the
 // given order, checks it, and only then lets it take the names of the data file and its
-// indexes (the indexes first). Nothing of an old database is touched when it fails.
+// indexes (the indexes first), holding the old ones exclusive, so that no program works in
+// them while they are replaced. Nothing of an old database is touched when it fails.
 bool write_database(const std::string& data_path, const DatabaseSchema& schema,
                     const std::vector<std::string>& records, std::string& problem);
 

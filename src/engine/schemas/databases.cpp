@@ -3,9 +3,13 @@
 #include "engine/schemas/databases.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/error.h"
+#include "engine/file_io.h"
 #include "platform/clock.h"
 
 const DatabaseSchema program_databases[program_database_count] = {
@@ -34,17 +38,54 @@ const DatabaseSchema* find_database_schema(const char* data_file_name) {
 
 int lock_pause_ticks = 1;
 
-int lock_with_retry(Database* database, int type) {
-  for (int attempt = 1; attempt <= lock_attempts; ++attempt) {
-    if (Database::lock(database, type) == 0) return 0;
+namespace {
+
+// Makes up to 100 attempts while they fail with engine error 11. Between two, another user's
+// save or list holds the file: `wait` waits for it to let go for up to a tick of real time,
+// even when headless, and is handed the lock the moment it is free.
+template <typename Attempt, typename Wait>
+int retry_in_turn(Attempt attempt, Wait wait) {
+  for (int n = 1; n <= lock_attempts; ++n) {
+    if (attempt() == 0) return 0;
     if (engine_error != 11) return -1;
-    if (attempt == lock_attempts) break;
-    // Another user's save or list holds the file: wait a tick for it to let go, in real time
-    // even when headless, handed the lock the moment it is free.
-    platform::wait_real_ticks(lock_pause_ticks, [database, type](int milliseconds) {
-      return Database::await_lock(database, type, milliseconds) == 0;
-    });
+    if (n == lock_attempts) break;
+    platform::wait_real_ticks(lock_pause_ticks, wait);
   }
   engine_error = 11;
   return -1;
+}
+
+}  // namespace
+
+int lock_with_retry(Database* database, int type) {
+  return retry_in_turn([database, type] { return Database::lock(database, type); },
+                       [database, type](int milliseconds) {
+                         return Database::await_lock(database, type, milliseconds) == 0;
+                       });
+}
+
+int hold_database(const char* data_path, const DatabaseSchema& schema, int type,
+                  std::string* in_use) {
+  std::vector<std::string> paths = {data_path};
+  for (int f = 0; f < schema.field_count; ++f) {
+    if (schema.fields[f].flags & field_key) paths.push_back(field_index_path(data_path, schema.fields[f]));
+  }
+  for (const std::string& path : paths) {
+    const int held = retry_in_turn(
+        [&path, type] {
+          if (file_hold(path.c_str(), type, 0) == 0 || errno == ENOENT) {
+            engine_error = 0;
+            return 0;
+          }
+          engine_error = errno == EAGAIN ? 11 : errno;
+          return -1;
+        },
+        [&path, type](int milliseconds) { return file_hold(path.c_str(), type, milliseconds) == 0; });
+    if (held != 0) {
+      if (engine_error == 11 && in_use != nullptr) *in_use = path;
+      file_release_holds();
+      return -1;
+    }
+  }
+  return 0;
 }

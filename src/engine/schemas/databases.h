@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/database.h"
 
@@ -112,3 +113,11 @@ constexpr int lock_attempts = 100;
 // the attempts made at once.
 extern int lock_pause_ticks;
 int lock_with_retry(Database* database, int type);
+
+// Holds the module's locks of a database's files for a program's whole work on it, over any
+// number of opens and closes (file_hold): the data file, then the index of each key field, 1
+// shared or 2 exclusive, waiting its turn as lock_with_retry does. A file that does not exist
+// is left out. 0, or -1 with engine error 11 when another program kept a file in use through
+// every attempt (`in_use` then names it), or the system's error; nothing stays held then.
+int hold_database(const char* data_path, const DatabaseSchema& schema, int type,
+                  std::string* in_use);
