@@ -1,7 +1,9 @@
-// Paging through the plan list of a SALESPLN.KDB with 10,000 and 100,000 plans: the page of a
-// position read by ReadPlanPage from the key index alone, beside the same page reached with
-// Database::key_first and key_next, which read every plan record before it. Each benchmark
-// reads one page: the first, the middle or the last.
+// Paging through the plan list of a SALESPLN.KDB with 16, 10,000 and 100,000 plans: the page
+// of a position read by ReadPlanPage from the key index alone, beside the same page reached
+// with Database::key_first and key_next, which read every plan record before it. Each
+// benchmark reads one page: the first, the middle or the last. BM_PageDown is F6 on the list:
+// the database opened, locked, the page after the marked one read and the database closed, as
+// the list does for every page, near the list's start, middle and end.
 //
 //   kavro_plan_paging_bench [--bench_dir=DIR] [Google Benchmark flags]
 //
@@ -23,6 +25,7 @@
 #include "engine/error.h"
 #include "engine/schemas/databases.h"
 #include "planner/plan_records.h"
+#include "ui/key_pages.h"
 
 namespace fs = std::filesystem;
 
@@ -121,7 +124,27 @@ void BM_PageFromRecordWalk(benchmark::State& state) {
   Database::close(plans);
 }
 
+// F6 from page state.range(1) - 1 to the chosen page and back by F4, the list's mark kept
+// between them; each iteration is one page.
+void BM_PageDown(benchmark::State& state) {
+  const std::string& path = filled_database(static_cast<int>(state.range(0)));
+  const std::vector<FieldDef> fields = plan_fields(path);
+  const std::int32_t page = std::max<std::int32_t>(chosen_page(state), 1);
+  char entries[16][105];
+  KeyPageMark mark;
+  std::int32_t shown = page - 1;
+  for (auto _ : state) {
+    Database* plans = Database::open(path.c_str(), "r", salespln_field_count, fields.data());
+    if (plans == nullptr || Database::lock(plans, 3) != 0) give_up("cannot open " + path);
+    shown = shown == page ? page - 1 : page;
+    if (ReadPlanPage(plans, shown, entries, &mark) <= 0) give_up("ReadPlanPage");
+    benchmark::DoNotOptimize(entries);
+    Database::close(plans);
+  }
+}
+
 void PageArguments(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Args({16, 0});
   for (int count : {10000, 100000}) {
     for (int where : {0, 1, 2}) benchmark->Args({count, where});
   }
@@ -130,6 +153,10 @@ void PageArguments(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_PageFromKeyIndex)->Apply(PageArguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageFromRecordWalk)->Apply(PageArguments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageDown)
+    ->ArgsProduct({{10000, 100000}, {0, 2}})
+    ->ArgNames({"plans", "page"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -137,7 +164,7 @@ int main(int argc, char** argv) {
   bench_dir = take_bench_dir(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  for (int count : {10000, 100000}) {
+  for (int count : {16, 10000, 100000}) {
     fs::remove(database_path(count));
     fs::remove(fs::path(database_path(count)).replace_extension(".KDX"));
   }

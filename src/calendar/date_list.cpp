@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "ui/drawing.h"
 #include "ui/keycon_bar.h"
+#include "ui/key_pages.h"
 #include "ui/keycons.h"
 #include "ui/scroll_list.h"
 #include "ui/selection_list.h"
@@ -22,6 +23,8 @@ namespace {
 
 // The program whose days the list shows; a list screen runs one at a time.
 const DayBook* listed_book = &calendar_days;
+// Where the list's last page began: the next page is read from there.
+KeyPageMark date_page_mark;
 // False once a page could not be read (its failure was shown).
 bool pages_readable = true;
 
@@ -30,7 +33,7 @@ bool pages_readable = true;
 void FillDatePage(std::int32_t count) {
   const std::int32_t last_page = std::max<std::int32_t>(0, (count - 1) / 16);
   const std::int32_t page = std::clamp<std::int32_t>(ListPage() - 1, 0, last_page);
-  pages_readable = list_dates(*listed_book, page) >= 0;
+  pages_readable = list_dates(*listed_book, page, &date_page_mark) >= 0;
   for (int entry = 0; entry < 16; ++entry) {
     ShowEntry('a' + entry, ListEntryTextX(entry), ListEntryTextY(entry));
   }
@@ -68,6 +71,7 @@ void choose_stored_date(int program) {
   const std::int32_t count = CountDays(*listed_book);
   if (count >= 0) ShowFoundCount(count, 320, 80);
   DrawScrollBars(std::max<std::int32_t>(count, 0));
+  date_page_mark = {};
   FillDatePage(std::max<std::int32_t>(count, 0));
   // No file, or one that cannot be read: there is nothing to choose.
   if (!pages_readable) {

@@ -16,6 +16,7 @@
 #include "engine/schemas/databases.h"
 #include "frame/shared_state.h"
 #include "ui/dates.h"
+#include "ui/key_pages.h"
 #include "ui/windows.h"
 
 const DayBook calendar_days = {"CALENDAR.KDB",
@@ -339,7 +340,7 @@ std::int32_t CountDays(const DayBook& book) {
   return count;
 }
 
-int list_dates(const DayBook& book, std::int32_t page) {
+int list_dates(const DayBook& book, std::int32_t page, KeyPageMark* mark) {
   SharedState& s = shared_state;
   for (auto& entry : s.customer_names) std::memset(entry, 0, sizeof entry);
   Unread why;
@@ -350,22 +351,19 @@ int list_dates(const DayBook& book, std::int32_t page) {
   }
   BTreeIndex* index = database->indexes[0];
   int filled = 0;
-  if (page >= 0 && BTreeIndex::key_count(index) > 0) {
-    if (BTreeIndex::first(index) != 0) return Fail(database, kErrorSearch);
-    // The days of the earlier pages are stepped over inside the index's leaves.
-    for (std::int64_t skip = 16LL * page; skip > 0 && index->cursor_node != 0; --skip) {
-      if (BTreeIndex::next(index) != 0) return Fail(database, kErrorSearch);
-    }
-    std::vector<char> key(BTreeIndex::key_size(index));
-    while (filled < 16 && index->cursor_node != 0) {
-      if (BTreeIndex::current_key(index, key.data()) != 0) return Fail(database, kErrorSearch);
+  if (page >= 0) {
+    std::vector<char> keys;
+    filled = ReadKeyPage(index, page, mark, keys);
+    if (filled < 0) return Fail(database, kErrorSearch);
+    const std::size_t key_size = BTreeIndex::key_size(index);
+    std::vector<char> key(std::max<std::size_t>(key_size, kDayKeySize));
+    for (int entry = 0; entry < filled; ++entry) {
+      std::copy_n(keys.data() + entry * key_size, key_size, key.data());
       key[kDayKeySize - 1] = '\0';
       // The entry shows the day its key names; a key that names no day stays an empty entry.
       PlainDate date;
       if (DateOfSerial(SerialOfDayKey(key.data()), &date))
-        FormatDateText(date, s.customer_names[filled] + kListDateOffset);
-      ++filled;
-      if (BTreeIndex::next(index) != 0) return Fail(database, kErrorSearch);
+        FormatDateText(date, s.customer_names[entry] + kListDateOffset);
     }
   }
   return Close(book, database, filled);

@@ -11,6 +11,7 @@
 #include <string>
 
 struct FieldDef;
+struct KeyPageMark;
 
 // Where the fields lie in a day record.
 inline constexpr int kDayKeyOffset = 0;
@@ -99,5 +100,5 @@ std::int32_t CountDays(const DayBook& book);
 // Fills the sixteen list entries with the date texts (at byte 74) of the stored days of page
 // `page` (0 = the first sixteen in key order) and empties the rest. Returns the number of
 // entries filled; -1 when the file cannot be opened (the no-dates message is shown) or after
-// a shown failure.
-int list_dates(const DayBook& book, std::int32_t page);
+// a shown failure. With the list's mark a page next to the one read last is found from there.
+int list_dates(const DayBook& book, std::int32_t page, KeyPageMark* mark = nullptr);

@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "ui/drawing.h"
 #include "ui/keycon_bar.h"
+#include "ui/key_pages.h"
 #include "ui/keycons.h"
 #include "ui/scroll_list.h"
 #include "ui/selection_list.h"
@@ -54,6 +55,9 @@ void DrawListedPhone(int entry) {
   platform::clear_text_clip();
 }
 
+// Where the list's last page began: the next page is read from there.
+KeyPageMark phone_page_mark;
+
 // False once a page of the list could not be read; the list then has nothing to choose.
 bool pages_readable = true;
 
@@ -78,7 +82,7 @@ void FillPhonePage(std::int32_t count) {
   const std::int32_t last_page = std::max<std::int32_t>(0, (count - 1) / 16);
   const std::int32_t page = std::clamp<std::int32_t>(ListPage() - 1, 0, last_page);
   char keys[16][105];
-  const bool read = ReadPlanPage(phones, page, keys) >= 0;
+  const bool read = ReadPlanPage(phones, page, keys, &phone_page_mark) >= 0;
   if (read) {
     for (int entry = 0; entry < 16; ++entry) {
       std::memcpy(EntryKey(entry), keys[entry], kPhoneKeyLength);
@@ -178,6 +182,7 @@ void RunPhoneList() {
   DrawListScreen(" Dial Phone Number Select Name Menu ", 320);
   const std::int32_t count = CountPhones();
   DrawScrollBars(count);
+  phone_page_mark = {};
   FillPhonePage(count);
   if (!pages_readable) return;
 

@@ -17,6 +17,7 @@
 #include "frame/way_out.h"
 #include "platform/clock.h"
 #include "ui/drawing.h"
+#include "ui/key_pages.h"
 #include "ui/windows.h"
 
 const PlanPhase plan_phases[kPlanPhaseCount] = {
@@ -299,7 +300,7 @@ std::int32_t CountPlans() {
   return count;
 }
 
-int ReadPlanPage(Database* database, std::int32_t page, char (*entries)[105]) {
+int ReadPlanPage(Database* database, std::int32_t page, char (*entries)[105], KeyPageMark* mark) {
   for (int i = 0; i < 16; ++i) std::memset(entries[i], 0, 105);
   if (database == nullptr || database->indexes.empty() || database->indexes[0] == nullptr ||
       page < 0) {
@@ -307,21 +308,13 @@ int ReadPlanPage(Database* database, std::int32_t page, char (*entries)[105]) {
     return -1;
   }
   BTreeIndex* index = database->indexes[0];
+  const std::size_t key_size = BTreeIndex::key_size(index);
   const std::size_t key_length = std::min<std::size_t>(database->fields[0].length, kPlanKeyLength);
-  if (BTreeIndex::key_count(index) == 0) return 0;
-  if (BTreeIndex::first(index) != 0) return -1;
-  // The keys of the earlier pages are stepped over inside the index's leaves.
-  for (std::int64_t skip = 16LL * page; skip > 0 && index->cursor_node != 0; --skip) {
-    if (BTreeIndex::next(index) != 0) return -1;
-  }
-  std::vector<char> key(BTreeIndex::key_size(index));
-  int filled = 0;
-  while (filled < 16 && index->cursor_node != 0) {
-    if (BTreeIndex::current_key(index, key.data()) != 0) return -1;
-    std::memcpy(entries[filled], key.data(), key_length);
-    entries[filled][kPlanKeyLength - 1] = '\0';
-    ++filled;
-    if (BTreeIndex::next(index) != 0) return -1;
+  std::vector<char> keys;
+  const int filled = ReadKeyPage(index, page, mark, keys);
+  for (int i = 0; i < filled; ++i) {
+    std::memcpy(entries[i], keys.data() + i * key_size, std::min(key_length, key_size));
+    entries[i][kPlanKeyLength - 1] = '\0';
   }
   return filled;
 }

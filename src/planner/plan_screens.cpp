@@ -29,6 +29,7 @@
 #include "ui/field_editor.h"
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
+#include "ui/key_pages.h"
 #include "ui/keys.h"
 #include "ui/scroll_list.h"
 #include "ui/selection_list.h"
@@ -76,6 +77,10 @@ void DrawListedPlan(int entry) {
   platform::clear_text_clip();
 }
 
+// Where the list's last page began: the next page is read from there. A list opened anew
+// starts without one.
+KeyPageMark plan_page_mark;
+
 // Opens, locks and reads the page of the list's position into the entries, draws them and
 // closes the database. A position past the last plan shows the last page.
 void FillPlanPage(std::int32_t count) {
@@ -90,7 +95,8 @@ void FillPlanPage(std::int32_t count) {
   }
   const std::int32_t last_page = std::max<std::int32_t>(0, (count - 1) / 16);
   const std::int32_t page = std::min<std::int32_t>(ListPage() - 1, last_page);
-  if (ReadPlanPage(plans, std::max<std::int32_t>(page, 0), shared_state.customer_names) < 0) {
+  if (ReadPlanPage(plans, std::max<std::int32_t>(page, 0), shared_state.customer_names,
+                   &plan_page_mark) < 0) {
     show_database_error(100);
     return_to_shell(1);
   }
@@ -474,6 +480,7 @@ void RunPlanList() {
   DrawPlanList();
   const std::int32_t count = CountPlans();
   DrawScrollBars(count);
+  plan_page_mark = {};
   FillPlanPage(count);
 
   const SelectionList list = {count,
