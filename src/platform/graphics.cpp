@@ -93,6 +93,54 @@ void paint(int x, int y) {
   target().pixel[y][x] = state.color;
 }
 
+// A solid run of pixels along a row or a column, in the current colour, without the fill mask
+// (as outlines and lines are drawn): the run is clipped once and written whole.
+void paint_row(int y, int x1, int x2) {
+  Box box = box_of_corners(x1, y, x2, y);
+  if (!clip_to_page(box)) return;
+  std::memset(&target().pixel[y][box.left], state.color, box.right - box.left + 1);
+}
+
+void paint_column(int x, int y1, int y2) {
+  Box box = box_of_corners(x, y1, x, y2);
+  if (!clip_to_page(box)) return;
+  Page& page = target();
+  for (int y = box.top; y <= box.bottom; ++y) page.pixel[y][x] = state.color;
+}
+
+// A straight line along a row or a column in the line style, from `from` to `to` both
+// included: the pattern starts at `from`, pixels clipped away still take their step, and only
+// the run on the page is visited. False when the line is neither.
+bool straight_line(Point from, Point to, std::uint16_t pattern) {
+  if (from.x != to.x && from.y != to.y) return false;
+  const bool across = from.y == to.y;
+  if (pattern == 0xFFFF) {
+    if (across) {
+      paint_row(from.y, from.x, to.x);
+    } else {
+      paint_column(from.x, from.y, to.y);
+    }
+    return true;
+  }
+  Box box = box_of_corners(from.x, from.y, to.x, to.y);
+  if (!clip_to_page(box)) return true;
+  Page& page = target();
+  const int start = across ? from.x : from.y;
+  const int direction = (across ? to.x >= from.x : to.y >= from.y) ? 1 : -1;
+  const int low = across ? box.left : box.top;
+  const int high = across ? box.right : box.bottom;
+  for (int at = low; at <= high; ++at) {
+    const long long step = (static_cast<long long>(at) - start) * direction;
+    if ((pattern & (0x8000 >> (step & 15))) == 0) continue;
+    if (across) {
+      page.pixel[from.y][at] = state.color;
+    } else {
+      page.pixel[at][from.x] = state.color;
+    }
+  }
+  return true;
+}
+
 // Every pixel of the box, through the fill mask.
 void fill_box(Box box) {
   if (!clip_to_page(box)) return;
@@ -258,12 +306,22 @@ void rectangle(Shape shape, int x1, int y1, int x2, int y2) {
     fill_box(box);
     return;
   }
-  StyledPen pen{state.line_style};
   if (box.left == box.right || box.top == box.bottom) {
     // One pixel wide or high: the outline is a single line, each pixel taken once.
-    walk_line({box.left, box.top}, {box.right, box.bottom}, true, pen);
+    straight_line({box.left, box.top}, {box.right, box.bottom}, state.line_style);
     return;
   }
+  if (state.line_style == 0xFFFF) {
+    // A solid outline is two rows and two columns between them.
+    paint_row(box.top, box.left, box.right);
+    paint_row(box.bottom, box.left, box.right);
+    if (box.bottom - box.top > 1) {
+      paint_column(box.left, box.top + 1, box.bottom - 1);
+      paint_column(box.right, box.top + 1, box.bottom - 1);
+    }
+    return;
+  }
+  StyledPen pen{state.line_style};
   for (int x = box.left; x <= box.right; ++x) pen(x, box.top);
   for (int y = box.top + 1; y <= box.bottom; ++y) pen(box.right, y);
   for (int x = box.right - 1; x >= box.left; --x) pen(x, box.bottom);
@@ -278,8 +336,7 @@ void ellipse(Shape shape, int x1, int y1, int x2, int y2) {
   bool flat = box.right - box.left < 2 || box.bottom - box.top < 2;
   if (shape == Shape::kOutline) {
     if (flat) {
-      for (int y = box.top; y <= box.bottom; ++y)
-        for (int x = box.left; x <= box.right; ++x) paint(x, y);
+      for (int y = box.top; y <= box.bottom; ++y) paint_row(y, box.left, box.right);
       return;
     }
     walk_ellipse(box, paint);
@@ -385,7 +442,8 @@ void polygon(Shape shape, const Point* points, int count) {
 void move_to(int x, int y) { state.position = {x, y}; }
 
 void line_to(int x, int y) {
-  walk_line(state.position, {x, y}, true, StyledPen{state.line_style});
+  if (!straight_line(state.position, {x, y}, state.line_style))
+    walk_line(state.position, {x, y}, true, StyledPen{state.line_style});
   state.position = {x, y};
 }
 

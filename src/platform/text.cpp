@@ -3,6 +3,8 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <fstream>
 #include <vector>
@@ -69,28 +71,53 @@ int gap_before(bool first) {
   return text_state.gap;
 }
 
-// The one clipping rule for text: inside the screen and inside the clip rectangle if any.
-void plot(Page& target, int x, int y, int color) {
-  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
-  if (text_state.clipped && (x < text_state.clip_x1 || x > text_state.clip_x2 ||
-                             y < text_state.clip_y1 || y > text_state.clip_y2)) {
-    return;
+// The one clipping rule for text: inside the screen and inside the clip rectangle if any. The
+// area text may be drawn in, as inclusive edges (empty when left > right or top > bottom).
+struct TextArea {
+  int left;
+  int top;
+  int right;
+  int bottom;
+};
+
+TextArea text_area() {
+  TextArea area = {0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  if (text_state.clipped) {
+    area.left = std::max(area.left, text_state.clip_x1);
+    area.top = std::max(area.top, text_state.clip_y1);
+    area.right = std::min(area.right, text_state.clip_x2);
+    area.bottom = std::min(area.bottom, text_state.clip_y2);
   }
-  target.pixel[y][x] = static_cast<std::uint8_t>(color);
+  return area;
 }
 
-void draw_glyph(Page& target, const Font& font, unsigned char c, int left, int top) {
+// The glyph's cell is clipped to the area once; then only the set bits of its rows inside the
+// area are visited, whole zero bytes skipped.
+void draw_glyph(Page& target, const Font& font, unsigned char c, int left, int top,
+                const TextArea& area) {
+  // Bold smears each pixel one to the right; the advance stays that of the plain glyph.
+  const bool bold = text_state.face & kFaceBold;
+  const long long cell_right = static_cast<long long>(left) + font.row_bytes * 8 - 1 + (bold ? 1 : 0);
+  const int first_row = std::max(top, area.top);
+  const long long last_row = std::min<long long>(static_cast<long long>(top) + font.cell_height - 1,
+                                                 area.bottom);
+  if (cell_right < area.left || left > area.right || first_row > last_row) return;
   const std::uint8_t* rows =
       &font.masks[static_cast<std::size_t>(c - font.first_char) * font.cell_height *
                   font.row_bytes];
-  // Bold smears each pixel one to the right; the advance stays that of the plain glyph.
-  bool bold = text_state.face & kFaceBold;
-  for (int row = 0; row < font.cell_height; ++row) {
-    const std::uint8_t* mask = rows + row * font.row_bytes;
-    for (int column = 0; column < font.row_bytes * 8; ++column) {
-      if (!(mask[column / 8] & (0x80 >> (column % 8)))) continue;
-      plot(target, left + column, top + row, text_state.foreground);
-      if (bold) plot(target, left + column + 1, top + row, text_state.foreground);
+  const auto color = static_cast<std::uint8_t>(text_state.foreground);
+  for (int y = first_row; y <= last_row; ++y) {
+    const std::uint8_t* mask = rows + (y - top) * font.row_bytes;
+    std::uint8_t* row = target.pixel[y];
+    for (int byte = 0; byte < font.row_bytes; ++byte) {
+      unsigned bits = mask[byte];
+      while (bits != 0) {
+        const int bit = std::countl_zero(static_cast<std::uint8_t>(bits));
+        bits &= ~(0x80u >> bit);
+        const long long x = static_cast<long long>(left) + byte * 8 + bit;
+        if (x >= area.left && x <= area.right) row[x] = color;
+        if (bold && x + 1 >= area.left && x + 1 <= area.right) row[x + 1] = color;
+      }
     }
   }
 }
@@ -211,11 +238,15 @@ void draw_text(int x, int y, const char* text) {
   int width = text_width(text);
   int left = text_state.horizontal == kAlignCentre ? x - width / 2 : x;
 
+  const TextArea area = text_area();
   if (!(text_state.face & kFaceTransparent)) {
-    for (int row = y; row < y + font->cell_height; ++row) {
-      for (int column = left; column < left + width; ++column) {
-        plot(target, column, row, text_state.background);
-      }
+    // The background is the string's box inside the area, row by row.
+    const long long from = std::max<long long>(left, area.left);
+    const long long to = std::min<long long>(static_cast<long long>(left) + width - 1, area.right);
+    const long long bottom =
+        std::min<long long>(static_cast<long long>(y) + font->cell_height - 1, area.bottom);
+    for (long long row = std::max(y, area.top); row <= bottom && from <= to; ++row) {
+      std::memset(&target.pixel[row][from], text_state.background, to - from + 1);
     }
   }
 
@@ -226,7 +257,7 @@ void draw_text(int x, int y, const char* text) {
     if (glyph_width(*font, c) == 0) continue;
     pen += gap_before(first);
     first = false;
-    draw_glyph(target, *font, c, pen, y);
+    draw_glyph(target, *font, c, pen, y, area);
     pen += advance_of(*font, c);
   }
 }

@@ -617,6 +617,21 @@ TEST_F(GraphicsTest, ShapesAcrossThePageEdgesAreClippedWithoutChange) {
       {"line", [](int dx, int dy) {
          platform::move_to(200 + dx, 100 + dy);
          platform::line_to(300 + dx, 180 + dy); }},
+      {"solid rectangle", [](int dx, int dy) {
+         platform::rectangle(Shape::kOutline, 200 + dx, 100 + dy, 300 + dx, 180 + dy); }},
+      {"dotted lines along rows and columns, each way", [](int dx, int dy) {
+         platform::set_line_style(0xF0C3);
+         platform::move_to(300 + dx, 100 + dy);
+         platform::line_to(200 + dx, 100 + dy);
+         platform::line_to(200 + dx, 180 + dy);
+         platform::line_to(300 + dx, 180 + dy);
+         platform::line_to(300 + dx, 101 + dy); }},
+      {"solid lines along rows and columns, each way", [](int dx, int dy) {
+         platform::move_to(300 + dx, 100 + dy);
+         platform::line_to(200 + dx, 100 + dy);
+         platform::line_to(200 + dx, 180 + dy);
+         platform::line_to(250 + dx, 180 + dy);
+         platform::line_to(250 + dx, 120 + dy); }},
   };
   // Moves that put the shape across the left, top, right and bottom edges and every corner.
   const Point moves[] = {{-250, 0}, {0, -140}, {390, 0}, {0, 220}, {-250, -140}, {390, 220}};

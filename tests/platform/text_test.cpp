@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -371,6 +372,65 @@ TEST_F(TextTest, ClipKeepsEveryPixelInside) {
   platform::draw_text(2, 10, "AB");
   EXPECT_EQ(pixel(2, 11), 5);
   EXPECT_EQ(pixel(5, 10), 5);
+}
+
+// With a built font of two-byte rows: a string drawn through a clip, or across a screen edge,
+// is exactly the part of the whole string inside, in every face; bold's smear counts where it
+// lands, so a pixel just left of the clip still smears into it.
+TEST_F(TextTest, AClippedStringIsTheWholeStringCutToTheClip) {
+  Font* font = platform::load_font(kFontDir + "HLV20.GFT");
+  ASSERT_NE(font, nullptr);
+  platform::set_text_font(font);
+  const char* text = "Wow, Mmm & Qq";
+  struct Clip {
+    int x1, y1, x2, y2;
+  };
+  const Clip clips[] = {{103, 52, 150, 60}, {100, 40, 107, 80}, {141, 50, 141, 70},
+                        {0, 0, 639, 349},   {200, 0, 300, 349}, {119, 55, 104, 48}};
+  for (int face : {0, 1, 32, 33}) {
+    for (const Clip& clip : clips) {
+      SCOPED_TRACE(::testing::Message() << "face " << face << " clip " << clip.x1 << ","
+                                        << clip.y1 << " " << clip.x2 << "," << clip.y2);
+      platform::set_text_face(face);
+      fill_page(0, 7);
+      platform::clear_text_clip();
+      platform::draw_text(100, 50, text);
+      const platform::Page whole = platform::page(0);
+      fill_page(0, 7);
+      platform::set_text_clip(clip.x1, clip.y1, clip.x2, clip.y2);
+      platform::draw_text(100, 50, text);
+      int wrong = 0;
+      for (int y = 0; y < platform::kScreenHeight; ++y) {
+        for (int x = 0; x < platform::kScreenWidth; ++x) {
+          const bool inside = x >= std::min(clip.x1, clip.x2) && x <= std::max(clip.x1, clip.x2) &&
+                              y >= std::min(clip.y1, clip.y2) && y <= std::max(clip.y1, clip.y2);
+          wrong += pixel(x, y) != (inside ? whole.pixel[y][x] : 7);
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+    // Across the left and the bottom edge of the screen: the same string moved, cut there.
+    platform::clear_text_clip();
+    fill_page(0, 7);
+    platform::draw_text(100, 50, text);
+    const platform::Page whole = platform::page(0);
+    fill_page(0, 7);
+    platform::draw_text(100 - 120, 50 + 290, text);
+    int wrong = 0;
+    for (int y = 0; y < platform::kScreenHeight; ++y) {
+      for (int x = 0; x < platform::kScreenWidth; ++x) {
+        const int from_x = x + 120;
+        const int from_y = y - 290;
+        const int expected =
+            from_x < platform::kScreenWidth && from_y >= 0 ? whole.pixel[from_y][from_x] : 7;
+        wrong += pixel(x, y) != expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "face " << face;
+  }
+  platform::clear_text_clip();
+  platform::set_text_font(tiny);
+  platform::free_font(font);
 }
 
 TEST_F(TextTest, TextAtTheScreenEdgeIsCutNotWrapped) {
