@@ -335,11 +335,15 @@ void SetActionFromPhaseSet() {
   shared_state.action_code = static_cast<std::int16_t>(shared_state.planner_phase_set == 1 ? 15 : 5);
 }
 
-void DrawWholePhaseScreen(int phase, const PhaseForm& form) {
+void DrawPhaseScreenOf(int phase, const PhaseForm& form) {
   DrawPhaseTitle(phase);
   DrawPhaseForm(form);
   DrawCustomerName(form);
   if (PlanHoldsTexts()) DrawPhaseValues(form, 0);
+}
+
+void DrawWholePhaseScreen(int phase, const PhaseForm& form) {
+  DrawPhaseScreenOf(phase, form);
   platform::pause_ticks(4);
   platform::pause_ticks(4);
   platform::mouse_show();
@@ -474,6 +478,8 @@ void DrawPhaseHeading(int phase) {
   const int cx = phase == 0 && !KeyconDisplayOn() ? 345 : 320;
   DrawScreenTitle(title.c_str(), cx, 50);
 }
+
+void DrawPhaseScreen(int phase) { DrawPhaseScreenOf(phase, FormOfPhase(phase)); }
 
 void RunPlanList() {
   SetUpScreenPointer(620, 300);

@@ -17,3 +17,7 @@ void RunPhaseScreen(int phase);
 // The title of the phase screen of `phase` (0 Prospect .. 4 Closing) at the top of the work
 // area; the Prospect title moves right while the keycon display is off.
 void DrawPhaseHeading(int phase);
+
+// Draws the whole screen of phase `phase` (0 Prospect .. 4 Closing) for the plan in
+// plan_record, as the phase opens: the work area, its keycons, the form and every answer.
+void DrawPhaseScreen(int phase);
