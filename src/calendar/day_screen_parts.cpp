@@ -109,6 +109,9 @@ void StoreEditedRow(const DayBook& book, int row) {
 
 void BeginRowEdit(const DayBook& book, bool edit_form) {
   SharedState& s = shared_state;
+  // The row is always one of this day's: a line number left by another screen never reaches
+  // past the record.
+  if (s.current_line < 1 || s.current_line > book.row_count) s.current_line = 1;
   const char* row = DayRow(book, s.current_line - 1);
   s.action_code = static_cast<std::int16_t>(edit_form || s.start_kind == 2 ? 5 : 15);
   std::memset(s.edit_buffer, 0, sizeof s.edit_buffer);
