@@ -34,20 +34,29 @@ namespace fs = std::filesystem;
 
 // The scratch directory of this process, emptied before each input and removed at the end. It
 // lies in memory where it can, as the engine syncs every write it makes.
-const fs::path& scratch() {
-  static const fs::path directory = [] {
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
     std::error_code error;
     const fs::path base =
         fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::string pattern = (base / "kavro-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) broken("a scratch directory can be made");
-    std::atexit([] {
-      std::error_code error;
-      fs::remove_all(scratch(), error);
-    });
-    return fs::path(pattern);
-  }();
-  return directory;
+    path_ = pattern;
+  }
+  ~ScratchDirectory() {
+    std::error_code error;
+    fs::remove_all(path_, error);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+const fs::path& scratch() {
+  static const ScratchDirectory directory;
+  return directory.path();
 }
 
 void write_bytes(const fs::path& path, const std::uint8_t* data, std::size_t size) {
