@@ -1,73 +1,78 @@
 // Reading and writing comma-separated rows for the data tool.
 #include "csv.h"
 
-bool read_csv(const std::string& text, std::vector<CsvRow>& rows,
-              std::vector<CsvProblem>& problems) {
-  std::size_t at = 0;
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) at = 3;
-  int line = 1;
-  bool well_formed = true;
-  while (at < text.size()) {
+namespace {
+
+// True at the end of a line: LF, or CR LF.
+bool at_line_end(InputBytes& input) {
+  int c = input.peek();
+  return c == '\n' || (c == '\r' && input.peek(1) == '\n');
+}
+
+}  // namespace
+
+bool CsvReader::next(CsvRow& row, std::vector<CsvProblem>& problems) {
+  if (!started_) {
+    started_ = true;
+    if (input_.peek() == 0xEF && input_.peek(1) == 0xBB && input_.peek(2) == 0xBF) {
+      for (int i = 0; i < 3; ++i) input_.get();
+    }
+  }
+  while (!ended_ && input_.peek() >= 0) {
     // A row: fields up to the end of a line outside quotes.
-    CsvRow row;
-    row.line = line;
+    row.line = line_;
+    row.fields.clear();
     std::string field;
     bool row_ended = false;
     bool row_bad = false;
     while (!row_ended) {
-      if (at < text.size() && text[at] == '"') {
-        int opened_on = line;
-        ++at;
+      if (input_.peek() == '"') {
+        int opened_on = line_;
+        input_.get();
         bool closed = false;
-        while (at < text.size()) {
-          char c = text[at++];
+        for (int c = input_.get(); c >= 0; c = input_.get()) {
           if (c == '"') {
-            if (at < text.size() && text[at] == '"') {
-              field += '"';
-              ++at;
-            } else {
+            if (input_.peek() != '"') {
               closed = true;
               break;
             }
-          } else {
-            if (c == '\n') ++line;
-            field += c;
+            input_.get();
+          } else if (c == '\n') {
+            ++line_;
           }
+          field += static_cast<char>(c);
         }
         if (!closed) {
           problems.push_back({opened_on, "a quoted field is not closed"});
+          ended_ = true;
           return false;
         }
-        if (at < text.size() && text[at] != ',' && text[at] != '\n' &&
-            !(text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) {
-          if (!row_bad) problems.push_back({line, "text after the closing quote of a field"});
+        if (input_.peek() >= 0 && input_.peek() != ',' && !at_line_end(input_)) {
+          if (!row_bad) problems.push_back({line_, "text after the closing quote of a field"});
           row_bad = true;
-          well_formed = false;
           // Skip to the end of the field so that the next rows are still read.
-          while (at < text.size() && text[at] != ',' && text[at] != '\n') ++at;
+          while (input_.peek() >= 0 && input_.peek() != ',' && input_.peek() != '\n') input_.get();
         }
       } else {
-        while (at < text.size() && text[at] != ',' && text[at] != '\n') {
-          if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') break;
-          field += text[at++];
+        while (input_.peek() >= 0 && input_.peek() != ',' && !at_line_end(input_)) {
+          field += static_cast<char>(input_.get());
         }
       }
       row.fields.push_back(std::move(field));
       field.clear();
-      if (at >= text.size()) {
+      int c = input_.get();
+      if (c < 0) {
         row_ended = true;
-      } else if (text[at] == ',') {
-        ++at;
-      } else {
-        at += text[at] == '\r' ? 2 : 1;
-        ++line;
+      } else if (c != ',') {
+        if (c == '\r') input_.get();
+        ++line_;
         row_ended = true;
       }
     }
     bool empty_line = row.fields.size() == 1 && row.fields[0].empty();
-    if (!empty_line && !row_bad) rows.push_back(std::move(row));
+    if (!empty_line && !row_bad) return true;
   }
-  return well_formed;
+  return false;
 }
 
 std::string csv_line(const std::vector<std::string>& fields) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "input.h"
+
 struct CsvRow {
   int line = 0;  // the line of the file on which the row starts, from 1
   std::vector<std::string> fields;
@@ -16,11 +18,22 @@ struct CsvProblem {
   std::string message;
 };
 
-// Splits the whole text into rows. Empty lines are skipped; a UTF-8 byte-order mark at the
-// start is ignored. Returns false, with the problems found, when the text is not well formed
-// (a quote left open, text after a closing quote).
-bool read_csv(const std::string& text, std::vector<CsvRow>& rows,
-              std::vector<CsvProblem>& problems);
+// Takes the rows of an input one at a time. Empty lines are skipped; a UTF-8 byte-order mark
+// at the start is ignored. A row with text after a closing quote is reported and skipped; a
+// quote left open is reported and ends the input.
+class CsvReader {
+ public:
+  explicit CsvReader(InputBytes& input) : input_(input) {}
+  // The next row that is well formed and not empty; false at the end. Problems found on the way
+  // are added to the list.
+  bool next(CsvRow& row, std::vector<CsvProblem>& problems);
+
+ private:
+  InputBytes& input_;
+  int line_ = 1;
+  bool started_ = false;
+  bool ended_ = false;
+};
 
 // One row as a line of the file, ending in LF.
 std::string csv_line(const std::vector<std::string>& fields);

@@ -1,11 +1,9 @@
 // kavro-db import-phones and export-phones: the phone list PHONE.KDB as a CSV file with the
 // header row name,title,company,phone,fax.
-#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <map>
 
 #include "csv.h"
 #include "layouts.h"
@@ -82,16 +80,10 @@ std::string phone_record(const CsvRow& row, std::vector<CsvProblem>& problems) {
   return record;
 }
 
-void print_problems(const std::string& file, std::vector<CsvProblem> problems) {
-  std::stable_sort(problems.begin(), problems.end(),
-                   [](const CsvProblem& a, const CsvProblem& b) { return a.line < b.line; });
-  for (const CsvProblem& problem : problems) {
-    std::cerr << file << ":" << problem.line << ": " << problem.message << "\n";
-  }
-}
-
 }  // namespace
 
+// The CSV is read a row at a time and each good row goes straight into the new files; the
+// problems are reported as they are met, in line order.
 int run_import_phones(int argc, char** argv) {
   const HoldsUntilDone holds;
   Arguments arguments;
@@ -102,74 +94,59 @@ int run_import_phones(int argc, char** argv) {
   if (arguments.help) return 0;
   if (arguments.words.size() != 1) return fail("import-phones", "give one CSV file (see --help)");
   const std::string file = arguments.words[0];
-  std::string text;
-  std::string read_problem;
-  if (!read_file(file, text, read_problem)) return fail("import-phones", read_problem);
-
-  std::vector<CsvRow> rows;
-  std::vector<CsvProblem> problems;
-  read_csv(text, rows, problems);
-  // The header row is taken in any case of letters.
-  const bool header_read = !rows.empty() && rows.front().line == 1;
-  std::vector<std::string> header = header_read ? rows.front().fields : std::vector<std::string>{};
-  for (std::string& word : header) {
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  if (header_read) rows.erase(rows.begin());
-  if (header != std::vector<std::string>{"name", "title", "company", "phone", "fax"}) {
-    problems.insert(problems.begin(), {1, "the first row must be name,title,company,phone,fax"});
-  }
-
-  // The list stays write-locked until the new files have taken its place.
+  InputBytes input(file);
+  if (!input.opened()) return fail("import-phones", "cannot read " + file + ": " + input.failure());
   const fs::path path = phone_path(arguments);
-  const DatabaseSchema& schema = *find_database_schema("PHONE.KDB");
-  std::vector<std::string> records;
-  std::map<std::string, int> names;  // name -> the line that brought it, 0 for the phone list
-  Database* list = nullptr;
-  if (!hold_for_command("import-phones", path.string(), schema, true, "nothing was written")) {
+  Loading loading;
+  if (!begin_loading("import-phones", path.string(), *find_database_schema("PHONE.KDB"),
+                     arguments.replace, loading)) {
     return 1;
   }
-  if (refuse_damaged("import-phones", path.string(), schema, true)) {
-    print_problems(file, problems);
-    return 1;
-  }
-  if (fs::exists(path)) {
-    std::string problem;
-    list = open_locked(path.string(), schema, "r+", 4, problem);
-    if (list == nullptr ||
-        (!arguments.replace && !read_all_records(list, path.string(), records, problem))) {
-      if (list != nullptr) Database::close(list);
-      print_problems(file, problems);
-      return fail("import-phones", problem);
+  auto report = [&](const CsvProblem& found) {
+    std::cerr << file << ":" << found.line << ": " << found.message << "\n";
+    ++loading.problems;
+  };
+  CsvReader reader(input);
+  CsvRow row;
+  std::vector<CsvProblem> problems;
+  for (bool first = true; loading.failure.empty(); first = false) {
+    problems.clear();
+    bool more = reader.next(row, problems);
+    if (!input.failure().empty()) {
+      loading.failure = "cannot read " + file + ": " + input.failure();
+      break;
     }
-    for (const std::string& record : records) names.emplace(name_of(record), 0);
-  }
-  const std::size_t kept = records.size();
-  for (const CsvRow& row : rows) {
-    std::size_t before = problems.size();
-    std::string record = phone_record(row, problems);
-    if (problems.size() != before) continue;
-    auto [place, added] = names.emplace(name_of(record), row.line);
-    if (!added) {
-      problems.push_back(
-          {row.line, "name \"" + name_of(record) + "\" is already " +
-                         (place->second == 0 ? "on the phone list"
-                                             : "on line " + std::to_string(place->second))});
-      continue;
+    if (first) {
+      // The header row is taken in any case of letters, and only from line 1.
+      std::vector<std::string> header;
+      if (more && row.line == 1) header = row.fields;
+      for (std::string& word : header) {
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      if (header != std::vector<std::string>{"name", "title", "company", "phone", "fax"}) {
+        problems.insert(problems.begin(), {1, "the first row must be name,title,company,phone,fax"});
+      }
+      if (more && row.line == 1) {
+        for (const CsvProblem& found : problems) report(found);
+        continue;
+      }
     }
-    records.push_back(record);
+    std::string record;
+    if (more) record = phone_record(row, problems);
+    for (const CsvProblem& found : problems) report(found);
+    if (!more) break;
+    if (!problems.empty()) continue;
+    int holder_line = 0;
+    if (load_record(loading, record, row.line, holder_line) == 1) {
+      report({row.line, "name \"" + name_of(record) + "\" is already " +
+                            (holder_line == 0 ? "on the phone list"
+                                              : "on line " + std::to_string(holder_line))});
+    }
   }
-  std::string problem;
-  bool written = problems.empty() && write_database(path.string(), schema, records, problem);
-  if (list != nullptr) Database::close(list);
-  if (!problems.empty()) {
-    print_problems(file, problems);
-    return fail("import-phones",
-                counted(problems.size(), "problem", "problems") + "; nothing was written");
-  }
-  if (!written) return fail("import-phones", problem + "; nothing was written");
-  std::cout << "imported " << counted(records.size() - kept, "person", "people") << " into "
-            << path.string() << " (" << records.size() << " on the list)\n";
+  if (!end_loading(loading)) return 1;
+  const std::uint32_t count = loading.database.count;
+  std::cout << "imported " << counted(count - loading.kept, "person", "people") << " into "
+            << path.string() << " (" << count << " on the list)\n";
   return 0;
 }
 

@@ -1,8 +1,10 @@
 // Helpers shared by the data tool's commands.
 #include "tool.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -211,50 +213,178 @@ bool read_database(const std::string& data_path, const DatabaseSchema& schema,
   return read;
 }
 
-bool write_database(const std::string& data_path, const DatabaseSchema& schema,
-                    const std::vector<std::string>& records, std::string& problem) {
-  if (!hold(data_path, schema, true, problem)) return false;
+bool begin_new_database(const std::string& data_path, const DatabaseSchema& schema,
+                        std::uint16_t record_size, NewDatabase& database, std::string& problem) {
   const std::string suffix = ".tmp" + std::to_string(getpid());
   const std::string temporary = data_path + suffix;
-  std::vector<FieldDef> fields(schema.fields, schema.fields + schema.field_count);
-  std::vector<std::pair<std::string, std::string>> renames;  // from, to
+  database = NewDatabase{};
+  database.data_path = data_path;
+  database.schema = &schema;
+  database.record_size = record_size;
+  database.fields.assign(schema.fields, schema.fields + schema.field_count);
   for (int f = 0; f < schema.field_count; ++f) {
-    if ((fields[f].flags & field_key) == 0) continue;
-    std::string name = fs::path(fields[f].index_name).filename().string() + suffix;
-    std::strncpy(fields[f].index_name, name.c_str(), sizeof fields[f].index_name - 1);
-    renames.emplace_back(field_index_path(temporary.c_str(), fields[f]),
-                         field_index_path(data_path.c_str(), schema.fields[f]));
+    if ((database.fields[f].flags & field_key) == 0) continue;
+    FieldDef& field = database.fields[f];
+    std::string name = fs::path(field.index_name).filename().string() + suffix;
+    std::memset(field.index_name, 0, sizeof field.index_name);
+    std::strncpy(field.index_name, name.c_str(), sizeof field.index_name - 1);
+    database.renames.emplace_back(field_index_path(temporary.c_str(), field),
+                                  field_index_path(data_path.c_str(), schema.fields[f]));
   }
-  renames.emplace_back(temporary, data_path);
-  auto discard = [&renames] {
-    std::error_code ignored;
-    for (const auto& rename : renames) fs::remove(rename.first, ignored);
-  };
-  discard();
+  database.renames.emplace_back(temporary, data_path);
+  discard_new_database(database);
+  database.build = BulkBuild::begin(temporary.c_str(), record_size, schema.field_count,
+                                    database.fields.data());
+  if (database.build == nullptr) {
+    problem = "cannot create " + temporary + ": " + engine_problem();
+    return false;
+  }
+  return true;
+}
 
-  std::uint16_t record_size = schema.record_size;
-  if (!records.empty()) record_size = static_cast<std::uint16_t>(records.front().size());
-  if (!create_filled_database(temporary, record_size, fields, records, problem)) {
-    discard();
+int add_to_new_database(NewDatabase& database, const std::string& record, std::uint32_t& holder,
+                        std::string& problem) {
+  std::string padded = record;
+  padded.resize(database.record_size, '\0');
+  if (BulkBuild::add(database.build, padded.data(), &holder) == 0) {
+    ++database.count;
+    return 0;
+  }
+  if (engine_error == -67) return 1;
+  problem = "cannot write " + database.renames.back().first + ": " + engine_problem();
+  return -1;
+}
+
+bool copy_records(Database* from, const std::string& from_path, NewDatabase& to,
+                  std::string& problem) {
+  std::string record(RecordFile::record_size(from->records), '\0');
+  int status = Database::key_first(from, 0);
+  bool empty = status != 0 && engine_error == -65;
+  while (status == 0 && !empty && Database::get_record(from, record.data()) == 0) {
+    std::uint32_t holder = 0;
+    if (add_to_new_database(to, record, holder, problem) != 0) {
+      if (problem.empty()) problem = "cannot copy " + from_path + ": a key is there twice";
+      return false;
+    }
+    status = Database::key_next(from, 0);
+  }
+  // A walk ends when key_next leaves no current record, which get_record reports as -65.
+  bool walked = empty || (status == 0 && engine_error == -65);
+  if (!walked) problem = "cannot read " + from_path + ": " + engine_problem();
+  return walked;
+}
+
+namespace {
+
+// Makes the new names of the files in a directory durable.
+void sync_directory(const std::string& data_path) {
+  fs::path directory = fs::path(data_path).parent_path();
+  int handle = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (handle < 0) return;
+  ::fsync(handle);
+  ::close(handle);
+}
+
+}  // namespace
+
+bool commit_new_database(NewDatabase& database, std::string& problem) {
+  const std::string& temporary = database.renames.back().first;
+  BulkBuild* build = database.build;
+  database.build = nullptr;
+  if (BulkBuild::finish(build) != 0) {
+    problem = "cannot write " + temporary + ": " + engine_problem();
+    discard_new_database(database);
     return false;
   }
-  CheckReport check = check_database(temporary.c_str(), schema.field_count, fields.data());
-  if (!check.faults.empty() || check.update_flag_set) {
-    problem = "the new files do not check clean: " +
-              (check.faults.empty() ? std::string("update flag set") : check.faults.front());
-    discard();
-    return false;
-  }
-  for (const auto& rename : renames) {
+  for (const auto& rename : database.renames) {
     std::error_code error;
     fs::rename(rename.first, rename.second, error);
     if (error) {
       problem = "cannot rename " + rename.first + " to " + rename.second + ": " + error.message();
-      discard();
+      discard_new_database(database);
       return false;
     }
   }
+  sync_directory(database.data_path);
   return true;
+}
+
+void discard_new_database(NewDatabase& database) {
+  if (database.build != nullptr) BulkBuild::abandon(database.build);
+  database.build = nullptr;
+  std::error_code ignored;
+  for (const auto& rename : database.renames) fs::remove(rename.first, ignored);
+}
+
+bool write_database(const std::string& data_path, const DatabaseSchema& schema,
+                    const std::vector<std::string>& records, std::string& problem) {
+  if (!hold(data_path, schema, true, problem)) return false;
+  std::uint16_t record_size = schema.record_size;
+  if (!records.empty()) record_size = static_cast<std::uint16_t>(records.front().size());
+  NewDatabase database;
+  if (!begin_new_database(data_path, schema, record_size, database, problem)) return false;
+  for (const std::string& record : records) {
+    std::uint32_t holder = 0;
+    int added = add_to_new_database(database, record, holder, problem);
+    if (added != 0) {
+      if (added == 1) problem = "cannot write " + data_path + ": a key is there twice";
+      discard_new_database(database);
+      return false;
+    }
+  }
+  return commit_new_database(database, problem);
+}
+
+bool begin_loading(const std::string& command, const std::string& path,
+                   const DatabaseSchema& schema, bool replace, Loading& loading) {
+  loading.command = command;
+  loading.path = path;
+  if (!hold_for_command(command, path, schema, true, "nothing was written")) return false;
+  if (refuse_damaged(command, path, schema, true)) return false;
+  std::uint16_t record_size = schema.record_size;
+  std::string problem;
+  if (fs::exists(path)) {
+    loading.old = open_locked(path, schema, "r+", 4, problem);
+    if (loading.old == nullptr) {
+      fail(command, problem + "; nothing was written");
+      return false;
+    }
+    // A file of larger records keeps its size; the new records are filled up with zeros.
+    record_size = std::max(record_size, RecordFile::record_size(loading.old->records));
+  }
+  bool begun = begin_new_database(path, schema, record_size, loading.database, problem) &&
+               (loading.old == nullptr || replace ||
+                copy_records(loading.old, path, loading.database, problem));
+  loading.kept = loading.database.count;
+  if (begun) return true;
+  discard_new_database(loading.database);
+  if (loading.old != nullptr) Database::close(loading.old);
+  loading.old = nullptr;
+  fail(command, problem + "; nothing was written");
+  return false;
+}
+
+int load_record(Loading& loading, const std::string& record, int line, int& holder_line) {
+  std::uint32_t holder = 0;
+  int added = add_to_new_database(loading.database, record, holder, loading.failure);
+  if (added == 0) loading.lines.push_back(line);
+  if (added == 1) holder_line = holder <= loading.kept ? 0 : loading.lines[holder - loading.kept - 1];
+  return added;
+}
+
+bool end_loading(Loading& loading) {
+  std::string problem = loading.failure;
+  bool written = problem.empty() && loading.problems == 0 &&
+                 commit_new_database(loading.database, problem);
+  if (!written) discard_new_database(loading.database);
+  if (loading.old != nullptr) Database::close(loading.old);
+  loading.old = nullptr;
+  if (written) return true;
+  if (loading.failure.empty() && loading.problems > 0) {
+    problem = counted(loading.problems, "problem", "problems");
+  }
+  fail(loading.command, problem + "; nothing was written");
+  return false;
 }
 
 bool read_file(const std::string& path, std::string& bytes, std::string& problem) {

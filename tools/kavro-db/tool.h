@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/bulk_build.h"
 #include "engine/schemas/databases.h"
 
 // A command's arguments after the command word: positional words and the options it knows.
@@ -75,10 +76,67 @@ bool read_all_records(Database* database, const std::string& data_path,
 bool read_database(const std::string& data_path, const DatabaseSchema& schema,
                    std::vector<std::string>& records, std::string& problem);
 
-// Writes a new database under temporary names beside data_path, holding the records in the
-// given order, checks it, and only then lets it take the names of the data file and its
-// indexes (the indexes first), holding the old ones exclusive, so that no program works in
-// them while they are replaced. Nothing of an old database is touched when it fails.
+// A database built in one pass under temporary names beside data_path, its files exactly the
+// engine's inserts of the same records would make. Commit makes them durable and only then
+// lets them take the names of the data file and its indexes (the indexes first); nothing of an
+// old database is touched before that, and a discarded one leaves nothing behind.
+struct NewDatabase {
+  std::string data_path;
+  const DatabaseSchema* schema = nullptr;
+  std::vector<FieldDef> fields;  // the schema's, with the temporary index names
+  std::vector<std::pair<std::string, std::string>> renames;  // from, to
+  BulkBuild* build = nullptr;
+  std::uint16_t record_size = 0;
+  std::uint32_t count = 0;  // records added
+};
+
+// Starts a new database of records of record_size bytes (the schema's, or an old file's).
+bool begin_new_database(const std::string& data_path, const DatabaseSchema& schema,
+                        std::uint16_t record_size, NewDatabase& database, std::string& problem);
+
+// Adds a record (shorter ones are filled up with zeros): 0 added, 1 its key is taken by the
+// record added as number `holder` (from 1), -1 failed with the problem.
+int add_to_new_database(NewDatabase& database, const std::string& record, std::uint32_t& holder,
+                        std::string& problem);
+
+// Adds every record of an open and locked database in key order of field 0.
+bool copy_records(Database* from, const std::string& from_path, NewDatabase& to,
+                  std::string& problem);
+
+bool commit_new_database(NewDatabase& database, std::string& problem);
+void discard_new_database(NewDatabase& database);
+
+// Filling a database from an input in one pass (import-phones, load). The database is held
+// exclusive for the rest of the command; an existing one is checked first and stays
+// write-locked until the new files have taken its place; unless it is
+// replaced, its records come first. Every good record goes straight into the new files; any
+// problem, reported by the caller with its line, means nothing is written in the end.
+struct Loading {
+  std::string command;
+  std::string path;
+  Database* old = nullptr;
+  NewDatabase database;
+  std::uint32_t kept = 0;   // records of the old database
+  std::vector<int> lines;   // the input line of each record added after them
+  std::size_t problems = 0;
+  std::string failure;      // what ended the load early, when something did
+};
+
+// Starts a load into the database at path; false (with the reason printed) when it cannot.
+bool begin_loading(const std::string& command, const std::string& path,
+                   const DatabaseSchema& schema, bool replace, Loading& loading);
+
+// Adds the record of an input line: 0 added; 1 its key is taken, by the old database
+// (holder_line 0) or by the record of holder_line; -1 the load failed (loading.failure).
+int load_record(Loading& loading, const std::string& record, int line, int& holder_line);
+
+// Ends a load: with no problem and no failure the new files take the old ones' place. Prints
+// the failure or the count of problems with "nothing was written" and returns false when
+// nothing was written.
+bool end_loading(Loading& loading);
+
+// Writes a new database holding the records in the given order, the way of NewDatabase,
+// holding the old one exclusive, so that no program works in it while it is replaced.
 bool write_database(const std::string& data_path, const DatabaseSchema& schema,
                     const std::vector<std::string>& records, std::string& problem);
 
@@ -103,6 +161,7 @@ int run_dump(int argc, char** argv);
 int run_check(int argc, char** argv);
 int run_repair(int argc, char** argv);
 int run_import_help(int argc, char** argv);
+int run_load(int argc, char** argv);
 
 // Makes DIR/KAVHELP.KDB from the help sources built into the tool unless it exists; false
 // when it could not be made.

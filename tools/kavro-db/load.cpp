@@ -1,0 +1,2 @@
+#include "tool.h"
+int run_load(int, char**) { return 1; }
