@@ -153,7 +153,8 @@ TEST_F(DamagedDatabase, NoCommandListsOrChangesADamagedPhoneList) {
     for (const std::vector<std::string>& command : {std::vector<std::string>{"dump", "PHONE.KDB"},
                                                     {"export-phones", "out.csv"},
                                                     {"import-phones", "one.csv"},
-                                                    {"import-phones", "one.csv", "--replace"}}) {
+                                                    {"import-phones", "one.csv", "--replace"},
+                                                    {"load", "PHONE.KDB", "one.csv", "--replace"}}) {
       SCOPED_TRACE(command[0] + (command.size() > 2 ? " " + command[2] : ""));
       whole_run::Result result = kavro_db(command, dir());
       EXPECT_EQ(result.exit_code, 1);

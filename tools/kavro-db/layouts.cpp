@@ -116,7 +116,8 @@ std::vector<std::string> plan_key_columns(const std::string& key) {
   return {PlanCustomerName(key.c_str()), number};
 }
 
-// A list field gives the columns NAME_1 .. NAME_count.
+}  // namespace
+
 std::vector<std::string> csv_columns(const DatabaseLayout& layout) {
   std::vector<std::string> columns;
   for (const FieldLayout& field : layout.fields) {
@@ -134,6 +135,8 @@ std::vector<std::string> csv_columns(const DatabaseLayout& layout) {
   }
   return columns;
 }
+
+namespace {
 
 std::vector<std::string> csv_fields(const DatabaseLayout& layout, const std::string& record) {
   std::vector<std::string> fields;
@@ -167,7 +170,123 @@ std::string json_object(const DatabaseLayout& layout, const std::string& record)
   return out + "}";
 }
 
+// The name of value i of a field as its CSV column has it.
+std::string column_name(const FieldLayout& field, int i) {
+  if (field.shape == FieldShape::plan_key) return i == 0 ? "customer" : "plan_number";
+  return is_list(field.shape) ? std::string(field.name) + "_" + std::to_string(i + 1) : field.name;
+}
+
+// A text of at most `size` bytes without a NUL (which would end it early), or a problem.
+bool fits(const std::string& name, const std::string& text, std::size_t size,
+          std::vector<std::string>& problems) {
+  if (text.find('\0') != std::string::npos) {
+    problems.push_back(name + " holds a NUL byte");
+  } else if (text.size() > size) {
+    problems.push_back(name + " is " + std::to_string(text.size()) + " bytes long; at most " +
+                       std::to_string(size) + " fit");
+  } else {
+    return true;
+  }
+  return false;
+}
+
+// A whole number of at most nine digits, with a minus sign when allowed.
+bool whole_number(const std::string& text, bool sign, long& value) {
+  std::size_t digits = sign && !text.empty() && text[0] == '-' ? 1 : 0;
+  if (text.size() == digits || text.size() - digits > 9) return false;
+  for (std::size_t i = digits; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  value = std::stol(text);
+  return true;
+}
+
+// The plan key of a customer and a plan number as the planner forms it (0x7F, then the number
+// in at least five digits), or the customer alone when the number is empty.
+bool plan_key_of(const std::vector<std::string>& texts, std::string& key,
+                 std::vector<std::string>& problems) {
+  const std::string& customer = texts[0];
+  if (customer.find(kPlanNumberMark) != std::string::npos) {
+    problems.push_back("customer holds the byte 127, which ends the customer in a plan key");
+    return false;
+  }
+  if (!fits("customer", customer, kPlanKeyLength, problems)) return false;
+  key = customer;
+  if (texts[1].empty()) return true;
+  long number = 0;
+  if (!whole_number(texts[1], false, number)) {
+    problems.push_back("plan_number is not a number: \"" + texts[1] + "\"");
+    return false;
+  }
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%05ld", number);
+  key += kPlanNumberMark;
+  key += digits;
+  if (key.size() > static_cast<std::size_t>(kPlanKeyLength)) {
+    problems.push_back("customer and plan_number take " + std::to_string(key.size()) +
+                       " bytes; a plan key has " + std::to_string(kPlanKeyLength));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+FieldTexts csv_field_texts(const DatabaseLayout& layout, const std::vector<std::string>& row) {
+  FieldTexts texts;
+  std::size_t at = 0;
+  for (const FieldLayout& field : layout.fields) {
+    std::size_t count = field.shape == FieldShape::plan_key ? 2 : static_cast<std::size_t>(field.count);
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < count && at < row.size(); ++i) values.push_back(row[at++]);
+    texts.push_back(std::move(values));
+  }
+  return texts;
+}
+
+std::string record_from_texts(const DatabaseLayout& layout, const FieldTexts& texts,
+                              std::vector<std::string>& problems) {
+  std::string record(layout.schema->record_size, '\0');
+  for (std::size_t f = 0; f < layout.fields.size() && f < texts.size(); ++f) {
+    const FieldLayout& field = layout.fields[f];
+    std::size_t offset = layout.schema->fields[f].offset;
+    if (field.shape == FieldShape::plan_key) {
+      // JSON gives the key whole, CSV as its customer and number.
+      bool whole = texts[f].size() == 1;
+      std::string key = whole ? texts[f][0] : "";
+      bool good = whole ? fits(field.name, key, field.size, problems)
+                        : plan_key_of(texts[f], key, problems);
+      if (good) record.replace(offset, key.size(), key);
+      continue;
+    }
+    for (int i = 0; i < field.count && i < static_cast<int>(texts[f].size()); ++i) {
+      const std::string& text = texts[f][i];
+      std::size_t at = offset + static_cast<std::size_t>(i) * field.size;
+      long number = 0;
+      if (!is_number(field.shape)) {
+        if (fits(column_name(field, i), text, field.size, problems)) record.replace(at, text.size(), text);
+      } else if (whole_number(text, true, number) && number >= -32768 && number <= 32767) {
+        put_u16(reinterpret_cast<unsigned char*>(record.data() + at),
+                static_cast<std::uint16_t>(number));
+      } else {
+        problems.push_back(column_name(field, i) + " is not a number from -32768 to 32767: \"" +
+                           text + "\"");
+      }
+    }
+  }
+  return record;
+}
+
+std::string key_description(const DatabaseLayout& layout, const std::string& record) {
+  FieldValue key = record_values(layout, record).front();
+  if (key.layout->shape == FieldShape::plan_key) {
+    std::vector<std::string> columns = plan_key_columns(key.values.front());
+    return "customer \"" + columns[0] + "\"" +
+           (columns[1].empty() ? "" : " plan_number " + columns[1]);
+  }
+  if (is_number(key.layout->shape)) return std::string(key.layout->name) + " " + key.values.front();
+  return std::string(key.layout->name) + " \"" + key.values.front() + "\"";
+}
 
 const DatabaseLayout* find_layout(const std::string& data_file_name) {
   const DatabaseSchema* schema = find_database_schema(data_file_name.c_str());

@@ -31,8 +31,28 @@ struct DatabaseLayout {
 // The layout of one of the seven databases by its data file name, or null.
 const DatabaseLayout* find_layout(const std::string& data_file_name);
 
-// The records as CSV: the header row of column names (a list field gives NAME_1 ..
-// NAME_count, a plan key the two columns customer and plan_number), then one row per record.
+// The CSV column names: a list field gives NAME_1 .. NAME_count, a plan key the two columns
+// customer and plan_number.
+std::vector<std::string> csv_columns(const DatabaseLayout& layout);
+
+// The values of each field of a record as the dump shows them, one list per field: one text
+// for a text or a number, count of them for a list; a plan key as customer and plan number
+// (CSV) or as one text, the whole key (JSON).
+using FieldTexts = std::vector<std::vector<std::string>>;
+
+// A CSV row of the dump's columns split into the values of each field.
+FieldTexts csv_field_texts(const DatabaseLayout& layout, const std::vector<std::string>& row);
+
+// Builds the record the values show, the way back from the dump: texts of at most the bytes
+// of their slot without a NUL, numbers -32768 to 32767, a plan key from its customer and its
+// number. Each problem is added as a message naming its column.
+std::string record_from_texts(const DatabaseLayout& layout, const FieldTexts& texts,
+                              std::vector<std::string>& problems);
+
+// The key of a record as a message names it: name "Ada", customer "Acme" plan_number 3.
+std::string key_description(const DatabaseLayout& layout, const std::string& record);
+
+// The records as CSV: the header row of column names, then one row per record.
 std::string csv_text(const DatabaseLayout& layout, const std::vector<std::string>& records);
 // The records as a JSON array of objects, one per line; text bytes are characters 0..255 (\u
 // escapes where needed).

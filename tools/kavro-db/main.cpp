@@ -18,6 +18,7 @@ const char* const usage =
     "  import-help DIR              compile the help sources of DIR into KAVHELP.KDB\n"
     "  export-ics CALENDAR.KDB FILE.ics  write the Calendar's events as iCalendar\n"
     "  dump FILE.KDB                print every record of a database (--format csv|json)\n"
+    "  load FILE.KDB [INPUT]        build a database from what dump printed\n"
     "  check FILE.KDB               check a database's files and report every fault\n"
     "  repair FILE.KDB              mend a database left damaged by an interrupted update\n"
     "Exit status: 0 on success, 1 on any failure.\n";
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   if (command == "import-help") return run_import_help(argc, argv);
   if (command == "export-ics") return run_export_ics(argc, argv);
   if (command == "dump") return run_dump(argc, argv);
+  if (command == "load") return run_load(argc, argv);
   if (command == "check") return run_check(argc, argv);
   if (command == "repair") return run_repair(argc, argv);
   std::cerr << "kavro-db: unknown command " << command << "\n\n" << usage;

@@ -236,7 +236,7 @@ bool begin_new_database(const std::string& data_path, const DatabaseSchema& sche
   database.build = BulkBuild::begin(temporary.c_str(), record_size, schema.field_count,
                                     database.fields.data());
   if (database.build == nullptr) {
-    problem = "cannot create " + temporary + ": " + engine_problem();
+    problem = "cannot create " + data_path + ": " + engine_problem();
     return false;
   }
   return true;
