@@ -126,8 +126,11 @@ inline Result run(const fs::path& program, const std::vector<std::string>& argv,
 // Writes a small program that records its arguments (position 1 on), one a line, into
 // `record` and exits 0. Returns its path.
 inline fs::path write_argument_recorder(const fs::path& program, const fs::path& record) {
+  // Written aside and renamed into place: a test that waits for the record to appear never
+  // reads it half written.
+  const std::string aside = record.string() + ".part";
   write_file(program, "#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; done > '" +
-                          record.string() + "'\n");
+                          aside + "' && mv '" + aside + "' '" + record.string() + "'\n");
   fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
   return program;
 }

@@ -177,12 +177,15 @@ TEST(ModuleWindow, TakesAPressAndReleaseSentBackToBack) {
   fs::path shell = whole_run::write_argument_recorder(directory.root() / "shell", record);
 
   // The screens on the way, as the headless backend draws them: the phase menu, "Illegal
-  // Input" after a wrong key, the Prospect screen, and its purchase timeframe box (item 7)
-  // current after a click into it. Esc leaves without a plan stored.
-  const char* const steps[] = {"menu", "message", "prospect", "item7"};
-  const std::string input[] = {"key x", "click 320 194\nkey 1", "click 300 168", "key ESC"};
+  // Input" after a wrong key, the menu again once a click on the Any Key button has closed it,
+  // the Prospect screen, its purchase timeframe box (item 7) current after a click into it,
+  // and a word typed there. Esc leaves without a plan stored; in the window F2 stores it.
+  const char* const steps[] = {"menu", "message", "menu-again", "prospect", "item7", "typed"};
+  const std::string input[] = {"key x",         "click 320 194", "key 1",
+                               "click 300 168", "type tapped",   "key ESC"};
+  constexpr int kSteps = 6;
   std::string lines;
-  for (int step = 0; step < 4; ++step) {
+  for (int step = 0; step < kSteps; ++step) {
     lines += "shot " + (directory.root() / (std::string(steps[step]) + ".png")).string() + "\n" +
              input[step] + "\n";
   }
@@ -190,8 +193,8 @@ TEST(ModuleWindow, TakesAPressAndReleaseSentBackToBack) {
   whole_run::write_file(script, lines);
   whole_run::run(whole_run::built_program("kavro11"), kNewPlanVector, directory.data(),
                  whole_run::headless({{"KAVRO_SCRIPT", script.string()}}));
-  static platform::Page expected[4];
-  for (int step = 0; step < 4; ++step) {
+  static platform::Page expected[kSteps];
+  for (int step = 0; step < kSteps; ++step) {
     ASSERT_TRUE(platform::read_png((directory.root() / (std::string(steps[step]) + ".png")).string(),
                                    expected[step]))
         << steps[step];
@@ -213,9 +216,12 @@ TEST(ModuleWindow, TakesAPressAndReleaseSentBackToBack) {
     xvfb::run(display, "xdotool mousemove --window " + id + " " + std::to_string(x) + " " +
                            std::to_string(y) + " mousedown 1 mouseup 1");
   };
+  // Each step's input is sent once the window shows the step's screen. Input of two xdotool
+  // runs may reach the server in either order (a run can end before the server has taken its
+  // events), so no input follows another run's without a screen between them to wait for.
   xvfb::WindowImage image;
   bool read = false;
-  for (int step = 0; step < 4; ++step) {
+  for (int step = 0; step < kSteps; ++step) {
     SCOPED_TRACE(steps[step]);
     Difference difference = wait_until_shown(display, id, expected[step], image, read);
     ASSERT_TRUE(read) << "xwd could not read the window";
@@ -223,14 +229,12 @@ TEST(ModuleWindow, TakesAPressAndReleaseSentBackToBack) {
         << difference.count << " screen pixels differ from x " << difference.left << ", y "
         << difference.top;
     if (step == 0) xvfb::run(display, "xdotool mousemove --window " + id + " 4 4 key x");
-    if (step == 1) {
-      quick_click(320, 194);  // the Any Key button
-      xvfb::run(display, "xdotool key 1");
-    }
-    if (step == 2) quick_click(300, 168);
+    if (step == 1) quick_click(320, 194);  // the Any Key button
+    if (step == 2) xvfb::run(display, "xdotool key 1");
+    if (step == 3) quick_click(300, 168);
+    if (step == 4) xvfb::run(display, "xdotool type tapped");
+    if (step == 5) xvfb::run(display, "xdotool key F2");
   }
-  xvfb::run(display, "xdotool type tapped");
-  xvfb::run(display, "xdotool key F2");
   for (int attempt = 0; attempt < 50 && !fs::exists(record); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
