@@ -130,6 +130,7 @@ TEST_F(DialerTest, NumberThatMayNotBeDialedSendsNothing) {
   ModemSimulator modem;
   RunWindow("5551234!ATS0=1", modem.device(), "key F9\nshot " + ::testing::TempDir() +
                                                   "refused.png\nkey SPACE\nkey ESC");
+  ASSERT_TRUE(modem.settle());
   EXPECT_EQ(modem.opens(), 0);
   EXPECT_EQ(modem.received(), "");
   ExpectMatchesGolden("dialer-window");
@@ -143,6 +144,7 @@ TEST_F(DialerTest, NoNumberIsRefused) {
   SetLocalAreaCode("212");
   ModemSimulator modem;
   RunWindow("", modem.device(), "key F9\nkey SPACE\nkey ESC");
+  ASSERT_TRUE(modem.settle());
   EXPECT_EQ(modem.opens(), 0);
 }
 

@@ -21,7 +21,7 @@ ModemSimulator::ModemSimulator(ModemBehaviour behaviour) : behaviour_(std::move(
   device_ = ptsname(master_);
   watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (watch_ < 0 || inotify_add_watch(watch_, device_.c_str(), IN_OPEN | IN_CLOSE) < 0 ||
-      pipe2(stop_, O_CLOEXEC) != 0) {
+      pipe2(stop_, O_CLOEXEC) != 0 || pipe2(settle_, O_CLOEXEC | O_NONBLOCK) != 0) {
     throw std::runtime_error("cannot watch " + device_);
   }
   thread_ = std::thread([this] { run(); });
@@ -33,6 +33,8 @@ ModemSimulator::~ModemSimulator() {
   thread_.join();
   close(stop_[0]);
   close(stop_[1]);
+  close(settle_[0]);
+  close(settle_[1]);
   close(watch_);
   close(master_);
 }
@@ -63,6 +65,15 @@ bool ModemSimulator::wait_for_hang_ups(int count, int milliseconds) {
                            [&] { return hang_ups_ >= count; });
 }
 
+bool ModemSimulator::settle(int milliseconds) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const int asked = ++settles_asked_;
+  const char ask = 0;
+  (void)!write(settle_[1], &ask, 1);
+  return changed_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                           [&] { return settles_done_ >= asked; });
+}
+
 void ModemSimulator::run() {
   while (true) {
     bool line_open;
@@ -72,30 +83,55 @@ void ModemSimulator::run() {
     }
     // The master reports a hang-up for as long as no one holds the device, so it is read only
     // while the device is open.
-    pollfd wanted[3] = {{stop_[0], POLLIN, 0}, {watch_, POLLIN, 0}, {master_, POLLIN, 0}};
-    if (poll(wanted, line_open ? 3 : 2, -1) < 0) continue;
+    pollfd wanted[4] = {{stop_[0], POLLIN, 0},
+                        {watch_, POLLIN, 0},
+                        {settle_[0], POLLIN, 0},
+                        {master_, POLLIN, 0}};
+    if (poll(wanted, line_open ? 4 : 3, -1) < 0) continue;
     if (wanted[0].revents != 0) return;
-    if (line_open && (wanted[2].revents & POLLIN) != 0) drain();
-    if (wanted[1].revents & POLLIN) {
-      alignas(inotify_event) char events[4096];
-      const ssize_t length = read(watch_, events, sizeof events);
-      for (ssize_t at = 0; at < length;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        if (event->mask & IN_OPEN) {
-          std::lock_guard<std::mutex> lock(mutex_);
-          ++open_count_;
-          ++opens_;
+    if (line_open && (wanted[3].revents & POLLIN) != 0) drain();
+    if (wanted[1].revents & POLLIN) take_line_events();
+    if (wanted[2].revents & POLLIN) {
+      // Every ask made so far is answered once what is waiting now has been taken: the events
+      // of the device, then the bytes of a line still open.
+      char asks[64];
+      while (read(settle_[0], asks, sizeof asks) > 0) {
+      }
+      int asked;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        asked = settles_asked_;
+      }
+      take_line_events();
+      drain();
+      std::lock_guard<std::mutex> lock(mutex_);
+      settles_done_ = asked;
+      changed_.notify_all();
+    }
+  }
+}
+
+// Takes the opens and closes of the device waiting on the watch.
+void ModemSimulator::take_line_events() {
+  alignas(inotify_event) char events[4096];
+  ssize_t length;
+  while ((length = read(watch_, events, sizeof events)) > 0) {
+    for (ssize_t at = 0; at < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if (event->mask & IN_OPEN) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++open_count_;
+        ++opens_;
+      }
+      if (event->mask & IN_CLOSE) {
+        drain();
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (open_count_ > 0 && --open_count_ == 0) {
+          ++hang_ups_;
+          line_.clear();
         }
-        if (event->mask & IN_CLOSE) {
-          drain();
-          std::lock_guard<std::mutex> lock(mutex_);
-          if (open_count_ > 0 && --open_count_ == 0) {
-            ++hang_ups_;
-            line_.clear();
-          }
-          changed_.notify_all();
-        }
+        changed_.notify_all();
       }
     }
   }

@@ -35,17 +35,23 @@ class ModemSimulator {
   int hang_ups();
   // Waits (real time) until the line has been hung up this many times; false on time-out.
   bool wait_for_hang_ups(int count, int milliseconds = 5000);
+  // Waits (real time) until the modem has taken everything the line did before the call: each
+  // open and close of the device and the bytes written before them. The counts and texts read
+  // after it are final for a program that has ended. False on time-out.
+  bool settle(int milliseconds = 10000);
 
  private:
   void run();
   void take_byte(unsigned char byte);
   void answer(const std::string& word);
   void drain();
+  void take_line_events();
 
   ModemBehaviour behaviour_;
   int master_ = -1;
   int watch_ = -1;   // inotify on the device: its opens and closes
   int stop_[2] = {-1, -1};
+  int settle_[2] = {-1, -1};  // a byte asks the thread to take what is waiting and say so
   std::string device_;
   std::thread thread_;
 
@@ -57,4 +63,6 @@ class ModemSimulator {
   int open_count_ = 0;  // opens of the device not yet closed
   int opens_ = 0;
   int hang_ups_ = 0;
+  int settles_asked_ = 0;
+  int settles_done_ = 0;
 };

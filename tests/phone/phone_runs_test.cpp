@@ -114,6 +114,8 @@ TEST_F(PhoneRunTest, PersonFromTheListIsDialedAndTheProspectScreenComesBack) {
     Run(ShotLine("before") + "key F5\n" + c.choice + "\n" + ShotLine("card") + c.area +
             "key F9\nwait 3000\n" + ShotLine("after") + "key ESC\n",
         modem.device());
+    // The module has ended, but the modem may not have taken its last close yet.
+    ASSERT_TRUE(modem.settle());
     EXPECT_EQ(modem.commands(), (std::vector<std::string>{kSetUp, c.dialed, "ATH0"}));
     EXPECT_EQ(modem.opens(), 1);
     EXPECT_EQ(modem.hang_ups(), 1);
@@ -142,6 +144,7 @@ TEST_F(PhoneRunTest, RefusedNumberAndMissingPortSendNothingAndGiveTheScreenBack)
     Run(ShotLine("before") + "key F5\n" + c.choice + "\n" + c.area + "key F9\n" +
             c.after_dial + "\n" + ShotLine("after") + "key ESC\n",
         c.missing_port ? "/dev/kavro-no-such-port" : modem.device());
+    ASSERT_TRUE(modem.settle());
     EXPECT_EQ(modem.opens(), 0);
     EXPECT_EQ(modem.received(), "");
     EXPECT_TRUE(SameShots("before", "after"));
@@ -163,6 +166,7 @@ TEST_F(PhoneRunTest, CalendarStartedInsideThePhonePopupTakesItsOwnSlot) {
   EXPECT_FALSE(SameShots("entry", "calendar"));
   EXPECT_TRUE(SameShots("entry", "entry-again"));
   EXPECT_TRUE(SameShots("before", "after"));
+  ASSERT_TRUE(modem.settle());
   EXPECT_EQ(modem.opens(), 0);
 }
 
