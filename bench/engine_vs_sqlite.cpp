@@ -1,13 +1,27 @@
-// Insert, key search, key walk and delete of 10,000 and 100,000 phone and plan records through
-// Database, and the same work in SQLite (a table with the same columns and a unique index on
-// the key, synchronous off, each statement its own transaction since our engine has none).
-// Every benchmark runs its operations once over all records; the table at the end gives the
-// time of our engine divided by the time of SQLite for each pair.
+// Insert, key search, key walk and delete of phone and plan records through Database, side by
+// side with the same work in SQLite (a table with the same columns and a unique index on the
+// key), at 1,000, 10,000 and 100,000 records, in three settings:
 //
-//   kavro_bench [--bench_dir=DIR] [Google Benchmark flags]
+//   held        both sides lock once for the whole run: our engine locks the database once,
+//               SQLite holds its lock (PRAGMA locking_mode=EXCLUSIVE) and runs with
+//               synchronous=OFF, each statement its own transaction.
+//   per-change  both sides lock for every change: our engine takes and gives back its lock
+//               around each insert, search and delete; SQLite takes its locks for each
+//               statement (locking_mode=NORMAL, synchronous=OFF).
+//   durable     changes made durable on both sides: our engine with its own syncs, SQLite with
+//               synchronous=FULL and its lock held; 200 inserts into and 200 deletes from a
+//               database of each size, in --disk_dir (only when it is given: a real disk).
 //
-// DIR (default the system's temporary directory) holds the database files; our engine makes
-// each update durable (a sync before and after), so a disk-backed DIR measures that too.
+// Reads open the database for reading on both sides (our engine "r" with a read lock, SQLite
+// read-only); changes open it for writing. Records and keys are built before the timed loops.
+// Every benchmark is repeated (--benchmark_repetitions, 5 by default) and every repetition is
+// printed; the table at the end gives rates as ratios, our engine's rate over SQLite's, from
+// the medians of the repetitions.
+//
+//   kavro_bench [--bench_dir=DIR] [--disk_dir=DIR] [Google Benchmark flags]
+//
+// --bench_dir (default the system's temporary directory) holds the files of the held and
+// per-change settings; put it on a memory file system (/dev/shm) to see the engine itself.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -31,6 +45,9 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path bench_dir;
+fs::path disk_dir;
+
+constexpr int durable_changes = 200;  // changes timed in the durable setting
 
 struct Kind {
   const char* name;
@@ -50,6 +67,17 @@ const Kind& plan_kind() {
       find_database_schema("SALESPLN.KDB"),
       {"plan_key", "prospect", "qualify_answer", "qualify_name", "verify", "commit", "closing"}};
   return kind;
+}
+
+enum class Setting { held, per_change, durable };
+
+const char* setting_name(Setting setting) {
+  return setting == Setting::held ? "held" : setting == Setting::per_change ? "per-change"
+                                                                            : "durable";
+}
+
+const fs::path& setting_dir(Setting setting) {
+  return setting == Setting::durable ? disk_dir : bench_dir;
 }
 
 // Record i of a kind: a unique key and fields filled with text.
@@ -75,12 +103,64 @@ std::string make_record(const Kind& kind, int i) {
   return record;
 }
 
-std::vector<int> shuffled(int count) {
+std::vector<int> shuffled(int first, int count, unsigned seed) {
   std::vector<int> order(count);
-  for (int i = 0; i < count; ++i) order[i] = i;
-  std::shuffle(order.begin(), order.end(), std::mt19937(20240101));
+  for (int i = 0; i < count; ++i) order[i] = first + i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(seed));
   return order;
 }
+
+// The records a benchmark works on, built before it is timed: the records in the order they
+// go in (the filled databases hold 0 .. count-1 put in shuffled), the keys as SQLite's texts,
+// and a shuffled order for searches and deletes.
+struct Work {
+  std::vector<std::string> records;
+  std::vector<std::string> keys;
+};
+
+Work make_work(const Kind& kind, const std::vector<int>& numbers) {
+  Work work;
+  work.records.reserve(numbers.size());
+  work.keys.reserve(numbers.size());
+  for (int i : numbers) {
+    work.records.push_back(make_record(kind, i));
+    work.keys.emplace_back(work.records.back().c_str());
+  }
+  return work;
+}
+
+const Work& fill_work(const Kind& kind, int count) {
+  static std::map<std::pair<const Kind*, int>, Work> made;
+  auto found = made.find({&kind, count});
+  if (found == made.end()) {
+    found = made.emplace(std::make_pair(&kind, count), make_work(kind, shuffled(0, count, 7)))
+                .first;
+  }
+  return found->second;
+}
+
+const Work& lookup_work(const Kind& kind, int count) {
+  static std::map<std::pair<const Kind*, int>, Work> made;
+  auto found = made.find({&kind, count});
+  if (found == made.end()) {
+    found = made.emplace(std::make_pair(&kind, count), make_work(kind, shuffled(0, count, 11)))
+                .first;
+  }
+  return found->second;
+}
+
+// Records that are not in the filled database of any size, for the durable inserts.
+const Work& new_work(const Kind& kind) {
+  static std::map<const Kind*, Work> made;
+  auto found = made.find(&kind);
+  if (found == made.end()) {
+    found = made.emplace(&kind, make_work(kind, shuffled(1000000, durable_changes, 13))).first;
+  }
+  return found->second;
+}
+
+// Enough passes over the records in one repetition for about 100,000 operations.
+int passes(int count) { return std::max(1, 100000 / count); }
 
 // ---- our engine ----
 
@@ -89,9 +169,8 @@ std::vector<int> shuffled(int count) {
   std::exit(1);
 }
 
-std::string engine_path(const Kind& kind, const std::string& tag) {
-  return (bench_dir / (std::string(kind.name) + "-" + tag + "-" + std::to_string(getpid())))
-      .string();
+std::string engine_path(const fs::path& dir, const Kind& kind, const std::string& tag) {
+  return (dir / (std::string(kind.name) + "-" + tag + "-" + std::to_string(getpid()))).string();
 }
 
 std::vector<FieldDef> engine_fields(const Kind& kind, const std::string& path) {
@@ -106,114 +185,163 @@ void engine_remove(const std::string& path) {
   fs::remove(path + ".KDX");
 }
 
-Database* engine_open(const Kind& kind, const std::string& path) {
+// Opens for writing ("r+") or reading ("r"); with `hold` the database is locked for the run.
+Database* engine_open(const Kind& kind, const std::string& path, const char* mode, bool hold) {
   std::vector<FieldDef> fields = engine_fields(kind, path);
   Database* database =
-      Database::open((path + ".KDB").c_str(), "r+", kind.schema->field_count, fields.data());
-  if (database == nullptr || Database::lock(database, 4) != 0) give_up("cannot open " + path);
+      Database::open((path + ".KDB").c_str(), mode, kind.schema->field_count, fields.data());
+  if (database == nullptr) give_up("cannot open " + path);
+  if (hold && Database::lock(database, mode[1] == '+' ? 4 : 3) != 0) give_up("cannot lock");
   return database;
 }
 
-Database* engine_create(const Kind& kind, const std::string& path) {
+Database* engine_create(const Kind& kind, const std::string& path, bool hold) {
   engine_remove(path);
   std::vector<FieldDef> fields = engine_fields(kind, path);
   if (Database::create((path + ".KDB").c_str(), kind.schema->record_size, kind.schema->field_count,
                        fields.data()) != 0) {
     give_up("cannot create " + path);
   }
-  return engine_open(kind, path);
+  return engine_open(kind, path, "r+", hold);
 }
 
-void engine_fill(Database* database, const Kind& kind, int count) {
-  for (int i = 0; i < count; ++i) {
-    std::string record = make_record(kind, i);
-    if (Database::insert(database, record.data()) != 0) give_up("insert failed");
+// Runs one change or read; in the per-change setting it takes and gives back the lock around it.
+template <typename Step>
+bool engine_step(Database* database, bool per_change, int lock_type, Step step) {
+  if (per_change && Database::lock(database, lock_type) != 0) return false;
+  bool done = step();
+  if (per_change && Database::lock(database, 0) != 0) return false;
+  return done;
+}
+
+bool engine_fill(Database* database, const Work& work, bool per_change) {
+  for (const std::string& record : work.records) {
+    if (!engine_step(database, per_change, 4,
+                     [&] { return Database::insert(database, record.data()) == 0; }))
+      return false;
   }
+  return true;
 }
 
-// A filled database made once per kind and size, copied for each benchmark that needs one.
+// A filled database made once per kind and size (in --bench_dir, quickly), copied for each
+// benchmark that needs one.
 std::string engine_filled(const Kind& kind, int count) {
-  std::string path = engine_path(kind, "filled" + std::to_string(count));
+  std::string path = engine_path(bench_dir, kind, "filled" + std::to_string(count));
   if (!fs::exists(path + ".KDB")) {
-    Database* database = engine_create(kind, path);
-    engine_fill(database, kind, count);
+    Database* database = engine_create(kind, path, true);
+    if (!engine_fill(database, fill_work(kind, count), false)) give_up("insert failed");
     Database::close(database);
   }
   return path;
 }
 
-Database* engine_copy_of_filled(const Kind& kind, int count, const std::string& path) {
+void engine_copy_filled(const fs::path& dir, const Kind& kind, int count,
+                        const std::string& path) {
   std::string filled = engine_filled(kind, count);
   engine_remove(path);
   fs::copy_file(filled + ".KDB", path + ".KDB");
   fs::copy_file(filled + ".KDX", path + ".KDX");
-  return engine_open(kind, path);
 }
 
-void engine_insert(benchmark::State& state, const Kind& kind) {
+void engine_insert(benchmark::State& state, const Kind& kind, Setting setting) {
   const int count = static_cast<int>(state.range(0));
-  std::string path = engine_path(kind, "insert");
+  const fs::path& dir = setting_dir(setting);
+  const bool per_change = setting == Setting::per_change;
+  const bool durable = setting == Setting::durable;
+  const Work& work = durable ? new_work(kind) : fill_work(kind, count);
+  std::string path = engine_path(dir, kind, "insert");
   for (auto _ : state) {
     state.PauseTiming();
-    Database* database = engine_create(kind, path);
+    Database* database = nullptr;
+    if (durable) {
+      engine_copy_filled(dir, kind, count, path);
+      database = engine_open(kind, path, "r+", true);
+    } else {
+      database = engine_create(kind, path, !per_change);
+    }
     state.ResumeTiming();
-    engine_fill(database, kind, count);
+    if (!engine_fill(database, work, per_change)) state.SkipWithError("insert failed");
     state.PauseTiming();
     Database::close(database);
     state.ResumeTiming();
   }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(work.records.size()));
   engine_remove(path);
 }
 
-void engine_search(benchmark::State& state, const Kind& kind) {
+void engine_search(benchmark::State& state, const Kind& kind, Setting setting) {
   const int count = static_cast<int>(state.range(0));
-  std::string path = engine_path(kind, "search");
-  Database* database = engine_copy_of_filled(kind, count, path);
-  std::vector<int> order = shuffled(count);
+  const bool per_change = setting == Setting::per_change;
+  std::string path = engine_path(bench_dir, kind, "search");
+  engine_copy_filled(bench_dir, kind, count, path);
+  Database* database = engine_open(kind, path, "r", !per_change);
+  const Work& work = lookup_work(kind, count);
   std::string record(kind.schema->record_size, '\0');
+  const int key_offset = kind.schema->fields[0].offset;
   for (auto _ : state) {
-    for (int i : order) {
-      std::string key = make_record(kind, i);
-      if (Database::key_search(database, 0, key.data()) != 1 ||
-          Database::get_record(database, record.data()) != 0) {
+    for (const std::string& wanted : work.records) {
+      bool found = engine_step(database, per_change, 3, [&] {
+        return Database::key_search(database, 0, wanted.data() + key_offset) == 1 &&
+               Database::get_record(database, record.data()) == 0;
+      });
+      if (!found) {
         state.SkipWithError("a key was not found");
         break;
       }
     }
   }
+  state.SetItemsProcessed(state.iterations() * count);
   Database::close(database);
   engine_remove(path);
 }
 
-void engine_walk(benchmark::State& state, const Kind& kind) {
+void engine_walk(benchmark::State& state, const Kind& kind, Setting setting) {
   const int count = static_cast<int>(state.range(0));
-  std::string path = engine_path(kind, "walk");
-  Database* database = engine_copy_of_filled(kind, count, path);
+  const bool per_change = setting == Setting::per_change;
+  std::string path = engine_path(bench_dir, kind, "walk");
+  engine_copy_filled(bench_dir, kind, count, path);
+  Database* database = engine_open(kind, path, "r", !per_change);
   std::string record(kind.schema->record_size, '\0');
   for (auto _ : state) {
     int seen = 0;
-    Database::key_first(database, 0);
-    while (Database::get_record(database, record.data()) == 0) {
-      ++seen;
-      Database::key_next(database, 0);
-    }
+    // A walk is one read: in the per-change setting it takes the lock once, as SQLite's one
+    // statement does.
+    engine_step(database, per_change, 3, [&] {
+      Database::key_first(database, 0);
+      while (Database::get_record(database, record.data()) == 0) {
+        ++seen;
+        Database::key_next(database, 0);
+      }
+      return true;
+    });
     if (seen != count) state.SkipWithError("the walk missed records");
   }
+  state.SetItemsProcessed(state.iterations() * count);
   Database::close(database);
   engine_remove(path);
 }
 
-void engine_delete(benchmark::State& state, const Kind& kind) {
+void engine_delete(benchmark::State& state, const Kind& kind, Setting setting) {
   const int count = static_cast<int>(state.range(0));
-  std::string path = engine_path(kind, "delete");
-  std::vector<int> order = shuffled(count);
+  const fs::path& dir = setting_dir(setting);
+  const bool per_change = setting == Setting::per_change;
+  const Work& work = lookup_work(kind, count);
+  const std::size_t deletes =
+      setting == Setting::durable ? static_cast<std::size_t>(durable_changes) : work.records.size();
+  const int key_offset = kind.schema->fields[0].offset;
+  std::string path = engine_path(dir, kind, "delete");
   for (auto _ : state) {
     state.PauseTiming();
-    Database* database = engine_copy_of_filled(kind, count, path);
+    engine_copy_filled(dir, kind, count, path);
+    Database* database = engine_open(kind, path, "r+", !per_change);
     state.ResumeTiming();
-    for (int i : order) {
-      std::string key = make_record(kind, i);
-      if (Database::key_search(database, 0, key.data()) != 1 || Database::remove(database) != 0) {
+    for (std::size_t i = 0; i < deletes; ++i) {
+      const std::string& wanted = work.records[i];
+      bool done = engine_step(database, per_change, 4, [&] {
+        return Database::key_search(database, 0, wanted.data() + key_offset) == 1 &&
+               Database::remove(database) == 0;
+      });
+      if (!done) {
         state.SkipWithError("a delete failed");
         break;
       }
@@ -222,6 +350,7 @@ void engine_delete(benchmark::State& state, const Kind& kind) {
     Database::close(database);
     state.ResumeTiming();
   }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(deletes));
   engine_remove(path);
 }
 
@@ -234,27 +363,34 @@ void sqlite_check(int status, sqlite3* db, const char* what) {
   }
 }
 
-std::string sqlite_path(const Kind& kind, const std::string& tag) {
-  return engine_path(kind, tag) + ".sqlite";
+std::string sqlite_path(const fs::path& dir, const Kind& kind, const std::string& tag) {
+  return engine_path(dir, kind, tag) + ".sqlite";
 }
 
-sqlite3* sqlite_open(const std::string& path) {
+void sqlite_exec(sqlite3* db, const std::string& sql) {
+  sqlite_check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql.c_str());
+}
+
+// Opens with the setting's locking and durability; a database opened for reading only.
+sqlite3* sqlite_open(const std::string& path, Setting setting, bool read_only) {
   sqlite3* db = nullptr;
-  sqlite_check(sqlite3_open(path.c_str(), &db), db, "open");
-  sqlite_check(sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr), db, "pragma");
+  int flags = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  sqlite_check(sqlite3_open_v2(path.c_str(), &db, flags, nullptr), db, "open");
+  sqlite_exec(db, setting == Setting::durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
+  sqlite_exec(db, setting == Setting::per_change ? "PRAGMA locking_mode=NORMAL"
+                                                 : "PRAGMA locking_mode=EXCLUSIVE");
   return db;
 }
 
-sqlite3* sqlite_create(const Kind& kind, const std::string& path) {
+sqlite3* sqlite_create(const Kind& kind, const std::string& path, Setting setting) {
   fs::remove(path);
-  sqlite3* db = sqlite_open(path);
+  sqlite3* db = sqlite_open(path, setting, false);
   std::string columns;
   for (const std::string& column : kind.columns) {
     columns += (columns.empty() ? "\"" : ", \"") + column + "\"";
   }
-  std::string sql = std::string("CREATE TABLE records (") + columns + "); CREATE UNIQUE INDEX " +
-                    "records_key ON records(" + kind.columns[0] + ");";
-  sqlite_check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, "create");
+  sqlite_exec(db, std::string("CREATE TABLE records (") + columns + "); CREATE UNIQUE INDEX " +
+                      "records_key ON records(" + kind.columns[0] + ");");
   return db;
 }
 
@@ -279,66 +415,75 @@ void sqlite_bind_record(sqlite3_stmt* statement, const Kind& kind, const std::st
   }
 }
 
-void sqlite_fill(sqlite3* db, const Kind& kind, int count) {
+bool sqlite_fill(sqlite3* db, const Kind& kind, const Work& work) {
   std::string marks;
   for (std::size_t i = 0; i < kind.columns.size(); ++i) marks += i == 0 ? "?" : ", ?";
   sqlite3_stmt* insert = sqlite_prepare(db, "INSERT INTO records VALUES (" + marks + ")");
-  for (int i = 0; i < count; ++i) {
-    std::string record = make_record(kind, i);
+  bool done = true;
+  for (const std::string& record : work.records) {
     sqlite_bind_record(insert, kind, record);
-    sqlite_check(sqlite3_step(insert), db, "insert");
+    done = sqlite3_step(insert) == SQLITE_DONE;
     sqlite3_reset(insert);
+    if (!done) break;
   }
   sqlite3_finalize(insert);
+  return done;
 }
 
 std::string sqlite_filled(const Kind& kind, int count) {
-  std::string path = sqlite_path(kind, "filled" + std::to_string(count));
+  std::string path = sqlite_path(bench_dir, kind, "filled" + std::to_string(count));
   if (!fs::exists(path)) {
-    sqlite3* db = sqlite_create(kind, path);
-    sqlite_fill(db, kind, count);
+    sqlite3* db = sqlite_create(kind, path, Setting::held);
+    sqlite_exec(db, "BEGIN");
+    if (!sqlite_fill(db, kind, fill_work(kind, count))) sqlite_check(SQLITE_ERROR, db, "insert");
+    sqlite_exec(db, "COMMIT");
     sqlite3_close(db);
   }
   return path;
 }
 
-sqlite3* sqlite_copy_of_filled(const Kind& kind, int count, const std::string& path) {
+void sqlite_copy_filled(const fs::path& dir, const Kind& kind, int count,
+                        const std::string& path) {
   std::string filled = sqlite_filled(kind, count);
   fs::remove(path);
   fs::copy_file(filled, path);
-  return sqlite_open(path);
 }
 
-std::string key_of(const Kind& kind, int i) {
-  std::string record = make_record(kind, i);
-  return std::string(record.c_str());
-}
-
-void sqlite_insert(benchmark::State& state, const Kind& kind) {
+void sqlite_insert(benchmark::State& state, const Kind& kind, Setting setting) {
   const int count = static_cast<int>(state.range(0));
-  std::string path = sqlite_path(kind, "insert");
+  const fs::path& dir = setting_dir(setting);
+  const bool durable = setting == Setting::durable;
+  const Work& work = durable ? new_work(kind) : fill_work(kind, count);
+  std::string path = sqlite_path(dir, kind, "insert");
   for (auto _ : state) {
     state.PauseTiming();
-    sqlite3* db = sqlite_create(kind, path);
+    sqlite3* db = nullptr;
+    if (durable) {
+      sqlite_copy_filled(dir, kind, count, path);
+      db = sqlite_open(path, setting, false);
+    } else {
+      db = sqlite_create(kind, path, setting);
+    }
     state.ResumeTiming();
-    sqlite_fill(db, kind, count);
+    if (!sqlite_fill(db, kind, work)) state.SkipWithError("insert failed");
     state.PauseTiming();
     sqlite3_close(db);
     state.ResumeTiming();
   }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(work.records.size()));
   fs::remove(path);
 }
 
-void sqlite_search(benchmark::State& state, const Kind& kind) {
+void sqlite_search(benchmark::State& state, const Kind& kind, Setting setting) {
   const int count = static_cast<int>(state.range(0));
-  std::string path = sqlite_path(kind, "search");
-  sqlite3* db = sqlite_copy_of_filled(kind, count, path);
+  std::string path = sqlite_path(bench_dir, kind, "search");
+  sqlite_copy_filled(bench_dir, kind, count, path);
+  sqlite3* db = sqlite_open(path, setting, true);
   sqlite3_stmt* select =
       sqlite_prepare(db, "SELECT * FROM records WHERE " + kind.columns[0] + " = ?");
-  std::vector<int> order = shuffled(count);
+  const Work& work = lookup_work(kind, count);
   for (auto _ : state) {
-    for (int i : order) {
-      std::string key = key_of(kind, i);
+    for (const std::string& key : work.keys) {
       sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
       if (sqlite3_step(select) != SQLITE_ROW) {
         state.SkipWithError("a key was not found");
@@ -350,15 +495,17 @@ void sqlite_search(benchmark::State& state, const Kind& kind) {
       sqlite3_reset(select);
     }
   }
+  state.SetItemsProcessed(state.iterations() * count);
   sqlite3_finalize(select);
   sqlite3_close(db);
   fs::remove(path);
 }
 
-void sqlite_walk(benchmark::State& state, const Kind& kind) {
+void sqlite_walk(benchmark::State& state, const Kind& kind, Setting setting) {
   const int count = static_cast<int>(state.range(0));
-  std::string path = sqlite_path(kind, "walk");
-  sqlite3* db = sqlite_copy_of_filled(kind, count, path);
+  std::string path = sqlite_path(bench_dir, kind, "walk");
+  sqlite_copy_filled(bench_dir, kind, count, path);
+  sqlite3* db = sqlite_open(path, setting, true);
   sqlite3_stmt* walk = sqlite_prepare(db, "SELECT * FROM records ORDER BY " + kind.columns[0]);
   for (auto _ : state) {
     int seen = 0;
@@ -371,95 +518,131 @@ void sqlite_walk(benchmark::State& state, const Kind& kind) {
     sqlite3_reset(walk);
     if (seen != count) state.SkipWithError("the walk missed records");
   }
+  state.SetItemsProcessed(state.iterations() * count);
   sqlite3_finalize(walk);
   sqlite3_close(db);
   fs::remove(path);
 }
 
-void sqlite_delete(benchmark::State& state, const Kind& kind) {
+void sqlite_delete(benchmark::State& state, const Kind& kind, Setting setting) {
   const int count = static_cast<int>(state.range(0));
-  std::string path = sqlite_path(kind, "delete");
-  std::vector<int> order = shuffled(count);
+  const fs::path& dir = setting_dir(setting);
+  const Work& work = lookup_work(kind, count);
+  const std::size_t deletes =
+      setting == Setting::durable ? static_cast<std::size_t>(durable_changes) : work.keys.size();
+  std::string path = sqlite_path(dir, kind, "delete");
   for (auto _ : state) {
     state.PauseTiming();
-    sqlite3* db = sqlite_copy_of_filled(kind, count, path);
+    sqlite_copy_filled(dir, kind, count, path);
+    sqlite3* db = sqlite_open(path, setting, false);
     sqlite3_stmt* remove =
         sqlite_prepare(db, "DELETE FROM records WHERE " + kind.columns[0] + " = ?");
     state.ResumeTiming();
-    for (int i : order) {
-      std::string key = key_of(kind, i);
+    for (std::size_t i = 0; i < deletes; ++i) {
+      const std::string& key = work.keys[i];
       sqlite3_bind_text(remove, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-      sqlite_check(sqlite3_step(remove), db, "delete");
+      bool done = sqlite3_step(remove) == SQLITE_DONE && sqlite3_changes(db) == 1;
       sqlite3_reset(remove);
+      if (!done) {
+        state.SkipWithError("a delete failed");
+        break;
+      }
     }
     state.PauseTiming();
     sqlite3_finalize(remove);
     sqlite3_close(db);
     state.ResumeTiming();
   }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(deletes));
   fs::remove(path);
 }
 
 // ---- registration and the table of ratios ----
 
-using Operation = void (*)(benchmark::State&, const Kind&);
+using Operation = void (*)(benchmark::State&, const Kind&, Setting);
 
 struct Pair {
   const char* operation;
   Operation engine;
   Operation sqlite;
+  bool durable;  // timed in the durable setting too
 };
 
 const Pair pairs[] = {
-    {"insert", engine_insert, sqlite_insert},
-    {"key search", engine_search, sqlite_search},
-    {"key walk", engine_walk, sqlite_walk},
-    {"delete", engine_delete, sqlite_delete},
+    {"insert", engine_insert, sqlite_insert, true},
+    {"search", engine_search, sqlite_search, false},
+    {"walk", engine_walk, sqlite_walk, false},
+    {"delete", engine_delete, sqlite_delete, true},
 };
 
-// Collects the real time of every run while the console reporter prints as usual.
+// Collects the rate (operations a second) of every repetition while the console reporter
+// prints as usual.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   // Colours only on a terminal, so that a saved run reads as plain text.
   RatioReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
 
-  std::map<std::string, double> seconds;  // benchmark name and its size -> seconds of one run
+  // Benchmark name -> seconds of one pass in each repetition.
+  std::map<std::string, std::vector<double>> seconds;
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (!run.error_occurred && run.iterations > 0) {
-        seconds[run.run_name.function_name + "/" + run.run_name.args] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
-      }
+      if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
+      seconds[run.run_name.function_name + "/" + run.run_name.args].push_back(run.real_accumulated_time /
+                                                    static_cast<double>(run.iterations));
     }
     ConsoleReporter::ReportRuns(runs);
   }
 };
 
-std::string benchmark_name(const char* side, const char* operation, const Kind& kind, int count) {
-  return std::string(side) + "/" + operation + "/" + kind.name + "/" + std::to_string(count);
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string benchmark_name(const char* side, Setting setting, const char* operation,
+                           const Kind& kind, int count) {
+  return std::string(side) + "/" + setting_name(setting) + "/" + operation + "/" + kind.name +
+         "/" + std::to_string(count);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bench_dir = take_bench_dir(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  disk_dir = take_path_option(argc, argv, "--disk_dir=", "");
+  // Five repetitions unless the command line asks for another number.
+  std::vector<char*> arguments(argv, argv + argc);
+  std::string repetitions = "--benchmark_repetitions=5";
+  arguments.insert(arguments.begin() + 1, repetitions.data());
+  int count_of_arguments = static_cast<int>(arguments.size());
+  benchmark::Initialize(&count_of_arguments, arguments.data());
 
-  const int sizes[] = {10000, 100000};
-  for (const Pair& pair : pairs) {
-    for (const Kind* kind : {&phone_kind(), &plan_kind()}) {
-      for (int count : sizes) {
-        for (const char* side : {"engine", "sqlite"}) {
-          Operation operation = side[0] == 'e' ? pair.engine : pair.sqlite;
-          // The size goes in the name; Args passes it to the operation.
-          benchmark::RegisterBenchmark(
-              (std::string(side) + "/" + pair.operation + "/" + kind->name).c_str(),
-              [operation, kind](benchmark::State& state) { operation(state, *kind); })
-              ->Arg(count)
-              ->Iterations(1)
-              ->Unit(benchmark::kMillisecond)
-              ->UseRealTime();
+  const int sizes[] = {1000, 10000, 100000};
+  std::vector<Setting> settings = {Setting::held, Setting::per_change};
+  if (!disk_dir.empty()) settings.push_back(Setting::durable);
+  for (Setting setting : settings) {
+    for (const Pair& pair : pairs) {
+      if (setting == Setting::durable && !pair.durable) continue;
+      for (const Kind* kind : {&phone_kind(), &plan_kind()}) {
+        for (int count : sizes) {
+          for (const char* side : {"engine", "sqlite"}) {
+            Operation operation = side[0] == 'e' ? pair.engine : pair.sqlite;
+            const int iterations = setting == Setting::durable ? 1 : passes(count);
+            // The size is the benchmark's argument, which ends its name.
+            benchmark::RegisterBenchmark(
+                (std::string(side) + "/" + setting_name(setting) + "/" + pair.operation + "/" +
+                 kind->name)
+                    .c_str(),
+                [operation, kind, setting](benchmark::State& state) {
+                  operation(state, *kind, setting);
+                })
+                ->Arg(count)
+                ->Iterations(iterations)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+          }
         }
       }
     }
@@ -468,23 +651,33 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-12s %-6s %8s %14s %14s %10s\n", "operation", "kind", "records", "engine ms",
-              "sqlite ms", "ratio");
-  for (const Pair& pair : pairs) {
-    for (const Kind* kind : {&phone_kind(), &plan_kind()}) {
-      for (int count : sizes) {
-        auto engine = reporter.seconds.find(benchmark_name("engine", pair.operation, *kind, count));
-        auto sqlite = reporter.seconds.find(benchmark_name("sqlite", pair.operation, *kind, count));
-        if (engine == reporter.seconds.end() || sqlite == reporter.seconds.end()) continue;
-        std::printf("%-12s %-6s %8d %14.1f %14.1f %10.2f\n", pair.operation, kind->name, count,
-                    engine->second * 1000, sqlite->second * 1000, engine->second / sqlite->second);
+  std::printf("\nrates in operations a second, medians of the repetitions; ratio = engine / "
+              "sqlite\n");
+  std::printf("%-10s %-7s %-6s %8s %14s %14s %8s\n", "setting", "op", "kind", "records",
+              "engine/s", "sqlite/s", "ratio");
+  for (Setting setting : settings) {
+    for (const Pair& pair : pairs) {
+      for (const Kind* kind : {&phone_kind(), &plan_kind()}) {
+        for (int count : sizes) {
+          auto engine =
+              reporter.seconds.find(benchmark_name("engine", setting, pair.operation, *kind, count));
+          auto sqlite =
+              reporter.seconds.find(benchmark_name("sqlite", setting, pair.operation, *kind, count));
+          if (engine == reporter.seconds.end() || sqlite == reporter.seconds.end()) continue;
+          const double operations = setting == Setting::durable ? durable_changes : count;
+          const double engine_rate = operations / median(engine->second);
+          const double sqlite_rate = operations / median(sqlite->second);
+          std::printf("%-10s %-7s %-6s %8d %14.0f %14.0f %8.2f\n", setting_name(setting),
+                      pair.operation, kind->name, count, engine_rate, sqlite_rate,
+                      engine_rate / sqlite_rate);
+        }
       }
     }
   }
   for (const Kind* kind : {&phone_kind(), &plan_kind()}) {
     for (int count : sizes) {
-      engine_remove(engine_path(*kind, "filled" + std::to_string(count)));
-      fs::remove(sqlite_path(*kind, "filled" + std::to_string(count)));
+      engine_remove(engine_path(bench_dir, *kind, "filled" + std::to_string(count)));
+      fs::remove(sqlite_path(bench_dir, *kind, "filled" + std::to_string(count)));
     }
   }
   benchmark::Shutdown();
