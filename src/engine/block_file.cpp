@@ -54,24 +54,62 @@ int recompute_end_block(BlockFile* file) {
 
 // Reads exactly `length` bytes at a position; a short read is -6.
 int disk_read(BlockFile* file, off_t position, void* buffer, std::size_t length) {
-  if (file_seek(file->handle, position) < 0) return fail(system_error());
   errno = 0;
-  ssize_t got = file_read(file->handle, buffer, length);
+  ssize_t got = file_pread(file->handle, buffer, length, position);
   if (got < 0) return fail(system_error());
   if (static_cast<std::size_t>(got) != length) return fail(-6);
+  return 0;
+}
+
+// The mapped bytes at a position, or null where the mapping does not serve: only a file open
+// for reading only, only while it is locked (no program that keeps to the locks changes it
+// then), and never past the mapping's end (a file grown since is read from the disk).
+const std::uint8_t* mapped_bytes(const BlockFile* file, off_t position, std::size_t length) {
+  if (file->mapping == nullptr || file->os_lock == 0 || position < 0 ||
+      static_cast<std::size_t>(position) > file->mapped_length ||
+      length > file->mapped_length - static_cast<std::size_t>(position))
+    return nullptr;
+  return file->mapping + position;
+}
+
+void unmap(BlockFile* file) {
+  if (file->mapping != nullptr) file_unmap(file->mapping, file->mapped_length);
+  file->mapping = nullptr;
+  file->mapped_length = 0;
+  file->mapped_device = 0;
+  file->mapped_inode = 0;
+}
+
+// Maps a file open for reading only as it is now, keeping a mapping that still covers it. A
+// file that cannot be mapped is read from the disk as before.
+int refresh_mapping(BlockFile* file) {
+  if (file->flags & block_file_writable) return 0;
+  FileStatus status;
+  if (file_status(file->handle, &status) != 0) return fail(system_error());
+  if (file->mapping != nullptr && static_cast<off_t>(file->mapped_length) == status.length &&
+      file->mapped_device == status.device && file->mapped_inode == status.inode)
+    return 0;
+  unmap(file);
+  if (status.length <= 0) return 0;
+  const auto length = static_cast<std::size_t>(status.length);
+  file->mapping = file_map(file->handle, length);
+  if (file->mapping == nullptr) return 0;
+  file->mapped_length = length;
+  file->mapped_device = status.device;
+  file->mapped_inode = status.inode;
   return 0;
 }
 
 // Writes exactly `length` bytes at a position. After a short write one more byte is written
 // to learn the system's reason; when that succeeds the reason is unknown (-8).
 int disk_write(BlockFile* file, off_t position, const void* buffer, std::size_t length) {
-  if (file_seek(file->handle, position) < 0) return fail(system_error());
   errno = 0;
-  ssize_t put = file_write(file->handle, buffer, length);
+  ssize_t put = file_pwrite(file->handle, buffer, length, position);
   if (put < 0) return fail(system_error());
   if (static_cast<std::size_t>(put) != length) {
     errno = 0;
-    ssize_t probe = file_write(file->handle, static_cast<const std::uint8_t*>(buffer) + put, 1);
+    ssize_t probe = file_pwrite(file->handle, static_cast<const std::uint8_t*>(buffer) + put, 1,
+                                position + put);
     if (probe < 0) return fail(system_error());
     return fail(-8);
   }
@@ -279,6 +317,7 @@ int BlockFile::close(BlockFile* file) {
     error = system_error();
   }
   release_buffers(file);
+  unmap(file);
   *file = BlockFile{};
   if (result != 0) return fail(error);
   return succeed();
@@ -347,14 +386,38 @@ int BlockFile::read_block_part(BlockFile* file, std::uint32_t block, std::uint16
   if (!is_open(file) || !(file->flags & block_file_readable)) return fail(-2);
   if (offset + length > file->block_size) return fail(-5);
   if (block >= file->end_block) return fail(-6);
+  const off_t position = block_position(file, block) + offset;
+  if (const std::uint8_t* bytes = mapped_bytes(file, position, length)) {
+    if (file_mapped_read() != 0) return fail(system_error());
+    std::memcpy(buffer, bytes, length);
+    return succeed();
+  }
   if (file->buffer_count == 0) {
-    if (disk_read(file, block_position(file, block) + offset, buffer, length) != 0) return -1;
+    if (disk_read(file, position, buffer, length) != 0) return -1;
     return succeed();
   }
   std::uint16_t index = get_buffer(file, block, true);
   if (index == 0) return -1;
   std::memcpy(buffer, buffer_data(file, index) + offset, length);
   if (make_most_recent(file, index) != 0) return -1;
+  return succeed();
+}
+
+int BlockFile::view_block(BlockFile* file, std::uint32_t block, const std::uint8_t** bytes) {
+  if (!is_slot(file) || block == 0 || bytes == nullptr) return fail(22);
+  if (!is_open(file) || !(file->flags & block_file_readable)) return fail(-2);
+  if (block >= file->end_block) return fail(-6);
+  if (const std::uint8_t* mapped = mapped_bytes(file, block_position(file, block),
+                                                file->block_size)) {
+    if (file_mapped_read() != 0) return fail(system_error());
+    *bytes = mapped;
+    return succeed();
+  }
+  if (file->buffer_count == 0) return fail(22);
+  std::uint16_t index = get_buffer(file, block, true);
+  if (index == 0) return -1;
+  if (make_most_recent(file, index) != 0) return -1;
+  *bytes = buffer_data(file, index);
   return succeed();
 }
 
@@ -400,9 +463,18 @@ int BlockFile::allocate_block(BlockFile* file, std::uint32_t* block) {
   // A block off the free stack must look free: a link inside the file and zeros after it.
   // Anything else is a damaged free list pointing into a live block, which must not be
   // handed out to be overwritten.
-  auto* contents = static_cast<std::uint8_t*>(std::malloc(file->block_size));
-  if (contents == nullptr) return fail(12);
-  bool free = read_block(file, head, contents) == 0;
+  // A buffered file lends its cache buffer; an unbuffered one reads into a copy of its own.
+  std::uint8_t* copy = nullptr;
+  const std::uint8_t* contents = nullptr;
+  bool free = false;
+  if (file->buffer_count > 0) {
+    free = view_block(file, head, &contents) == 0;
+  } else {
+    copy = static_cast<std::uint8_t*>(std::malloc(file->block_size));
+    if (copy == nullptr) return fail(12);
+    free = read_block(file, head, copy) == 0;
+    contents = copy;
+  }
   int error = engine_error;
   if (free) {
     free = get_u32(contents) < file->end_block;
@@ -411,7 +483,7 @@ int BlockFile::allocate_block(BlockFile* file, std::uint32_t* block) {
   }
   std::uint8_t next[4] = {};
   if (free) std::memcpy(next, contents, 4);
-  std::free(contents);
+  std::free(copy);
   if (!free) return fail(error);
   if (write_header_part(file, 0, next, 4) != 0) return -1;
   *block = head;
@@ -537,6 +609,7 @@ int BlockFile::lock(BlockFile* file, int type) {
   }
   if (follow_replaced_file(file, wanted) != 0) return -1;
   if (recompute_end_block(file) != 0) return -1;
+  if (refresh_mapping(file) != 0) return -1;
   // Blocks and a header still only in the cache exist too.
   if (file->buffer_count > 0) {
     if (file->buffer_table[0].state & buffer_valid && file->end_block == 0) file->end_block = 1;

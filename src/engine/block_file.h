@@ -9,6 +9,7 @@
 // A free block holds the next free block in its first four bytes and zeros elsewhere.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -47,6 +48,13 @@ struct BlockFile {
   int os_lock = 0;                         // advisory lock held: 0 none, 1 shared, 2 exclusive
   std::string path;                        // as opened, to open the file again by its name
   int reopen_flags = 0;                    // open(2) flags that open it again without creating
+  // A file open for reading only is mapped while it is locked: its blocks are read from the
+  // mapping, past the cache, without a system call. The mapping covers the file as the last
+  // lock found it (length and identity) and is made again when a lock finds it changed.
+  const std::uint8_t* mapping = nullptr;
+  std::size_t mapped_length = 0;
+  std::uint64_t mapped_device = 0;
+  std::uint64_t mapped_inode = 0;
 
   // Opens a file. Modes: "r" read only, "r+" read and write (must exist), "c" create (fails
   // when it exists), "w+" create or truncate. Returns a handle into the fixed table, or null.
@@ -69,6 +77,9 @@ struct BlockFile {
   static int read_block(BlockFile* file, std::uint32_t block, void* buffer);
   static int read_block_part(BlockFile* file, std::uint32_t block, std::uint16_t offset,
                              void* buffer, std::uint16_t length);
+  // Gives the B bytes of a block without copying them: in the mapping or in a cache buffer,
+  // valid until the next call on the file. As read_block; a file with neither gives 22.
+  static int view_block(BlockFile* file, std::uint32_t block, const std::uint8_t** bytes);
   static int write_block(BlockFile* file, std::uint32_t block, const void* buffer);
   static int write_block_part(BlockFile* file, std::uint32_t block, std::uint16_t offset,
                               const void* buffer, std::uint16_t length);

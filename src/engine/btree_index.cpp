@@ -92,20 +92,29 @@ const std::uint8_t* key_at(const BTreeIndex* index, const BTreeNode* node, int p
 
 bool is_leaf(const BTreeNode& node) { return node.children[0] == 0; }
 
+// The children of a node block start after its m-1 key slots.
+const std::uint8_t* block_children(const BTreeIndex* index, const std::uint8_t* bytes) {
+  return bytes + node_keys_offset + (order_of(index) - 1) * key_size_of(index);
+}
+
+// Reads a node into `node`, reusing its storage: the block is read in place (the mapping or a
+// cache buffer) and copied once.
 int read_node(BTreeIndex* index, std::uint32_t block, BTreeNode* node) {
   int m = order_of(index);
   int k = key_size_of(index);
-  std::vector<std::uint8_t> bytes(index_block_size(m, k));
-  if (BlockFile::read_block(index->file, block, bytes.data()) != 0) return -1;
-  size_node(index, node);
-  node->left = get_u32(bytes.data());
-  node->right = get_u32(bytes.data() + 4);
-  node->count = get_u16(bytes.data() + 8);
+  const std::uint8_t* bytes = nullptr;
+  if (BlockFile::view_block(index->file, block, &bytes) != 0) return -1;
+  node->keys.resize(static_cast<std::size_t>(m) * k);
+  node->children.resize(static_cast<std::size_t>(m) + 1);
+  node->left = get_u32(bytes);
+  node->right = get_u32(bytes + 4);
+  node->count = get_u16(bytes + 8);
   if (node->count > m - 1) return fail(-49);
-  std::memcpy(node->keys.data(), bytes.data() + node_keys_offset,
-              static_cast<std::size_t>(m - 1) * k);
-  const std::uint8_t* children = bytes.data() + node_keys_offset + (m - 1) * k;
+  std::memcpy(node->keys.data(), bytes + node_keys_offset, static_cast<std::size_t>(m - 1) * k);
+  std::memset(node->keys.data() + static_cast<std::size_t>(m - 1) * k, 0, k);
+  const std::uint8_t* children = block_children(index, bytes);
   for (int i = 0; i < m; ++i) node->children[i] = get_u32(children + 4 * i);
+  node->children[m] = 0;
   return 0;
 }
 
@@ -153,10 +162,11 @@ void remove_from_node(const BTreeIndex* index, BTreeNode* node, int position) {
 
 // Position of a key in a node: found at the first equal key, else the first greater key
 // (count + 1 past the last).
-int position_in_node(const BTreeIndex* index, const BTreeNode& node, const std::uint8_t* key,
-                     bool* found) {
-  for (int i = 1; i <= node.count; ++i) {
-    int result = compare_keys(index, key_at(index, &node, i), key);
+int position_in_keys(const BTreeIndex* index, const std::uint8_t* keys, int count,
+                     const std::uint8_t* key, bool* found) {
+  const int k = key_size_of(index);
+  for (int i = 1; i <= count; ++i) {
+    int result = compare_keys(index, keys + static_cast<std::size_t>(i - 1) * k, key);
     if (result == 0) {
       *found = true;
       return i;
@@ -167,7 +177,12 @@ int position_in_node(const BTreeIndex* index, const BTreeNode& node, const std::
     }
   }
   *found = false;
-  return node.count + 1;
+  return count + 1;
+}
+
+int position_in_node(const BTreeIndex* index, const BTreeNode& node, const std::uint8_t* key,
+                     bool* found) {
+  return position_in_keys(index, node.keys.data(), node.count, key, found);
 }
 
 // ---- Header and update flag ----
@@ -257,20 +272,34 @@ int search_from_root(BTreeIndex* index, const std::uint8_t* key) {
   }
   if (height == 0 || height > tallest_tree) return fail(-49);
   if (index->path.size() < height + 1) size_path(index);
-  BTreeNode node;
   bool found = false;
-  for (int level = static_cast<int>(height) - 1;; --level) {
-    if (read_node(index, block, &node) != 0) return -1;
-    if ((level == 0) != is_leaf(node) || node.count == 0) return fail(-49);
-    int position = position_in_node(index, node, key, &found);
+  // The internal levels are searched in their blocks where they lie; only the leaf is copied,
+  // into the cursor's node.
+  for (int level = static_cast<int>(height) - 1; level > 0; --level) {
+    const std::uint8_t* bytes = nullptr;
+    if (BlockFile::view_block(index->file, block, &bytes) != 0) return -1;
+    const int count = get_u16(bytes + 8);
+    const std::uint8_t* children = block_children(index, bytes);
+    if (count > order_of(index) - 1) return fail(-49);
+    if (get_u32(children) == 0 || count == 0) return fail(-49);
+    int position = position_in_keys(index, bytes + node_keys_offset, count, key, &found);
     if (found) ++position;
     index->path[level] = IndexPosition{block, static_cast<std::int16_t>(position)};
-    if (level == 0) break;
-    block = node.children[position - 1];
+    block = get_u32(children + 4 * (position - 1));
   }
+  BTreeNode& leaf = index->cursor_buffer;
+  if (read_node(index, block, &leaf) != 0) {
+    leaf.count = 0;
+    return -1;
+  }
+  if (!is_leaf(leaf) || leaf.count == 0) {
+    leaf.count = 0;
+    return fail(-49);
+  }
+  int position = position_in_node(index, leaf, key, &found);
+  index->path[0] = IndexPosition{block, static_cast<std::int16_t>(position + (found ? 1 : 0))};
   index->cursor_node = block;
-  index->cursor_index = static_cast<std::int16_t>(index->path[0].index - (found ? 1 : 0));
-  index->cursor_buffer = node;
+  index->cursor_index = static_cast<std::int16_t>(position);
   return found ? 1 : 0;
 }
 
@@ -816,6 +845,14 @@ int BTreeIndex::current_key(BTreeIndex* index, void* buffer) {
   std::memcpy(buffer, key_at(index, &index->cursor_buffer, index->cursor_index),
               key_size_of(index));
   return succeed();
+}
+
+const std::uint8_t* BTreeIndex::current_key_view(const BTreeIndex* index) {
+  if (!is_slot(index) || !is_open(index) || !(index->flags & slot_locked)) return nullptr;
+  if (index->cursor_node == 0 || index->cursor_index < 1 ||
+      index->cursor_index > index->cursor_buffer.count)
+    return nullptr;
+  return key_at(index, &index->cursor_buffer, index->cursor_index);
 }
 
 int BTreeIndex::set_cursor(BTreeIndex* index, const IndexPosition* position) {

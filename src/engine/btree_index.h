@@ -116,6 +116,9 @@ struct BTreeIndex {
   static int next(BTreeIndex* index);
   // Copies the K bytes of the current key (the buffer is zeroed first; no cursor gives -46).
   static int current_key(BTreeIndex* index, void* buffer);
+  // The K bytes of the current key where the cursor's node holds them, valid until the cursor
+  // moves; null without a cursor (or a lock).
+  static const std::uint8_t* current_key_view(const BTreeIndex* index);
   // Puts the cursor on a node and key position; null clears it.
   static int set_cursor(BTreeIndex* index, const IndexPosition* position);
 

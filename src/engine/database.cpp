@@ -2,6 +2,7 @@
 // delete, with unique-key checks and walks in the order of any key field.
 #include "engine/database.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -51,17 +52,16 @@ int follow_index_cursor(Database* database, int field) {
   BTreeIndex* index = database->indexes[field];
   if (index->cursor_node == 0) return RecordFile::set_cursor(database->records, nullptr);
   const FieldDef& definition = database->fields[field];
-  std::vector<std::uint8_t> key(definition.length + 4u);
-  if (BTreeIndex::current_key(index, key.data()) != 0) return -1;
-  std::uint32_t block = get_u32(key.data() + definition.length);
+  const std::uint8_t* key = BTreeIndex::current_key_view(index);
+  if (key == nullptr) return fail(-46);
+  std::uint32_t block = get_u32(key + definition.length);
   if (RecordFile::set_cursor(database->records, &block) != 0) {
     int error = engine_error;
     RecordFile::set_cursor(database->records, nullptr);
     return fail(error == -6 || error == 22 ? -62 : error);
   }
   const std::uint8_t* record = database->records->current.data();
-  if (compare_field(definition.type, record + definition.offset, key.data(), definition.length) !=
-      0) {
+  if (compare_field(definition.type, record + definition.offset, key, definition.length) != 0) {
     RecordFile::set_cursor(database->records, nullptr);
     return fail(-62);
   }
@@ -189,6 +189,11 @@ Database* Database::open(const char* path, const char* mode, int field_count,
   try {
     database->fields.assign(fields, fields + field_count);
     database->indexes.assign(field_count, nullptr);
+    std::size_t longest = 0;
+    for (int i = 0; i < field_count; ++i) {
+      if (is_key(fields[i])) longest = std::max<std::size_t>(longest, fields[i].length + 4u);
+    }
+    database->search_key.assign(longest, 0);
   } catch (const std::bad_alloc&) {
     *database = Database{};
     RecordFile::close(records);
@@ -408,18 +413,21 @@ int Database::key_search(Database* database, int field, const void* value) {
   if (!(database->flags & slot_locked)) return fail(-64);
   if (check_key_field(database, field) != 0) return -1;
   const FieldDef& definition = database->fields[field];
-  std::vector<std::uint8_t> key = make_key(definition, static_cast<const std::uint8_t*>(value), 0);
-  if (BTreeIndex::search(database->indexes[field], key.data()) < 0)
+  // The key is the value and block 0, the lowest block, built in the handle's own buffer.
+  std::uint8_t* key = database->search_key.data();
+  std::memcpy(key, value, definition.length);
+  put_u32(key + definition.length, 0);
+  if (BTreeIndex::search(database->indexes[field], key) < 0)
     return fail(walk_damaged_or(engine_error));
   if (database->indexes[field]->cursor_node == 0) {
     if (RecordFile::set_cursor(database->records, nullptr) != 0) return -1;
     succeed();
     return 0;
   }
-  std::vector<std::uint8_t> found(key.size());
-  if (BTreeIndex::current_key(database->indexes[field], found.data()) != 0) return -1;
+  const std::uint8_t* found = BTreeIndex::current_key_view(database->indexes[field]);
+  if (found == nullptr) return fail(-46);
+  int equal = compare_field(definition.type, found, value, definition.length) == 0;
   if (follow_index_cursor(database, field) != 0) return -1;
-  int equal = compare_field(definition.type, found.data(), value, definition.length) == 0;
   succeed();
   return equal ? 1 : 0;
 }

@@ -35,6 +35,7 @@ struct Database {
   std::int16_t field_count = 0;
   std::vector<FieldDef> fields;      // a copy of the caller's table
   std::vector<BTreeIndex*> indexes;  // one per field, null for fields that are not keys
+  std::vector<std::uint8_t> search_key;  // room for the longest index key, for key_search
 
   // Creates the data file and an empty index for every key field. An existing data file makes
   // it fail with 17; a failing index removes the files made before it.

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -140,7 +141,29 @@ ssize_t file_read(int handle, void* buffer, std::size_t length) {
   return static_cast<ssize_t>(done);
 }
 
-ssize_t file_write(int handle, const void* buffer, std::size_t length) {
+ssize_t file_pread(int handle, void* buffer, std::size_t length, off_t position) {
+  ++counts.reads;
+  if (fault_due(FileFault::read_failure, counts.reads)) {
+    errno = EIO;
+    return -1;
+  }
+  std::size_t done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < length) {
+    ssize_t got = ::pread(handle, bytes + done, length - done,
+                          position + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+namespace {
+
+// A write at the file position (position < 0) or at an absolute one, with the injected faults.
+ssize_t write_at(int handle, const void* buffer, std::size_t length, off_t position) {
   ++counts.writes;
   if (observer) observer('w', counts.writes);
   std::size_t wanted = length;
@@ -153,13 +176,29 @@ ssize_t file_write(int handle, const void* buffer, std::size_t length) {
   std::size_t done = 0;
   const auto* bytes = static_cast<const char*>(buffer);
   while (done < wanted) {
-    ssize_t put = ::write(handle, bytes + done, wanted - done);
+    ssize_t put = position < 0 ? ::write(handle, bytes + done, wanted - done)
+                               : ::pwrite(handle, bytes + done, wanted - done,
+                                          position + static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) return -1;
     done += static_cast<std::size_t>(put);
   }
   if (short_write) errno = ENOSPC;
   return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+ssize_t file_write(int handle, const void* buffer, std::size_t length) {
+  return write_at(handle, buffer, length, -1);
+}
+
+ssize_t file_pwrite(int handle, const void* buffer, std::size_t length, off_t position) {
+  if (position < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  return write_at(handle, buffer, length, position);
 }
 
 off_t file_seek(int handle, off_t position) {
@@ -171,6 +210,33 @@ off_t file_length(int handle) {
   struct stat status;
   if (::fstat(handle, &status) != 0) return -1;
   return status.st_size;
+}
+
+int file_status(int handle, FileStatus* status) {
+  struct stat found;
+  if (::fstat(handle, &found) != 0) return -1;
+  status->length = found.st_size;
+  status->device = static_cast<std::uint64_t>(found.st_dev);
+  status->inode = static_cast<std::uint64_t>(found.st_ino);
+  return 0;
+}
+
+const std::uint8_t* file_map(int handle, std::size_t length) {
+  void* mapping = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, handle, 0);
+  return mapping == MAP_FAILED ? nullptr : static_cast<const std::uint8_t*>(mapping);
+}
+
+void file_unmap(const std::uint8_t* mapping, std::size_t length) {
+  ::munmap(const_cast<std::uint8_t*>(mapping), length);
+}
+
+int file_mapped_read() {
+  ++counts.reads;
+  if (fault_due(FileFault::read_failure, counts.reads)) {
+    errno = EIO;
+    return -1;
+  }
+  return 0;
 }
 
 int file_sync(int handle) {

@@ -1,6 +1,7 @@
-// The file seam of the engine: every open, read, write, seek, sync, length query, lock and close
-// of a block file goes through these functions, so that tests can make the Nth call of a kind
-// fail (a short write, a full disk, a failing fsync) and see what the engine leaves behind.
+// The file seam of the engine: every open, read, write, seek, sync, length query, lock, mapping
+// and close of a block file goes through these functions, so that tests can make the Nth call of
+// a kind fail (a short write, a full disk, a failing fsync) and see what the engine leaves
+// behind.
 // Each function returns what its POSIX counterpart returns and leaves errno set on failure.
 #pragma once
 
@@ -14,12 +15,30 @@ int file_open(const char* path, int open_flags);
 int file_close(int handle);
 // Reads up to length bytes; returns the count read (short at the end of the file) or -1.
 ssize_t file_read(int handle, void* buffer, std::size_t length);
+// As file_read and file_write, at an absolute position and leaving the file position alone.
+ssize_t file_pread(int handle, void* buffer, std::size_t length, off_t position);
 // Writes up to length bytes; returns the count written or -1.
 ssize_t file_write(int handle, const void* buffer, std::size_t length);
+ssize_t file_pwrite(int handle, const void* buffer, std::size_t length, off_t position);
 // Seeks to an absolute position; returns it or -1.
 off_t file_seek(int handle, off_t position);
 // Returns the file's length in bytes or -1.
 off_t file_length(int handle);
+// The file's length and identity (device and inode); 0 or -1.
+struct FileStatus {
+  off_t length = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+int file_status(int handle, FileStatus* status);
+// A read-only shared mapping of the file's first length bytes (length > 0), or null with errno
+// set. Touching mapped bytes past the file's end as it is now faults the program, so a caller
+// maps only while no other program may shorten the file and never reads past the mapping.
+const std::uint8_t* file_map(int handle, std::size_t length);
+void file_unmap(const std::uint8_t* mapping, std::size_t length);
+// A read served from a mapping: counted with the reads, and failing (-1, errno EIO) like one
+// when a read fault is due; 0 otherwise.
+int file_mapped_read();
 // Makes the written data durable (fsync); 0 or -1.
 int file_sync(int handle);
 // An advisory lock on the whole file without waiting: type 0 releases, 1 shared, 2 exclusive.

@@ -67,14 +67,14 @@ int load_record(RecordFile* records, std::uint32_t block) {
     clear_current(records);
     return 0;
   }
-  std::uint16_t size = size_of(records);
-  std::vector<std::uint8_t> bytes(size + record_link_size);
-  if (BlockFile::read_block(records->file, block, bytes.data()) != 0) return -1;
+  // The block is read in place (the mapping or the cache buffer) into the handle's own copy.
+  const std::uint8_t* bytes = nullptr;
+  if (BlockFile::view_block(records->file, block, &bytes) != 0) return -1;
   records->cursor = block;
   records->walk_steps = 1;
-  records->current_next = get_u32(bytes.data());
-  records->current_previous = get_u32(bytes.data() + 4);
-  std::memcpy(records->current.data(), bytes.data() + record_link_size, size);
+  records->current_next = get_u32(bytes);
+  records->current_previous = get_u32(bytes + 4);
+  std::memcpy(records->current.data(), bytes + record_link_size, size_of(records));
   return 0;
 }
 

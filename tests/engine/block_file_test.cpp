@@ -259,6 +259,93 @@ TEST_F(BlockFileTest, BufferingInTheCallersStorage) {
   ASSERT_EQ(BlockFile::close(file), 0);
 }
 
+// A file open for reading only is read from a mapping while it is locked. Each lock finds the
+// file as it is now: blocks written since (here by a second handle of this process, which the
+// lock does not keep out) are read, and a file cut short ends the reads at its new end with -6
+// instead of touching mapped bytes that are no longer there. Mapped reads count as reads and
+// fail like them.
+TEST_F(BlockFileTest, ReadOnlyFileReadsFollowTheFileFromLockToLock) {
+  Image image;
+  image.zeros(4);
+  for (int k = 1; k <= 2; ++k) image.text(std::string(8, static_cast<char>('0' + k)), 8);
+  write_file(path("mapped.dat"), image.bytes);
+  BlockFile* reader = BlockFile::open(path("mapped.dat").c_str(), "r", 4, 8, 2);
+  ASSERT_NE(reader, nullptr);
+  std::uint8_t data[8];
+  const std::uint8_t* view = nullptr;
+  ASSERT_EQ(BlockFile::lock(reader, 1), 0);
+  EXPECT_NE(reader->mapping, nullptr);
+  clear_file_fault();
+  ASSERT_EQ(BlockFile::read_block(reader, 2, data), 0);
+  EXPECT_EQ(Bytes(data, data + 8), Bytes(8, '2'));
+  ASSERT_EQ(BlockFile::view_block(reader, 1, &view), 0);
+  EXPECT_EQ(Bytes(view, view + 8), Bytes(8, '1'));
+  EXPECT_EQ(file_call_counts().reads, 2);
+  inject_file_fault(FileFault::read_failure, 1);
+  EXPECT_EQ(BlockFile::read_block_part(reader, 1, 2, data, 3), -1);
+  EXPECT_EQ(engine_error, 5);
+  clear_file_fault();
+
+  BlockFile* writer = BlockFile::open(path("mapped.dat").c_str(), "r+", 4, 8, 0);
+  ASSERT_NE(writer, nullptr);
+  const Bytes changed(8, 'c');
+  const Bytes appended(8, 'a');
+  ASSERT_EQ(BlockFile::write_block(writer, 1, changed.data()), 0);
+  ASSERT_EQ(BlockFile::write_block(writer, 3, appended.data()), 0);
+  ASSERT_EQ(BlockFile::close(writer), 0);
+  // Until the next lock the reader knows two blocks; the mapping shows the change at once.
+  EXPECT_EQ(BlockFile::read_block(reader, 3, data), -1);
+  EXPECT_EQ(engine_error, -6);
+  ASSERT_EQ(BlockFile::lock(reader, 0), 0);
+  ASSERT_EQ(BlockFile::lock(reader, 1), 0);
+  EXPECT_EQ(reader->end_block, 4u);
+  ASSERT_EQ(BlockFile::read_block(reader, 3, data), 0);
+  EXPECT_EQ(Bytes(data, data + 8), appended);
+  ASSERT_EQ(BlockFile::read_block(reader, 1, data), 0);
+  EXPECT_EQ(Bytes(data, data + 8), changed);
+
+  ASSERT_EQ(BlockFile::lock(reader, 0), 0);
+  ASSERT_EQ(::truncate(path("mapped.dat").c_str(), 4 + 8 + 3), 0);  // block 2 cut to 3 bytes
+  ASSERT_EQ(BlockFile::lock(reader, 1), 0);
+  EXPECT_EQ(reader->end_block, 2u);
+  for (std::uint32_t block : {2u, 3u}) {
+    EXPECT_EQ(BlockFile::read_block(reader, block, data), -1) << block;
+    EXPECT_EQ(engine_error, -6) << block;
+  }
+  ASSERT_EQ(BlockFile::view_block(reader, 1, &view), 0);
+  EXPECT_EQ(Bytes(view, view + 8), changed);
+  ASSERT_EQ(BlockFile::lock(reader, 0), 0);
+  ASSERT_EQ(::truncate(path("mapped.dat").c_str(), 0), 0);
+  ASSERT_EQ(BlockFile::lock(reader, 1), 0);
+  EXPECT_EQ(reader->mapping, nullptr);
+  EXPECT_EQ(BlockFile::read_block(reader, 1, data), -1);
+  EXPECT_EQ(engine_error, -6);
+  ASSERT_EQ(BlockFile::close(reader), 0);
+}
+
+// A file open for writing is read through its cache, even while locked; an unbuffered file has
+// nothing to lend for a view.
+TEST_F(BlockFileTest, WritableFilesAreReadThroughTheCache) {
+  write_file(path("plain.dat"), Bytes(4 + 2 * 8, 7));
+  BlockFile* file = BlockFile::open(path("plain.dat").c_str(), "r+", 4, 8, 0);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(BlockFile::lock(file, 2), 0);
+  EXPECT_EQ(file->mapping, nullptr);
+  const std::uint8_t* view = nullptr;
+  EXPECT_EQ(BlockFile::view_block(file, 1, &view), -1);
+  EXPECT_EQ(engine_error, 22);
+  ASSERT_EQ(BlockFile::set_buffering(file, nullptr, 8, 2), 0);
+  ASSERT_EQ(BlockFile::view_block(file, 2, &view), 0);
+  const std::uint8_t changed[2] = {1, 2};
+  ASSERT_EQ(BlockFile::write_block_part(file, 2, 3, changed, 2), 0);
+  // The view is the cache buffer itself, which holds the change before the file does.
+  ASSERT_EQ(BlockFile::view_block(file, 2, &view), 0);
+  EXPECT_EQ(view[3], 1);
+  EXPECT_EQ(view[4], 2);
+  EXPECT_EQ(read_file(path("plain.dat"))[4 + 8 + 3], 7);
+  ASSERT_EQ(BlockFile::close(file), 0);
+}
+
 // A lock held by another process: a conflicting lock fails at once with 11; shared locks mix.
 TEST_F(BlockFileTest, LocksConflictBetweenProcesses) {
   write_file(path("shared.dat"), Bytes(4 + 8, 0));
