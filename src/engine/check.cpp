@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -82,11 +81,34 @@ Blocks measure(const Bytes& file, std::uint32_t header_size, std::uint32_t block
   return Blocks{&file, header_size, block_size, static_cast<std::uint32_t>(count)};
 }
 
+// A set of block numbers as one flag a block, so that looking a block up costs an index and
+// no allocation: the checker visits every block. Blocks go in only once they are known to
+// exist, so the flags never outgrow the file.
+class BlockSet {
+ public:
+  bool count(std::uint32_t block) const { return block < flags_.size() && flags_[block]; }
+  void insert(std::uint32_t block) {
+    if (block >= flags_.size()) flags_.resize(static_cast<std::size_t>(block) + 1);
+    if (!flags_[block]) ++size_;
+    flags_[block] = true;
+  }
+  void insert(const BlockSet& other) {
+    for (std::uint32_t block = 0; block < other.flags_.size(); ++block) {
+      if (other.flags_[block]) insert(block);
+    }
+  }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::vector<bool> flags_;
+  std::size_t size_ = 0;
+};
+
 // Walks the free stack from the header's first four bytes. Each free block must exist, be
 // used for nothing else and hold zeros after its link. Adds the free blocks to `used`.
-void check_free_list(const Blocks& blocks, std::set<std::uint32_t>* used, Reporter& out) {
+void check_free_list(const Blocks& blocks, BlockSet* used, Reporter& out) {
   std::uint32_t block = get_u32(blocks.file->data());
-  std::set<std::uint32_t> seen;
+  BlockSet seen;
   while (block != 0) {
     if (!blocks.exists(block)) {
       out.fault("free list names block " + number(block) + ", which does not exist");
@@ -109,10 +131,10 @@ void check_free_list(const Blocks& blocks, std::set<std::uint32_t>* used, Report
     }
     block = get_u32(bytes);
   }
-  used->insert(seen.begin(), seen.end());
+  used->insert(seen);
 }
 
-void check_every_block_used(const Blocks& blocks, const std::set<std::uint32_t>& used,
+void check_every_block_used(const Blocks& blocks, const BlockSet& used,
                             Reporter& out) {
   int reported = 0;
   for (std::uint32_t k = 1; k <= blocks.count; ++k) {
@@ -124,10 +146,32 @@ void check_every_block_used(const Blocks& blocks, const std::set<std::uint32_t>&
 
 // ---- Record files ----
 
+// The records of a data file by their blocks, visited in block order.
+class RecordTable {
+ public:
+  void reserve(std::uint32_t block_count) { bytes_.reserve(static_cast<std::size_t>(block_count) + 1); }
+  void put(std::uint32_t block, const std::uint8_t* record) {
+    if (block >= bytes_.size()) bytes_.resize(static_cast<std::size_t>(block) + 1, nullptr);
+    bytes_[block] = record;
+  }
+  const std::uint8_t* find(std::uint32_t block) const {
+    return block < bytes_.size() ? bytes_[block] : nullptr;
+  }
+  template <typename Visit>
+  void each(Visit visit) const {
+    for (std::uint32_t block = 0; block < bytes_.size(); ++block) {
+      if (bytes_[block] != nullptr) visit(block);
+    }
+  }
+
+ private:
+  std::vector<const std::uint8_t*> bytes_;
+};
+
 struct RecordContents {
   bool readable = false;
   std::uint16_t record_size = 0;
-  std::map<std::uint32_t, const std::uint8_t*> records;  // block -> record bytes
+  RecordTable records;  // block -> record bytes
   Bytes file;
 };
 
@@ -157,7 +201,8 @@ void check_records(const std::string& path, CheckReport* report, RecordContents*
 
   // Forward along the next links.
   std::vector<std::uint32_t> chain;
-  std::set<std::uint32_t> used;
+  BlockSet used;
+  contents->records.reserve(blocks.count);
   std::uint32_t previous = 0;
   for (std::uint32_t block = first; block != 0;) {
     if (!blocks.exists(block)) {
@@ -174,7 +219,7 @@ void check_records(const std::string& path, CheckReport* report, RecordContents*
                 " instead of " + number(previous));
     used.insert(block);
     chain.push_back(block);
-    contents->records[block] = bytes + record_link_size;
+    contents->records.put(block, bytes + record_link_size);
     previous = block;
     block = get_u32(bytes);
   }
@@ -187,7 +232,7 @@ void check_records(const std::string& path, CheckReport* report, RecordContents*
 
   // Backward along the previous links: the same records in reverse.
   std::size_t position = chain.size();
-  std::set<std::uint32_t> seen;
+  BlockSet seen;
   for (std::uint32_t block = last; block != 0;) {
     if (!blocks.exists(block) || seen.count(block)) {
       out.fault("backward chain breaks at block " + number(block));
@@ -293,7 +338,7 @@ void check_tree(const std::string& path, int descriptor_count, const KeyDescript
     return get_u32(node + node_keys_offset + (m - 1) * k + 4 * i);
   };
 
-  std::set<std::uint32_t> used;
+  BlockSet used;
   std::uint32_t levels = 0;
   if (root == 0) {
     if (height != 0) out.fault("empty tree with height " + number(height));
@@ -465,18 +510,18 @@ CheckReport check_database(const char* data_path, int field_count, const FieldDe
       if (!key_of_record.emplace(block, &key).second && ++reported <= 20)
         index_out.fault("two keys name record " + number(block));
     }
-    for (const auto& [block, record] : records.records) {
+    records.records.each([&](std::uint32_t block) {
       if (!key_of_record.count(block) && ++reported <= 20)
         index_out.fault("record " + number(block) + " has no key in the index");
-    }
+    });
     for (const auto& [block, key] : key_of_record) {
-      auto record = records.records.find(block);
-      if (record == records.records.end()) {
+      const std::uint8_t* record = records.records.find(block);
+      if (record == nullptr) {
         if (++reported <= 20)
           index_out.fault("a key names record " + number(block) +
                           ", which is not in the data file");
-      } else if (compare_field(field.type, record->second + field.offset, key->data(),
-                               field.length) != 0) {
+      } else if (compare_field(field.type, record + field.offset, key->data(), field.length) !=
+                 0) {
         if (++reported <= 20)
           index_out.fault("the key of record " + number(block) + " differs from its field");
       }
