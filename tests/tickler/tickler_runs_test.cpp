@@ -275,6 +275,29 @@ TEST_F(TicklerRunTest, FailuresAndAClockOutsideTheYearsHeldStoreNothing) {
   }
 }
 
+TEST_F(TicklerRunTest, TheKeyconDisplaySwitchedOnADayScreenShowsWhatAFreshScreenShows) {
+  // The display switched off on the new-day and edit forms (switch at 535, 45) and on again
+  // (at 585, 305); then, the setting kept, the same forms opened afresh with the display off.
+  StoreDays({DayRecord(kTicklerFile, 1169, "03-14-97", {{0, "Stored"}})}, kTicklerFile);
+  struct Case {
+    const char* name;
+    const char* open;
+  };
+  for (const Case& c : {Case{"new day", "key 1\nkey X\n"}, Case{"edit form", "key 3\ntype a\n"}}) {
+    SCOPED_TRACE(c.name);
+    Run(std::string("key 1\nkey F12\n") + c.open + ShotLine("on-fresh") + "click 550 60\n" +
+            ShotLine("off-switched") + "click 600 315\n" + ShotLine("on-switched") +
+            "click 550 60\nkey ESC\nkey ESC\nkey ESC\n",
+        {kMarch14});
+    Run(std::string("key 1\nkey F12\n") + c.open + ShotLine("off-fresh") +
+            "click 600 315\nkey ESC\nkey ESC\nkey ESC\n",
+        {kMarch14});
+    EXPECT_TRUE(SameShots(Shot("on-fresh"), Shot("on-switched")));
+    EXPECT_TRUE(SameShots(Shot("off-fresh"), Shot("off-switched")));
+  }
+  ExpectShotMatchesGolden(Shot("off-fresh"), "tickler-edit-day-display-off");
+}
+
 TEST_F(TicklerRunTest, TheCalendarInsideTheTicklerLeavesItsLinesAndDateAsTheyWere) {
   // Seven lines typed, the cursor on line 8; F12 there does nothing. F11 opens the Calendar
   // over the Tickler, where Today's slot 16 (the cursor at line 16) is typed and saved; ESC
