@@ -163,8 +163,12 @@ bool ChangeDay(int delta) {
 }
 
 // The date title was clicked: the schedule on screen takes the chosen date.
+// Left without a date, the day keeps its own, drawn again where the title was cleared.
 void ChangeDateThroughTitle() {
-  if (!ChangeDayDate()) return;
+  if (!ChangeDayDate()) {
+    DrawDayDateLine();
+    return;
+  }
   text_from_date(Book());
   make_day_key(Book());
   shared_state.date_changed_by_title = 1;

@@ -222,6 +222,16 @@ TEST_F(CalendarRunTest, AScheduleGivenAnotherDateThroughItsTitleMovesThere) {
   ExpectCalendarSound();
 }
 
+TEST_F(CalendarRunTest, ADateTitleClickLeftWithEscShowsTheDayAsBefore) {
+  // The Select Date Menu over the day screen left without a date: the day screen comes back
+  // with its own date line, pixel for pixel as before the click, and nothing is stored.
+  Run("key 1\nkey F11\nkey 1\ntype Dentist\nkey ENTER\n" + ShotLine("before") +
+          "click 320 90\nkey ESC\n" + ShotLine("after") + "key ESC\nkey ESC\nkey ESC\n",
+      {kMarch14});
+  EXPECT_TRUE(SameShots(Shot("before"), Shot("after")));
+  EXPECT_TRUE(StoredDays().empty());
+}
+
 TEST_F(CalendarRunTest, ASaveThatFailsKeepsTheTypedDayOnScreen) {
   // The Calendar's index cannot be made (a folder holds its name): the first save fails with
   // the error window, no "Saving" follows, and the typed slots stay on the day screen.
