@@ -23,6 +23,7 @@
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
 #include "ui/keys.h"
+#include "ui/screen_input.h"
 #include "ui/windows.h"
 
 namespace {
@@ -346,35 +347,21 @@ int RunMainMenu() {
   while (key == 0) {
     platform::pause_ticks(pause);
     pause = 6;
-    platform::mouse_show();
-    bool have_key = false;
-    platform::ButtonEvents click{};
-    while (true) {
-      if (platform::key_waiting()) {
-        have_key = true;
-        break;
-      }
-      click = platform::mouse_presses(0);
-      platform::mouse_presses(1);  // the right button does nothing here
-      if (click.count > 0) break;
-      const platform::MouseState mouse = platform::mouse_state();
-      if (shared_state.hover_help_on == 1) UpdateMenuHover(menu, mouse.x, mouse.y, hover);
-    }
-    platform::mouse_hide();
+    // The right button does nothing here.
+    const ScreenInput input = WaitForScreenInput(
+        false, [&](int x, int y) { UpdateMenuHover(menu, x, y, hover); });
 
-    if (have_key) {
-      const int first = platform::read_key();
-      const int scan = first == 0 ? platform::read_key() : 0;
+    if (input.key != 0) {
       if (hover.state != 0) {
         CloseHover(hover);
         platform::mouse_set_position(620, 300);
       }
-      if (first == 0) {
-        if (scan == kF10) ShowScreenHelp(false);
+      if (input.key & 0x100) {
+        if (input.key == (0x100 | kF10)) ShowScreenHelp(false);
         continue;
       }
-      if (first == kEsc || (first >= '1' && first <= menu.last_digit)) {
-        key = static_cast<unsigned char>(first);
+      if (input.key == kEsc || (input.key >= '1' && input.key <= menu.last_digit)) {
+        key = static_cast<unsigned char>(input.key);
       } else {
         ShowMessage(1);
       }
@@ -383,7 +370,7 @@ int RunMainMenu() {
 
     CloseHover(hover);
     unsigned char clicked = 0;
-    switch (TakeClick(menu, click.x, click.y, clicked)) {
+    switch (TakeClick(menu, input.press.x, input.press.y, clicked)) {
       case Click::kSwitch:
         pause = 9;
         break;

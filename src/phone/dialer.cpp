@@ -21,6 +21,7 @@
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
 #include "ui/keys.h"
+#include "ui/screen_input.h"
 #include "ui/windows.h"
 
 namespace {
@@ -514,28 +515,15 @@ void RunDialer() {
   while (true) {
     platform::pause_ticks(pause);
     pause = 6;
-    platform::mouse_show();
-    bool have_key = false;
-    platform::ButtonEvents click{};
-    while (true) {
-      if (platform::key_waiting()) {
-        have_key = true;
-        break;
-      }
-      click = platform::mouse_presses(0);
-      if (click.count > 0) break;
-      if (shared_state.hover_help_on == 1) {
-        const platform::MouseState mouse = platform::mouse_state();
-        UpdateDialerHover(mouse.x, mouse.y, hover);
-      }
-    }
-    platform::mouse_hide();
+    // The right button does nothing here.
+    const ScreenInput input =
+        WaitForScreenInput(false, [&](int x, int y) { UpdateDialerHover(x, y, hover); });
     CloseDialerHover(hover);
 
+    const platform::ButtonEvents& click = input.press;
     bool ended = false;
-    if (have_key) {
-      const int first = platform::read_key();
-      ended = TakeDialerKey(first == 0 ? 0x100 | platform::read_key() : first, shown);
+    if (input.key != 0) {
+      ended = TakeDialerKey(input.key, shown);
     } else if (Inside(click.x, click.y, 25, 45, 105, 73)) {
       DrawWordButton(55, 25, 45);
       SetAreaCode();

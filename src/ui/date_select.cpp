@@ -21,6 +21,7 @@
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
 #include "ui/keys.h"
+#include "ui/screen_input.h"
 #include "ui/windows.h"
 
 namespace {
@@ -247,28 +248,11 @@ struct Input {
 constexpr int kExtended = 256;
 
 Input WaitForInput(Hover& hover) {
-  Input input;
-  platform::mouse_show();
-  while (true) {
-    if (platform::key_waiting()) {
-      const int first = platform::read_key();
-      input.key = first == 0 ? kExtended + platform::read_key() : first;
-      break;
-    }
-    const platform::ButtonEvents press = platform::mouse_presses(0);
-    platform::mouse_presses(1);  // the right button does nothing here
-    if (press.count > 0) {
-      input = {0, true, press.x, press.y};
-      break;
-    }
-    if (shared_state.hover_help_on == 1) {
-      const platform::MouseState mouse = platform::mouse_state();
-      UpdateHover(hover, mouse.x, mouse.y);
-    }
-  }
-  platform::mouse_hide();
+  // The right button does nothing here.
+  const ScreenInput input =
+      WaitForScreenInput(false, [&](int x, int y) { UpdateHover(hover, x, y); });
   CloseHover(hover);
-  return input;
+  return {input.key, input.key == 0, input.press.x, input.press.y};
 }
 
 void IllegalInput() {

@@ -15,6 +15,7 @@
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
 #include "ui/keys.h"
+#include "ui/screen_input.h"
 #include "ui/scroll_list.h"
 #include "ui/windows.h"
 
@@ -239,41 +240,22 @@ int RunSelectionList(const SelectionList& list) {
   while (true) {
     platform::pause_ticks(pause);
     pause = 6;
-    platform::mouse_show();
-    bool have_key = false;
-    bool right_button = false;
-    platform::ButtonEvents click{};
-    while (true) {
-      if (platform::key_waiting()) {
-        have_key = true;
-        break;
-      }
-      click = platform::mouse_presses(0);
-      if (click.count > 0) break;
-      // A right click chooses an entry as a left click does, and does nothing else here.
-      click = platform::mouse_presses(1);
-      if (click.count > 0) {
-        right_button = true;
-        break;
-      }
-      const platform::MouseState mouse = platform::mouse_state();
-      if (shared_state.hover_help_on == 1) UpdateListHover(list, mouse.x, mouse.y, hover);
-    }
-    platform::mouse_hide();
+    // A right click chooses an entry as a left click does, and does nothing else here.
+    const ScreenInput input = WaitForScreenInput(
+        true, [&](int x, int y) { UpdateListHover(list, x, y, hover); });
 
     int result = kGoOn;
-    if (have_key) {
-      const int first = platform::read_key();
-      const int key = first == 0 ? 0x100 | platform::read_key() : first;
+    const platform::ButtonEvents& click = input.press;
+    if (input.key != 0) {
       if (hover.state != 0) {
         CloseListHover(hover);
         platform::mouse_set_position(620, 300);
       }
-      result = TakeListKey(list, key);
+      result = TakeListKey(list, input.key);
     } else {
       CloseListHover(hover);
       const int entry = ListEntryAt(click.x, click.y);
-      if (right_button) {
+      if (input.right_button) {
         if (entry >= 0) result = TakeListKey(list, 'a' + entry);
       } else if (TakeTopSwitchClick(list, click.x, click.y, pause) ||
                  TakeScrollBarClick(list, click.x, click.y)) {

@@ -1,0 +1,33 @@
+// The wait of the screens' input loops.
+#include "ui/screen_input.h"
+
+#include "frame/shared_state.h"
+
+ScreenInput WaitForScreenInput(bool take_right, const std::function<void(int x, int y)>& hover) {
+  ScreenInput input;
+  platform::mouse_show();
+  while (true) {
+    if (platform::key_waiting()) break;
+    input.press = platform::mouse_presses(0);
+    if (!take_right) platform::mouse_presses(1);
+    if (input.press.count > 0) break;
+    if (take_right) {
+      const platform::ButtonEvents right = platform::mouse_presses(1);
+      if (right.count > 0) {
+        input.press = right;
+        input.right_button = true;
+        break;
+      }
+    }
+    if (shared_state.hover_help_on == 1) {
+      const platform::MouseState mouse = platform::mouse_state();
+      hover(mouse.x, mouse.y);
+    }
+  }
+  platform::mouse_hide();
+  if (input.press.count == 0) {
+    const int first = platform::read_key();
+    input.key = first == 0 ? 0x100 | platform::read_key() : first;
+  }
+  return input;
+}

@@ -1,0 +1,19 @@
+// The wait of the screens' input loops (the menus, the lists, the dialer): the pointer shown
+// until a key or a mouse press comes, the hover texts kept up to date meanwhile.
+#pragma once
+
+#include <functional>
+
+#include "platform/input.h"
+
+struct ScreenInput {
+  int key = 0;                  // the key read, extended keys as 0x100 + scan code; 0 for a press
+  bool right_button = false;    // the press was of the right button
+  platform::ButtonEvents press{};
+};
+
+// Shows the pointer and waits for a key or a press of the left button, or with take_right of
+// either button; while hover help is on, `hover` is given the pointer's position on every pass.
+// Then hides the pointer and reads the key. Where the right button is not taken its presses are
+// taken and dropped, so that no later screen sees them.
+ScreenInput WaitForScreenInput(bool take_right, const std::function<void(int x, int y)>& hover);
