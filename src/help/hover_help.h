@@ -33,6 +33,6 @@ int update_day_hover(int px, int py, int state);
 // selection; returns the new hover state (46..49, or 0).
 int update_top_icon_hover(int px, int py, int state);
 
-// The phone list's handler of a left click on the mouse-help keycon and the keycon-display
+// The list screens' handler of a left click on the mouse-help keycon and the keycon-display
 // switches; the state is 10 while hover help is on, else 0. Returns the new state.
 int click_top_switches(int px, int py, int state);

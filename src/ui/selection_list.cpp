@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "frame/parameters.h"
 #include "frame/shared_state.h"
 #include "help/hover_help.h"
 #include "menus/main_menu.h"
@@ -138,38 +137,23 @@ void ShowListHelp(const SelectionList& list, bool from_help_keycon) {
   ShowScreenHelp(from_help_keycon);
 }
 
-// The top switches of the list: mouse help, keycon display off and on, and the help keycon
-// that stands in the display switch's place while the display is off. True when taken.
-bool TakeTopSwitchClick(const SelectionList& list, int px, int py, int& pause) {
-  if (Inside(px, py, 575, 45, 625, 73)) {
-    shared_state.hover_help_on = shared_state.hover_help_on == 1 ? 0 : 1;
-    DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal,
-                        575, 45);
-    pause = 9;
+// The top switches of the list: mouse help and the keycon display off and on, as the help
+// module's switch handler takes them (which saves the user's choice of display either way),
+// and the help keycon that stands in the display switch's place while the display is off.
+// True when taken.
+bool TakeTopSwitchClick(const SelectionList& list, int px, int py) {
+  const bool mouse_help = Inside(px, py, 575, 45, 615, 73);
+  if (!KeyconDisplayOn() && Inside(px, py, 525, 45, 565, 73)) {
+    ShowListHelp(list, true);
     return true;
   }
-  if (!KeyconDisplayOn() && Inside(px, py, 575, 305, 615, 333)) {
-    DrawKeyKeycon(5, 525, 45);
-    FilledBox(15, 11, 290, 629, 339);
-    shared_state.keycon_display = 0;
-    // The small keys beside the entries are still there: only the bar is drawn again.
-    shared_state.skip_letter_keys = 20;
-    DrawKeyconBar(5);
-    shared_state.skip_letter_keys = 0;
-    save_parameters(0, 0, 0, 0);
-    pause = 9;
-    return true;
-  }
-  if (Inside(px, py, 525, 45, 565, 73)) {
-    if (KeyconDisplayOn()) {
-      SwitchKeyconDisplayOff(290);
-      pause = 9;
-    } else {
-      ShowListHelp(list, true);
-    }
-    return true;
-  }
-  return false;
+  const bool display_switch = KeyconDisplayOn() ? Inside(px, py, 525, 45, 565, 73)
+                                                : Inside(px, py, 575, 305, 615, 333);
+  if (!mouse_help && !display_switch) return false;
+  click_top_switches(px, py, shared_state.hover_help_on == 1 ? 10 : 0);
+  // The small keys beside the entries were left standing: only the bar was drawn again.
+  shared_state.skip_letter_keys = 0;
+  return true;
 }
 
 // The key a click on the bottom bar gives (layout 5), or 0.
@@ -257,7 +241,7 @@ int RunSelectionList(const SelectionList& list) {
       const int entry = ListEntryAt(click.x, click.y);
       if (input.right_button) {
         if (entry >= 0) result = TakeListKey(list, 'a' + entry);
-      } else if (TakeTopSwitchClick(list, click.x, click.y, pause) ||
+      } else if (TakeTopSwitchClick(list, click.x, click.y) ||
                  TakeScrollBarClick(list, click.x, click.y)) {
         result = kGoOn;
       } else if (const unsigned char bar_key = ListBarKeyAt(click.x, click.y); bar_key != 0) {

@@ -87,6 +87,33 @@ TEST_F(PhoneListTest, EmptyEntryRefusedAndEscLeaves) {
   EXPECT_GT(CountColor(200, 115, 440, 225, 4), 50);
 }
 
+// The list's top switches: the keycon display off and on again, each choice saved at once,
+// the list afterwards as it was drawn; the mouse-help keycon switches hover help.
+TEST_F(PhoneListTest, TopSwitchesSaveTheDisplayChoiceAndGiveTheListBack) {
+  ImportPhones(People(3));
+  const std::string dir = ::testing::TempDir();
+  RunList("shot " + dir + "drawn.png\nclick 545 60\nkey a");
+  EXPECT_EQ(shared_state.keycon_display, 9);
+  shared_state.keycon_display = 0;
+  read_parameters();
+  EXPECT_EQ(shared_state.keycon_display, 9);
+
+  RunList("click 595 320\nshot " + dir + "on-again.png\nclick 595 50\nkey a");
+  EXPECT_EQ(shared_state.keycon_display, 0);
+  EXPECT_EQ(shared_state.hover_help_on, 1);
+  shared_state.keycon_display = 9;
+  read_parameters();
+  EXPECT_EQ(shared_state.keycon_display, 0);
+
+  platform::Page drawn, on_again;
+  ASSERT_TRUE(platform::read_png(dir + "drawn.png", drawn));
+  ASSERT_TRUE(platform::read_png(dir + "on-again.png", on_again));
+  std::memcpy(platform::page(0).pixel, drawn.pixel, sizeof drawn.pixel);
+  const auto saved = SavePage();
+  std::memcpy(platform::page(0).pixel, on_again.pixel, sizeof on_again.pixel);
+  EXPECT_TRUE(PageUnchanged(saved));
+}
+
 TEST_F(PhoneListTest, MissingPhoneListIsReported) {
   std::remove("PHONE.KDB");
   RunList("shot " + ::testing::TempDir() + "missing.png\nkey SPACE");
