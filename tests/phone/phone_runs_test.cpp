@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "engine/schemas/databases.h"
 #include "phone/modem_simulator.h"
 #include "platform/graphics.h"
+#include "support/module_run.h"
 #include "support/whole_run.h"
 
 namespace {
@@ -21,12 +22,11 @@ namespace fs = whole_run::fs;
 
 const std::string kSetUp = "AT E1 L3 M0 S6=7 S7=60 S11=115 V1 Q0 S0=0";
 
-class PhoneRunTest : public ::testing::Test {
+class PhoneRunTest : public module_run::ModuleRunTest {
  protected:
   void SetUp() override {
-    const whole_run::Result init = whole_run::run(whole_run::built_program("kavro-db"),
-                                                  {"kavro-db", "init", "."}, data());
-    ASSERT_EQ(init.exit_code, 0) << init.err;
+    ModuleRunTest::SetUp();
+    if (HasFatalFailure()) return;
     // 38 people "PersonNN Pat" with 212-555-01NN, then one with a number that would slip a
     // command to the modem and one with a local number: 40, the last two on the third page
     // as "g" and "h".
@@ -37,59 +37,26 @@ class PhoneRunTest : public ::testing::Test {
       rows += row;
     }
     rows += "Xavier Bang,Tester,Probe,555-1234!ATS0=1,\nYoung Local,Owner,Corner Shop,555-7000,\n";
-    whole_run::write_file(directory_.root() / "people.csv", rows);
+    whole_run::write_file(root() / "people.csv", rows);
     const whole_run::Result imported = whole_run::run(
         whole_run::built_program("kavro-db"),
-        {"kavro-db", "import-phones", (directory_.root() / "people.csv").string()}, data());
+        {"kavro-db", "import-phones", (root() / "people.csv").string()}, data());
     ASSERT_EQ(imported.exit_code, 0) << imported.err << imported.out;
-    shell_ = whole_run::write_argument_recorder(directory_.root() / "shell",
-                                                directory_.root() / "shell-arguments");
-  }
-
-  fs::path data() const { return directory_.data(); }
-  fs::path Shot(const std::string& name) const { return directory_.root() / (name + ".png"); }
-  std::string ShotLine(const std::string& name) const {
-    return "shot " + Shot(name).string() + "\n";
   }
 
   // Runs the module on a new plan for ACME (launch mode 15), its Prospect screen opened, with
   // COM1 on the device.
   void Run(const std::string& script, const std::string& device,
            std::vector<whole_run::Setting> more = {}) {
-    const fs::path script_file = directory_.root() / "keys.txt";
-    whole_run::write_file(script_file, "key 1\n" + script);
-    more.push_back({"KAVRO_SHELL", shell_.string()});
-    more.push_back({"KAVRO_SCRIPT", script_file.string()});
     more.push_back({"KAVRO_COM1", device});
-    const whole_run::Result result = whole_run::run(
-        whole_run::built_program("kavro11"),
-        {"kavro11", "KAVRO11.EXE", "0", "15", "0", "0", "ACME", "1", "1"}, data(),
-        whole_run::headless(more));
-    EXPECT_EQ(result.exit_code, 0) << result.err;
+    RunModule({"KAVRO11.EXE", "0", "15", "0", "0", "ACME", "1", "1"}, "key 1\n" + script,
+              std::move(more));
   }
 
   // The two shots are the same picture; otherwise names the first differing pixel.
   ::testing::AssertionResult SameShots(const std::string& a, const std::string& b) const {
-    auto first = std::make_unique<platform::Page>();
-    auto second = std::make_unique<platform::Page>();
-    if (!platform::read_png(Shot(a).string(), *first) ||
-        !platform::read_png(Shot(b).string(), *second)) {
-      return ::testing::AssertionFailure() << "no shot " << a << " or " << b;
-    }
-    for (int y = 0; y < platform::kScreenHeight; ++y) {
-      for (int x = 0; x < platform::kScreenWidth; ++x) {
-        if (first->pixel[y][x] != second->pixel[y][x]) {
-          return ::testing::AssertionFailure() << a << " and " << b << " differ first at (" << x
-                                               << "," << y << ")";
-        }
-      }
-    }
-    return ::testing::AssertionSuccess();
+    return module_run::SameShots(Shot(a), Shot(b));
   }
-
- private:
-  whole_run::TemporaryDirectory directory_;
-  fs::path shell_;
 };
 
 TEST_F(PhoneRunTest, PersonFromTheListIsDialedAndTheProspectScreenComesBack) {

@@ -1,21 +1,21 @@
-// What the whole runs of the pop-up programs and the Calendar share: a ready data directory
-// with a recorder as the shell, the module started on a new plan with a script, the screen
-// shots compared with each other and with reviewed pictures, and the stored days of
-// CALENDAR.KDB and TICKLER.KDB read and written straight with the engine.
+// What the whole runs of the pop-up programs and the Calendar share: the module started on a
+// new plan with a script, the screen shots compared with each other and with reviewed
+// pictures, and the stored days of CALENDAR.KDB and TICKLER.KDB read and written straight
+// with the engine.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/database.h"
 #include "engine/schemas/databases.h"
 #include "platform/graphics.h"
+#include "support/module_run.h"
 #include "support/whole_run.h"
 
 namespace day_runs {
@@ -59,27 +59,9 @@ inline std::string RowOf(const DayFile& file, const std::string& record, int i) 
 }
 inline std::string SlotOf(const std::string& record, int i) { return RowOf(kCalendarFile, record, i); }
 
-inline std::unique_ptr<platform::Page> ReadShot(const fs::path& shot) {
-  auto page = std::make_unique<platform::Page>();
-  EXPECT_TRUE(platform::read_png(shot.string(), *page)) << "no shot " << shot;
-  return page;
-}
-
-// Two shots are the same picture; otherwise names the first differing pixel.
-inline ::testing::AssertionResult SameShots(const fs::path& a, const fs::path& b) {
-  const auto first = ReadShot(a);
-  const auto second = ReadShot(b);
-  for (int y = 0; y < platform::kScreenHeight; ++y) {
-    for (int x = 0; x < platform::kScreenWidth; ++x) {
-      if (first->pixel[y][x] != second->pixel[y][x]) {
-        return ::testing::AssertionFailure()
-               << a.filename() << " and " << b.filename() << " differ first at (" << x << ","
-               << y << "): " << int{first->pixel[y][x]} << " and " << int{second->pixel[y][x]};
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
+using module_run::ExpectShotMatchesGolden;
+using module_run::ReadShot;
+using module_run::SameShots;
 
 inline int PixelOf(const fs::path& shot, int x, int y) { return ReadShot(shot)->pixel[y][x]; }
 
@@ -93,50 +75,18 @@ inline int CountOf(const fs::path& shot, int x1, int y1, int x2, int y2, int col
   return count;
 }
 
-// The shot against tests/golden/NAME.png; KAVRO_UPDATE_GOLDEN=1 makes it the picture.
-inline void ExpectShotMatchesGolden(const fs::path& shot, const std::string& name) {
-  const fs::path golden = fs::path(KAVRO_SOURCE_DIR) / "tests/golden" / (name + ".png");
-  const char* update = std::getenv("KAVRO_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
-    return;
-  }
-  EXPECT_TRUE(SameShots(golden, shot)) << name;
-}
-
 inline std::string ExpectedFile(const std::string& name) {
   return whole_run::read_file(fs::path(KAVRO_SOURCE_DIR) / "tests/whole/expected" / name);
 }
 
-class DayRunTest : public ::testing::Test {
+class DayRunTest : public module_run::ModuleRunTest {
  protected:
-  void SetUp() override {
-    const whole_run::Result init = whole_run::run(whole_run::built_program("kavro-db"),
-                                                  {"kavro-db", "init", "."}, data());
-    ASSERT_EQ(init.exit_code, 0) << init.err;
-    shell_ = whole_run::write_argument_recorder(directory_.root() / "shell",
-                                                directory_.root() / "shell-arguments");
-  }
-
-  fs::path data() const { return directory_.data(); }
-  fs::path Shot(const std::string& name) const { return directory_.root() / (name + ".png"); }
-  std::string ShotLine(const std::string& name) const {
-    return "shot " + Shot(name).string() + "\n";
-  }
-
   // Runs the module on a new plan for ACME (launch mode 15) with the script; the printer
   // state is the launch vector's.
   void Run(const std::string& script, std::vector<whole_run::Setting> more = {},
            const std::string& printer_state = "0") {
-    const fs::path script_file = directory_.root() / "keys.txt";
-    whole_run::write_file(script_file, script);
-    more.push_back({"KAVRO_SHELL", shell_.string()});
-    more.push_back({"KAVRO_SCRIPT", script_file.string()});
-    const whole_run::Result result = whole_run::run(
-        whole_run::built_program("kavro11"),
-        {"kavro11", "KAVRO11.EXE", "0", "15", "0", printer_state, "ACME", "1", "1"}, data(),
-        whole_run::headless(more));
-    EXPECT_EQ(result.exit_code, 0) << result.err;
+    RunModule({"KAVRO11.EXE", "0", "15", "0", printer_state, "ACME", "1", "1"}, script,
+              std::move(more));
   }
 
   // The stored days by key, read with the engine; empty when there is no file.
@@ -180,17 +130,6 @@ class DayRunTest : public ::testing::Test {
   }
   void ExpectCalendarSound() const { ExpectDaysSound(kCalendarFile); }
 
- private:
-  template <typename Action>
-  void InData(Action action) const {
-    const fs::path old = fs::current_path();
-    fs::current_path(data());
-    action();
-    fs::current_path(old);
-  }
-
-  whole_run::TemporaryDirectory directory_;
-  fs::path shell_;
 };
 
 }  // namespace day_runs

@@ -7,25 +7,25 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/schemas/databases.h"
 #include "planner/plan_files.h"
 #include "planner/plan_records.h"
 #include "platform/graphics.h"
+#include "support/module_run.h"
 #include "support/whole_run.h"
 
 namespace {
 
 namespace fs = whole_run::fs;
 
-const fs::path kModule = whole_run::built_program("kavro11");
 const std::vector<std::string> kBackToShell = {"KAVRO.EXE", "10", "9", "0", "0", "0", "1"};
 
 // A plan record of 1192 bytes, built slot by slot.
@@ -90,81 +90,32 @@ std::string TypeEach(const std::vector<std::string>& texts) {
   return lines;
 }
 
-// The screen shot at `shot` against tests/golden/NAME.png, pixel for pixel. With
-// KAVRO_UPDATE_GOLDEN=1 the shot becomes the reviewed picture.
-void ExpectShotMatchesGolden(const fs::path& shot, const std::string& name) {
-  const fs::path golden = fs::path(KAVRO_SOURCE_DIR) / "tests/golden" / (name + ".png");
-  const char* update = std::getenv("KAVRO_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
-    return;
-  }
-  auto actual = std::make_unique<platform::Page>();
-  auto expected = std::make_unique<platform::Page>();
-  ASSERT_TRUE(platform::read_png(shot.string(), *actual)) << "no shot " << shot;
-  ASSERT_TRUE(platform::read_png(golden.string(), *expected)) << "cannot read " << golden;
-  for (int y = 0; y < platform::kScreenHeight; ++y) {
-    for (int x = 0; x < platform::kScreenWidth; ++x) {
-      if (actual->pixel[y][x] != expected->pixel[y][x]) {
-        const fs::path kept = fs::path(KAVRO_BUILD_DIR) / "golden-actual" / (name + ".png");
-        fs::create_directories(kept.parent_path());
-        fs::copy_file(shot, kept, fs::copy_options::overwrite_existing);
-        ADD_FAILURE() << name << " differs first at (" << x << "," << y << "): "
-                      << int{actual->pixel[y][x]} << " instead of " << int{expected->pixel[y][x]}
-                      << "; the shot is kept as " << kept;
-        return;
-      }
-    }
-  }
-}
+using module_run::ExpectShotMatchesGolden;
 
-// A ready data directory (fonts, parameters, months, phone list) and a recorder as the shell.
-class PlannerRunTest : public ::testing::Test {
+class PlannerRunTest : public module_run::ModuleRunTest {
  protected:
-  void SetUp() override {
-    const whole_run::Result init = whole_run::run(whole_run::built_program("kavro-db"),
-                                                  {"kavro-db", "init", "."}, data());
-    ASSERT_EQ(init.exit_code, 0) << init.err;
-    shell_ = whole_run::write_argument_recorder(directory_.root() / "shell",
-                                                directory_.root() / "shell-arguments");
-  }
-
-  fs::path data() const { return directory_.data(); }
-  fs::path Shot(const std::string& name) const { return directory_.root() / (name + ".png"); }
-  // The script line that shoots the screen as `name`.
-  std::string ShotLine(const std::string& name) const {
-    return "shot " + Shot(name).string() + "\n";
-  }
-
   // Runs the module with launch mode `mode` (the customer is used by mode 15) on the script
   // and returns what the shell was started with.
   std::vector<std::string> Run(const std::string& mode, const std::string& customer,
                                const std::string& script, const std::string& printer_state = "0",
                                std::vector<whole_run::Setting> more = {}) {
-    fs::remove(directory_.root() / "shell-arguments");
-    const fs::path script_file = directory_.root() / "keys.txt";
-    whole_run::write_file(script_file, script);
-    more.push_back({"KAVRO_SHELL", shell_.string()});
-    more.push_back({"KAVRO_SCRIPT", script_file.string()});
-    const whole_run::Result result =
-        whole_run::run(kModule,
-                       {"kavro11", "KAVRO11.EXE", "0", mode, "0", printer_state, customer, "1", "1"},
-                       data(), whole_run::headless(more));
-    EXPECT_EQ(result.exit_code, 0) << result.err;
-    return whole_run::recorded_arguments(directory_.root() / "shell-arguments");
+    fs::remove(ShellRecord());
+    RunModule({"KAVRO11.EXE", "0", mode, "0", printer_state, customer, "1", "1"}, script,
+              std::move(more));
+    return whole_run::recorded_arguments(ShellRecord());
   }
 
   // The stored plans by key, read with the engine in the data directory.
   std::map<std::string, std::string> StoredPlans() const {
     std::map<std::string, std::string> stored;
-    InDataDirectory([&] { stored = ::StoredPlans(); });
+    InData([&] { stored = ::StoredPlans(); });
     return stored;
   }
 
   void StorePlans(const std::vector<Plan>& plans) const {
     std::vector<std::string> records;
     for (const Plan& plan : plans) records.push_back(plan.bytes);
-    InDataDirectory([&] { InsertPlanRecords(records); });
+    InData([&] { InsertPlanRecords(records); });
   }
 
   std::vector<std::string> StoredKeys() const {
@@ -173,17 +124,6 @@ class PlannerRunTest : public ::testing::Test {
     return keys;
   }
 
- private:
-  template <typename Action>
-  void InDataDirectory(Action action) const {
-    const fs::path old = fs::current_path();
-    fs::current_path(data());
-    action();
-    fs::current_path(old);
-  }
-
-  whole_run::TemporaryDirectory directory_;
-  fs::path shell_;
 };
 
 std::string Key(const std::string& customer, int number) { return Plan(customer, number).Key(); }
@@ -586,15 +526,7 @@ TEST_P(PlannerWindowTest, WindowGivesBackTheScreenExactly) {
   Run(c.mode, "ACME", std::string(c.reach) + ShotLine("before") + c.window + ShotLine("after") +
                           c.leave,
       c.printer_state);
-  auto before = std::make_unique<platform::Page>();
-  auto after = std::make_unique<platform::Page>();
-  ASSERT_TRUE(platform::read_png(Shot("before").string(), *before));
-  ASSERT_TRUE(platform::read_png(Shot("after").string(), *after));
-  for (int y = 0; y < platform::kScreenHeight; ++y) {
-    for (int x = 0; x < platform::kScreenWidth; ++x) {
-      ASSERT_EQ(int{after->pixel[y][x]}, int{before->pixel[y][x]}) << "at (" << x << "," << y << ")";
-    }
-  }
+  EXPECT_TRUE(module_run::SameShots(Shot("before"), Shot("after")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
