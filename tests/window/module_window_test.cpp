@@ -93,15 +93,25 @@ Difference wait_until_shown(const std::string& display, const std::string& id,
   return difference;
 }
 
-TEST(ModuleWindow, ShowsTheFirstScreenAndTakesAKey) {
-  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
-    if (!xvfb::have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+// A data directory with the fonts and a recorder as the shell; the tools the tests drive the
+// window with must be installed.
+class ModuleWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+      if (!xvfb::have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    directory.copy_fonts();
+    fs::create_directory(directory.data() / "VIDEOBUF");
+    shell = whole_run::write_argument_recorder(directory.root() / "shell", record);
   }
+
   whole_run::TemporaryDirectory directory;
-  directory.copy_fonts();
-  fs::create_directory(directory.data() / "VIDEOBUF");
-  fs::path record = directory.root() / "shell-arguments";
-  fs::path shell = whole_run::write_argument_recorder(directory.root() / "shell", record);
+  const fs::path record = directory.root() / "shell-arguments";
+  fs::path shell;
+};
+
+TEST_F(ModuleWindow, ShowsTheFirstScreenAndTakesAKey) {
   fs::path module = whole_run::built_program("kavro11");
 
   // The first screen as the headless backend draws it, taken where the module waits for input.
@@ -166,15 +176,7 @@ TEST(ModuleWindow, ShowsTheFirstScreenAndTakesAKey) {
   EXPECT_EQ(whole_run::recorded_arguments(record), expected_vector);
 }
 
-TEST(ModuleWindow, TakesAPressAndReleaseSentBackToBack) {
-  for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
-    if (!xvfb::have_program(tool)) GTEST_SKIP() << tool << " is not installed";
-  }
-  whole_run::TemporaryDirectory directory;
-  directory.copy_fonts();
-  fs::create_directory(directory.data() / "VIDEOBUF");
-  fs::path record = directory.root() / "shell-arguments";
-  fs::path shell = whole_run::write_argument_recorder(directory.root() / "shell", record);
+TEST_F(ModuleWindow, TakesAPressAndReleaseSentBackToBack) {
 
   // The screens on the way, as the headless backend draws them: the phase menu, "Illegal
   // Input" after a wrong key, the menu again once a click on the Any Key button has closed it,
