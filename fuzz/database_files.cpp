@@ -1,10 +1,11 @@
 // Damaged database files: the bytes become one of the module's databases (its data file and
 // its index) in a scratch directory, and everything that reads or mends it runs over it: the
 // engine's checker, an open and a walk in key order, and the data tool's check, dump (both
-// formats, and --salvage), export-phones, import-phones and repair. Besides not crashing, the
-// promises kept to the user are held: a walk ends; check's status says what its report says;
-// no listing of a damaged database claims success; nothing is written into one; and a repair
-// that succeeds leaves files that check clean.
+// formats, and --salvage), load of the listings, export-phones, import-phones and repair.
+// Besides not crashing, the promises kept to the user are held: a walk ends; check's status
+// says what its report says; no listing of a damaged database claims success; a listing loads
+// back into a database that lists the same; nothing is written into a damaged one; and a
+// repair that succeeds leaves files that check clean.
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,8 +70,10 @@ std::string read_bytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs a command of the data tool in this process, its output thrown away; its exit status.
-int tool(int (*command)(int, char**), std::vector<std::string> words) {
+// Runs a command of the data tool in this process, its output thrown away or kept in
+// `printed`; its exit status.
+int tool(int (*command)(int, char**), std::vector<std::string> words,
+         std::string* printed = nullptr) {
   words.insert(words.begin(), "kavro-db");
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -82,6 +85,7 @@ int tool(int (*command)(int, char**), std::vector<std::string> words) {
   const int status = command(static_cast<int>(words.size()), argv.data());
   std::cout.rdbuf(old_out);
   std::cerr.rdbuf(old_err);
+  if (printed != nullptr) *printed = out.str();
   return status;
 }
 
@@ -142,6 +146,34 @@ int fuzz_database_files(const std::uint8_t* data, std::size_t size) {
   }
   if (tool(run_dump, {"dump", path, "--salvage"}) == 0 && damaged(report)) {
     broken("a salvaged listing never claims success");
+  }
+
+  // A listing loads back into a database that lists the same. JSON shows every key whole; CSV
+  // shows a plan key as its customer and number, which two odd keys may share, so there only
+  // a load that succeeds is held to it.
+  const fs::path listing_path = scratch() / "listing.txt";
+  for (const char* format : {"csv", "json"}) {
+    std::string listing;
+    if (tool(run_dump, {"dump", path, "--format", format}, &listing) != 0) continue;
+    std::ofstream(listing_path, std::ios::binary) << listing;
+    const fs::path copy = scratch() / "copy" / schema.data_file;
+    fs::remove_all(copy.parent_path());
+    fs::create_directory(copy.parent_path());
+    const int loaded =
+        tool(run_load, {"load", copy.string(), "--format", format, listing_path.string()});
+    if (loaded != 0 && format == std::string("json")) broken("a JSON listing loads back");
+    std::string again;
+    if (loaded == 0 && (tool(run_dump, {"dump", copy.string(), "--format", format}, &again) != 0 ||
+                        again != listing)) {
+      broken("a loaded listing lists the same again");
+    }
+  }
+  if (damaged(report)) {
+    std::ofstream(listing_path, std::ios::binary) << "";
+    if (tool(run_load, {"load", path, "--replace", "--format", "json", listing_path.string()}) == 0 ||
+        read_bytes(data_path) + read_bytes(index_path) != files) {
+      broken("nothing is loaded into a damaged database");
+    }
   }
 
   if (schema.data_file == std::string("PHONE.KDB")) {
