@@ -181,7 +181,8 @@ const char* SelectionItemName(char which) {
     case '2': return "Date ";
     case '3': return "Year ";
     case '4': return "Month ";
-    case '5': return "Day ";
+    // The digit row names the planner's phases on the phase menu, days elsewhere.
+    case '5': return shared_state.screen_code == 901 ? "Phase " : "Day ";
     case '6': return "Name ";
     default: return "Entry ";
   }

@@ -237,6 +237,24 @@ TEST_F(HelpFlowTest, TheKeyTestShowsEachKeysMessage) {
   EXPECT_TRUE(PageUnchanged(before));
 }
 
+// The digit row names phases on the phase menu and days on the other screens.
+TEST_F(HelpFlowTest, TheDigitRowNamesWhatItChooses) {
+  const std::string digits = Record("065", "4 5 |Choose by its number\n9   |\n");
+  MakeHelpDatabase({digits});
+  const int bottom = PageBottom(digits, 1);
+  const struct {
+    int screen_code;
+    const char* message;
+  } cases[] = {{901, "Phase at position '3' selected"}, {711, "Day at position '3' selected"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen_code);
+    shared_state.screen_code = static_cast<std::int16_t>(c.screen_code);
+    RunHelp("065", "key 3\nshot " + ShotPath("digit") + "\nkey ESC");
+    LoadShot("digit");
+    EXPECT_TRUE(PromptShows(bottom, c.message));
+  }
+}
+
 TEST_F(HelpFlowTest, ThePhoneCardAlwaysShowsTheTestingPrompt) {
   const std::string record = Record("075", "0   |No keys here\n9   |\n");
   MakeHelpDatabase({record});
