@@ -40,12 +40,14 @@ bool RunDays() {
       if (!SelectDayDate(403)) return true;
     }
     open_day_screen();
-    if (s.action_code == 99) return true;
     if (s.action_code == 10) {
       print_calendar();
       for (const char* file : calendar_days.temporary_files) {
         if (platform::file_exists(file)) platform::delete_file(file);
       }
+    }
+    if (s.action_code == 99) {
+      ReturnToMenuNotice();
       return true;
     }
     edit_day();
