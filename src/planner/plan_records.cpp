@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/database.h"
@@ -171,6 +172,9 @@ int PlanNumber(const char* key) {
   int number = 0;
   for (const char* digit = static_cast<const char*>(mark) + 1;
        digit < key + kPlanKeyLength && *digit >= '0' && *digit <= '9'; ++digit) {
+    // The module writes five digits; a longer run, from another program or a damaged file,
+    // reads as the largest number rather than overflowing.
+    if (number > (std::numeric_limits<int>::max() - 9) / 10) return std::numeric_limits<int>::max();
     number = number * 10 + (*digit - '0');
   }
   return number;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,6 +58,9 @@ TEST(PlanKeyTest, KeysNumbersAndNames) {
   // A customer key as the shell passes it holds no number yet.
   char bare[kPlanKeyLength] = "ACME";
   EXPECT_EQ(PlanNumber(bare), 0);
+  // A run of digits longer than the module ever writes reads as the largest number.
+  char long_run[kPlanKeyLength] = "ACME\x7F" "12345678901234567890";
+  EXPECT_EQ(PlanNumber(long_run), std::numeric_limits<int>::max());
   EXPECT_EQ(PlanCustomerName(bare), "ACME");
 }
 
