@@ -31,26 +31,50 @@ struct Reporter {
   void fault(const std::string& text) { report->faults.push_back(file + ": " + text); }
 };
 
+// The bytes of a whole file: a read-only mapping of it, or a copy where it cannot be mapped
+// (an empty file, a file system without mappings). The callers hold the database's lock, so no
+// other program shortens the file while it is mapped.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  ~FileBytes() {
+    if (mapping_ != nullptr) file_unmap(mapping_, size_);
+  }
+  const std::uint8_t* data() const { return mapping_ != nullptr ? mapping_ : copy_.data(); }
+  std::size_t size() const { return size_; }
+
+  // Reads the file; false when it cannot be read.
+  bool read(int handle, off_t length) {
+    size_ = static_cast<std::size_t>(length);
+    if (length == 0) return true;
+    mapping_ = file_map(handle, size_);
+    if (mapping_ != nullptr) return file_mapped_read() == 0;
+    try {
+      copy_.assign(size_, 0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return file_seek(handle, 0) == 0 &&
+           file_read(handle, copy_.data(), size_) == static_cast<ssize_t>(length);
+  }
+
+ private:
+  const std::uint8_t* mapping_ = nullptr;
+  Bytes copy_;
+  std::size_t size_ = 0;
+};
+
 // Reads a whole file; false (with a fault) when it cannot be read.
-bool read_whole_file(const std::string& path, Bytes* bytes, Reporter& out) {
+bool read_whole_file(const std::string& path, FileBytes* bytes, Reporter& out) {
   int handle = file_open(path.c_str(), O_RDONLY);
   if (handle < 0) {
     out.fault(std::string("cannot be opened: ") + std::strerror(errno));
     return false;
   }
   off_t length = file_length(handle);
-  bool good = length >= 0;
-  if (good) {
-    try {
-      bytes->assign(static_cast<std::size_t>(length), 0);
-    } catch (const std::bad_alloc&) {
-      good = false;
-    }
-  }
-  if (good && length > 0) {
-    good = file_seek(handle, 0) == 0 &&
-           file_read(handle, bytes->data(), bytes->size()) == static_cast<ssize_t>(length);
-  }
+  bool good = length >= 0 && bytes->read(handle, length);
   file_close(handle);
   if (!good) out.fault("cannot be read");
   return good;
@@ -60,7 +84,7 @@ std::string number(std::uint64_t value) { return std::to_string(value); }
 
 // A block file's geometry: how many whole blocks follow the header.
 struct Blocks {
-  const Bytes* file;
+  const FileBytes* file;
   std::uint32_t header_size;
   std::uint32_t block_size;
   std::uint32_t count;  // blocks 1..count exist
@@ -70,7 +94,7 @@ struct Blocks {
   bool exists(std::uint32_t k) const { return k >= 1 && k <= count; }
 };
 
-Blocks measure(const Bytes& file, std::uint32_t header_size, std::uint32_t block_size,
+Blocks measure(const FileBytes& file, std::uint32_t header_size, std::uint32_t block_size,
                Reporter& out) {
   std::size_t body = file.size() - header_size;
   if (body % block_size != 0)
@@ -157,6 +181,8 @@ class RecordTable {
   const std::uint8_t* find(std::uint32_t block) const {
     return block < bytes_.size() ? bytes_[block] : nullptr;
   }
+  // One past the last block that holds a record.
+  std::uint32_t end() const { return static_cast<std::uint32_t>(bytes_.size()); }
   template <typename Visit>
   void each(Visit visit) const {
     for (std::uint32_t block = 0; block < bytes_.size(); ++block) {
@@ -172,12 +198,12 @@ struct RecordContents {
   bool readable = false;
   std::uint16_t record_size = 0;
   RecordTable records;  // block -> record bytes
-  Bytes file;
+  FileBytes file;
 };
 
 void check_records(const std::string& path, CheckReport* report, RecordContents* contents) {
   Reporter out{report, base_name(path)};
-  Bytes& file = contents->file;
+  FileBytes& file = contents->file;
   if (!read_whole_file(path, &file, out)) return;
   if (file.size() < record_header_size) {
     out.fault("too short for a record-file header (" + number(file.size()) + " bytes)");
@@ -260,8 +286,11 @@ void check_records(const std::string& path, CheckReport* report, RecordContents*
 struct IndexContents {
   bool readable = false;
   std::uint16_t key_size = 0;
-  std::vector<Bytes> keys;  // the leaves' keys in order
-  Bytes file;
+  std::vector<const std::uint8_t*> keys;  // the leaves' keys in order, in the file's bytes
+  // For each key: whether it was found above the key before it in the same leaf, so that the
+  // order of all the keys is compared again only across leaves.
+  std::vector<bool> above_previous;
+  FileBytes file;
 };
 
 struct KeyOrder {
@@ -293,7 +322,7 @@ struct Pending {
 void check_tree(const std::string& path, int descriptor_count, const KeyDescriptor* descriptors,
                 CheckReport* report, IndexContents* contents) {
   Reporter out{report, base_name(path)};
-  Bytes& file = contents->file;
+  FileBytes& file = contents->file;
   if (!read_whole_file(path, &file, out)) return;
   if (file.size() < index_header_size) {
     out.fault("too short for an index header (" + number(file.size()) + " bytes)");
@@ -356,13 +385,14 @@ void check_tree(const std::string& path, int descriptor_count, const KeyDescript
       int leaves = 0;
       for (const Pending& pending : level) {
         std::uint32_t block = pending.block;
-        std::string name = "node " + number(block);
+        // Named only when there is a fault to report.
+        auto name = [block] { return "node " + number(block); };
         if (!blocks.exists(block)) {
-          out.fault(name + " does not exist");
+          out.fault(name() + " does not exist");
           continue;
         }
         if (used.count(block)) {
-          out.fault(name + " is reached twice");
+          out.fault(name() + " is reached twice");
           continue;
         }
         used.insert(block);
@@ -370,29 +400,33 @@ void check_tree(const std::string& path, int descriptor_count, const KeyDescript
         const std::uint8_t* node = blocks.block(block);
         int n = get_u16(node + 8);
         if (n > m - 1) {
-          out.fault(name + " holds " + number(n) + " keys, more than " + number(m - 1));
+          out.fault(name() + " holds " + number(n) + " keys, more than " + number(m - 1));
           continue;
         }
         bool is_root = block == root;
         if (n == 0 || (!is_root && n < minimum))
-          out.fault(name + " holds " + number(n) + " keys, fewer than " +
+          out.fault(name() + " holds " + number(n) + " keys, fewer than " +
                     number(is_root ? 1 : minimum));
         bool leaf = child_of(node, 0) == 0;
         if (leaf) ++leaves;
         for (int i = 1; i <= n; ++i) {
           const std::uint8_t* key = key_of(node, i);
-          if (i > 1 && order.compare(key_of(node, i - 1), key) >= 0)
-            out.fault(name + ": key " + number(i) + " is not above key " + number(i - 1));
+          bool above = i > 1 && order.compare(key_of(node, i - 1), key) < 0;
+          if (i > 1 && !above)
+            out.fault(name() + ": key " + number(i) + " is not above key " + number(i - 1));
           if ((pending.lower && order.compare(key, pending.lower) < 0) ||
               (pending.upper && order.compare(key, pending.upper) >= 0))
-            out.fault(name + ": key " + number(i) + " lies outside the range of its parent's keys");
-          if (leaf) contents->keys.emplace_back(key, key + k);
+            out.fault(name() + ": key " + number(i) + " lies outside the range of its parent's keys");
+          if (leaf) {
+            contents->keys.push_back(key);
+            contents->above_previous.push_back(above);
+          }
         }
         for (int i = n + 1; i <= m - 1; ++i) {
           const std::uint8_t* key = key_of(node, i);
           for (int j = 0; j < k; ++j) {
             if (key[j] != 0) {
-              out.fault(name + ": unused key slot " + number(i) + " is not zeroed");
+              out.fault(name() + ": unused key slot " + number(i) + " is not zeroed");
               j = k;
               i = m;
             }
@@ -402,13 +436,13 @@ void check_tree(const std::string& path, int descriptor_count, const KeyDescript
           std::uint32_t child = child_of(node, i);
           if (leaf || i > n) {
             if (child != 0) {
-              out.fault(name + ": child slot " + number(i) + " should be 0");
+              out.fault(name() + ": child slot " + number(i) + " should be 0");
               break;
             }
             continue;
           }
           if (child == 0) {
-            out.fault(name + ": child " + number(i) + " is missing");
+            out.fault(name() + ": child " + number(i) + " is missing");
             continue;
           }
           below.push_back(Pending{child, i == 0 ? pending.lower : key_of(node, i),
@@ -449,7 +483,8 @@ void check_tree(const std::string& path, int descriptor_count, const KeyDescript
     out.fault("header counts " + number(key_count) + " keys, the leaves hold " +
               number(contents->keys.size()));
   for (std::size_t i = 1; i < contents->keys.size(); ++i) {
-    if (order.compare(contents->keys[i - 1].data(), contents->keys[i].data()) >= 0) {
+    if (contents->above_previous[i]) continue;
+    if (order.compare(contents->keys[i - 1], contents->keys[i]) >= 0) {
       out.fault("leaf keys " + number(i) + " and " + number(i + 1) + " are out of order");
       break;
     }
@@ -503,34 +538,42 @@ CheckReport check_database(const char* data_path, int field_count, const FieldDe
     }
     // Keys and fields agree by the field type's comparison: the bytes after a text's NUL
     // carry nothing.
-    std::map<std::uint32_t, const Bytes*> key_of_record;
+    // The key of each record by its block: a flat table up to the last record's block, and
+    // (only in a damaged index) a map of the keys naming blocks past it.
+    std::vector<const std::uint8_t*> key_by_block(records.records.end(), nullptr);
+    std::map<std::uint32_t, const std::uint8_t*> key_past_records;
     int reported = 0;
-    for (const Bytes& key : index.keys) {
-      std::uint32_t block = get_u32(key.data() + field.length);
-      if (!key_of_record.emplace(block, &key).second && ++reported <= 20)
-        index_out.fault("two keys name record " + number(block));
+    for (const std::uint8_t* key : index.keys) {
+      std::uint32_t block = get_u32(key + field.length);
+      bool first = block < key_by_block.size() ? key_by_block[block] == nullptr
+                                               : key_past_records.emplace(block, key).second;
+      if (first && block < key_by_block.size()) key_by_block[block] = key;
+      if (!first && ++reported <= 20) index_out.fault("two keys name record " + number(block));
     }
     records.records.each([&](std::uint32_t block) {
-      if (!key_of_record.count(block) && ++reported <= 20)
+      if (key_by_block[block] == nullptr && ++reported <= 20)
         index_out.fault("record " + number(block) + " has no key in the index");
     });
-    for (const auto& [block, key] : key_of_record) {
+    auto compare_key = [&](std::uint32_t block, const std::uint8_t* key) {
       const std::uint8_t* record = records.records.find(block);
       if (record == nullptr) {
         if (++reported <= 20)
           index_out.fault("a key names record " + number(block) +
                           ", which is not in the data file");
-      } else if (compare_field(field.type, record + field.offset, key->data(), field.length) !=
-                 0) {
+      } else if (compare_field(field.type, record + field.offset, key, field.length) != 0) {
         if (++reported <= 20)
           index_out.fault("the key of record " + number(block) + " differs from its field");
       }
+    };
+    for (std::uint32_t block = 0; block < key_by_block.size(); ++block) {
+      if (key_by_block[block] != nullptr) compare_key(block, key_by_block[block]);
     }
+    for (const auto& [block, key] : key_past_records) compare_key(block, key);
     if (reported > 20) index_out.fault(number(reported - 20) + " more keys out of step");
     if ((field.flags & field_unique) && !index.keys.empty()) {
       KeyCompare compare = field_compare(field.type);
       for (std::size_t i = 1; i < index.keys.size(); ++i) {
-        if (compare(index.keys[i - 1].data(), index.keys[i].data(), field.length) == 0) {
+        if (compare(index.keys[i - 1], index.keys[i], field.length) == 0) {
           index_out.fault("unique field " + number(f) + " holds one value twice");
           break;
         }

@@ -325,6 +325,51 @@ TEST_F(KavroDb, DumpShowsNumbersAsNumbers) {
   EXPECT_EQ(kavro_db({"dump", "PHONE.KDB", "--format", "json"}, dir()).out, "[]\n");
 }
 
+// Every byte a phone record can hold comes out the same in both formats: CSV quotes a field
+// with a comma, a quote or a line break and keeps the bytes; JSON escapes quotes, backslashes,
+// control bytes and bytes from 127 up; a field filled to its last byte has no NUL to end it.
+TEST_F(KavroDb, DumpKeepsOrEscapesEveryByteOfAField) {
+  const DatabaseSchema& phones = *find_database_schema("PHONE.KDB");
+  auto phone = [&](const std::vector<std::string>& fields) {
+    std::string record(phones.record_size, '\0');
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+      record.replace(phones.fields[f].offset, fields[f].size(), fields[f]);
+    }
+    return record;
+  };
+  const std::string full(26, 'x');
+  data_test::make_database(
+      dir() / "PHONE.KDB", phones,
+      {phone({"Plain", "a\\b", "", "", ""}),
+       phone({"Comma, Ann", "say \"hi\"", "line\nbreak", "cr\rhere", "\x01\xe9\x7f"}),
+       phone({"Full", "", "", "", full})});
+  struct Case {
+    const char* format;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"csv",
+       "name,title,company,phone,fax\n"
+       "\"Comma, Ann\",\"say \"\"hi\"\"\",\"line\nbreak\",\"cr\rhere\",\x01\xe9\x7f\n"
+       "Full,,,," + full + "\n"
+       "Plain,a\\b,,,\n"},
+      {"json",
+       "[\n"
+       "  {\"name\": \"Comma, Ann\", \"title\": \"say \\\"hi\\\"\", \"company\": "
+       "\"line\\u000abreak\", \"phone\": \"cr\\u000dhere\", \"fax\": \"\\u0001\\u00e9\\u007f\"},\n"
+       "  {\"name\": \"Full\", \"title\": \"\", \"company\": \"\", \"phone\": \"\", \"fax\": \"" +
+           full + "\"},\n"
+       "  {\"name\": \"Plain\", \"title\": \"a\\\\b\", \"company\": \"\", \"phone\": \"\", "
+       "\"fax\": \"\"}\n"
+       "]\n"},
+  };
+  for (const Case& c : cases) {
+    whole_run::Result dumped = kavro_db({"dump", "PHONE.KDB", "--format", c.format}, dir());
+    ASSERT_EQ(dumped.exit_code, 0) << c.format << ": " << dumped.err;
+    EXPECT_EQ(dumped.out, c.out) << c.format;
+  }
+}
+
 struct Refusal {
   const char* name;
   std::vector<std::string> arguments;

@@ -36,11 +36,10 @@ int run_dump(int argc, char** argv) {
   const std::string path = arguments.words[0];
   const DatabaseSchema* schema = schema_of("dump", path);
   if (schema == nullptr) return 1;
-  std::vector<std::string> records;
+  // Each record is formatted as it is read; the listing is printed once it is whole.
+  ListingText listing(*find_layout(schema->data_file), format == "json");
   bool complete = false;
-  if (!read_for_listing("dump", path, *schema, arguments.salvage, records, complete)) return 1;
-
-  const DatabaseLayout& layout = *find_layout(schema->data_file);
-  std::cout << (format == "csv" ? csv_text(layout, records) : json_text(layout, records));
+  if (!read_for_listing("dump", path, *schema, arguments.salvage, listing, complete)) return 1;
+  std::cout << listing.finish();
   return std::cout.flush() && complete ? 0 : 1;
 }

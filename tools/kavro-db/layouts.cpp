@@ -1,6 +1,8 @@
 // The field layouts of the module's databases as the data tool shows them.
 #include "layouts.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -68,21 +70,52 @@ bool is_number(FieldShape shape) {
   return shape == FieldShape::number || shape == FieldShape::numbers;
 }
 
-std::string json_string(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
+// A text as a JSON string: each byte one character, escaped where JSON needs it.
+void append_json_string(std::string& out, const char* text, std::size_t size) {
+  static const char hex[] = "0123456789abcdef";
+  out += '"';
+  for (std::size_t i = 0; i < size; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c < 0x20 || c >= 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      out += escape;
+      const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+      out.append(escape, sizeof escape);
     } else {
       out += static_cast<char>(c);
     }
   }
-  return out + "\"";
+  out += '"';
+}
+
+// A field as a CSV column: quoted when it holds a comma, a quote or a line break.
+void append_csv_field(std::string& out, const char* text, std::size_t size) {
+  const char* end = text + size;
+  bool plain = std::none_of(text, end, [](char c) {
+    return c == ',' || c == '"' || c == '\r' || c == '\n';
+  });
+  if (plain) {
+    out.append(text, size);
+    return;
+  }
+  out += '"';
+  for (const char* c = text; c != end; ++c) {
+    if (*c == '"') out += '"';
+    out += *c;
+  }
+  out += '"';
+}
+
+void append_number(std::string& out, const unsigned char* bytes) {
+  char digits[8];
+  auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int16_t>(get_u16(bytes)));
+  out.append(digits, end.ptr);
+}
+
+// The bytes of a text slot up to its first NUL.
+std::size_t text_length(const unsigned char* bytes, int size) {
+  return strnlen(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 
 // The value of one field of a record: one text for text and number fields, one per slot or
@@ -137,38 +170,6 @@ std::vector<std::string> csv_columns(const DatabaseLayout& layout) {
 }
 
 namespace {
-
-std::vector<std::string> csv_fields(const DatabaseLayout& layout, const std::string& record) {
-  std::vector<std::string> fields;
-  for (FieldValue& value : record_values(layout, record)) {
-    if (value.layout->shape == FieldShape::plan_key) value.values = plan_key_columns(value.values.front());
-    for (std::string& text : value.values) fields.push_back(std::move(text));
-  }
-  return fields;
-}
-
-// A record as one JSON object.
-std::string json_object(const DatabaseLayout& layout, const std::string& record) {
-  std::string out = "{";
-  bool first = true;
-  for (const FieldValue& value : record_values(layout, record)) {
-    out += first ? "" : ", ";
-    first = false;
-    out += json_string(value.layout->name) + ": ";
-    bool number = is_number(value.layout->shape);
-    auto one = [number](const std::string& text) { return number ? text : json_string(text); };
-    if (!is_list(value.layout->shape)) {
-      out += one(value.values.front());
-      continue;
-    }
-    out += "[";
-    for (std::size_t i = 0; i < value.values.size(); ++i) {
-      out += (i == 0 ? "" : ", ") + one(value.values[i]);
-    }
-    out += "]";
-  }
-  return out + "}";
-}
 
 // The name of value i of a field as its CSV column has it.
 std::string column_name(const FieldLayout& field, int i) {
@@ -296,17 +297,66 @@ const DatabaseLayout* find_layout(const std::string& data_file_name) {
   return nullptr;
 }
 
+ListingText::ListingText(const DatabaseLayout& layout, bool json) : layout_(layout), json_(json) {
+  clear();
+}
+
+void ListingText::clear() {
+  count_ = 0;
+  text_ = json_ ? std::string(1, '[') : csv_line(csv_columns(layout_));
+}
+
+void ListingText::add(const std::string& record) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
+  if (json_) text_ += count_ == 0 ? "\n  {" : ",\n  {";
+  ++count_;
+  for (std::size_t f = 0; f < layout_.fields.size(); ++f) {
+    const FieldLayout& field = layout_.fields[f];
+    const unsigned char* start = bytes + layout_.schema->fields[f].offset;
+    if (!json_ && field.shape == FieldShape::plan_key) {
+      std::vector<std::string> columns =
+          plan_key_columns(std::string(reinterpret_cast<const char*>(start), text_length(start, field.size)));
+      if (f > 0) text_ += ',';
+      append_csv_field(text_, columns[0].data(), columns[0].size());
+      text_ += ',';
+      append_csv_field(text_, columns[1].data(), columns[1].size());
+      continue;
+    }
+    if (json_) {
+      if (f > 0) text_ += ", ";
+      append_json_string(text_, field.name, std::strlen(field.name));
+      text_ += ": ";
+      if (is_list(field.shape)) text_ += '[';
+    }
+    for (int i = 0; i < field.count; ++i) {
+      const unsigned char* part = start + i * field.size;
+      if (f > 0 || i > 0) text_ += json_ ? (i > 0 ? ", " : "") : ",";
+      if (is_number(field.shape)) {
+        append_number(text_, part);
+      } else if (json_) {
+        append_json_string(text_, reinterpret_cast<const char*>(part), text_length(part, field.size));
+      } else {
+        append_csv_field(text_, reinterpret_cast<const char*>(part), text_length(part, field.size));
+      }
+    }
+    if (json_ && is_list(field.shape)) text_ += ']';
+  }
+  text_ += json_ ? "}" : "\n";
+}
+
+const std::string& ListingText::finish() {
+  if (json_) text_ += count_ == 0 ? "]\n" : "\n]\n";
+  return text_;
+}
+
 std::string csv_text(const DatabaseLayout& layout, const std::vector<std::string>& records) {
-  std::string text = csv_line(csv_columns(layout));
-  for (const std::string& record : records) text += csv_line(csv_fields(layout, record));
-  return text;
+  ListingText text(layout, false);
+  for (const std::string& record : records) text.add(record);
+  return text.finish();
 }
 
 std::string json_text(const DatabaseLayout& layout, const std::vector<std::string>& records) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    text += i == 0 ? "\n  " : ",\n  ";
-    text += json_object(layout, records[i]);
-  }
-  return text + (records.empty() ? "]\n" : "\n]\n");
+  ListingText text(layout, true);
+  for (const std::string& record : records) text.add(record);
+  return text.finish();
 }

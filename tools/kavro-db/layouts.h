@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/schemas/databases.h"
+#include "tool.h"
 
 enum class FieldShape {
   text,     // one text, up to its first NUL
@@ -51,6 +52,25 @@ std::string record_from_texts(const DatabaseLayout& layout, const FieldTexts& te
 
 // The key of a record as a message names it: name "Ada", customer "Acme" plan_number 3.
 std::string key_description(const DatabaseLayout& layout, const std::string& record);
+
+// A listing of records as the dump shows them, made a record at a time into one text: CSV (the
+// header row of column names, then one row per record) or a JSON array of objects, one per
+// line, text bytes as characters 0..255 (\u escapes where needed).
+class ListingText : public RecordSink {
+ public:
+  ListingText(const DatabaseLayout& layout, bool json);
+  void add(const std::string& record) override;
+  void clear() override;
+  std::size_t count() const { return count_; }
+  // The whole text, ended; nothing is added after it.
+  const std::string& finish();
+
+ private:
+  const DatabaseLayout& layout_;
+  bool json_;
+  std::size_t count_ = 0;
+  std::string text_;
+};
 
 // The records as CSV: the header row of column names, then one row per record.
 std::string csv_text(const DatabaseLayout& layout, const std::vector<std::string>& records);

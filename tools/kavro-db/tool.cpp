@@ -133,8 +133,8 @@ bool refuse_damaged(const std::string& command, const std::string& data_path,
 }
 
 bool read_for_listing(const std::string& command, const std::string& data_path,
-                      const DatabaseSchema& schema, bool salvage,
-                      std::vector<std::string>& records, bool& complete) {
+                      const DatabaseSchema& schema, bool salvage, RecordSink& records,
+                      bool& complete) {
   complete = false;
   if (!hold_for_command(command, data_path, schema, false, "nothing was listed")) return false;
   if (!salvage) {
@@ -159,14 +159,33 @@ bool read_for_listing(const std::string& command, const std::string& data_path,
   }
   records.clear();
   std::vector<std::string> lines;
-  records = salvage_records(data_path, schema, lines);
+  std::vector<std::string> salvaged = salvage_records(data_path, schema, lines);
+  for (const std::string& record : salvaged) records.add(record);
   fail(command, "warning: " + data_path + " is damaged:");
   print_faults(data_path, report);
   for (const std::string& line : lines) std::cerr << "  " << line << "\n";
-  fail(command, "warning: the listing holds the " + std::to_string(records.size()) +
+  fail(command, "warning: the listing holds the " + std::to_string(salvaged.size()) +
                     " records that could still be read and may not be the whole database; "
                     "kavro-db repair can mend it");
   return true;
+}
+
+namespace {
+
+struct RecordList : RecordSink {
+  std::vector<std::string>& records;
+  explicit RecordList(std::vector<std::string>& list) : records(list) {}
+  void add(const std::string& record) override { records.push_back(record); }
+  void clear() override { records.clear(); }
+};
+
+}  // namespace
+
+bool read_for_listing(const std::string& command, const std::string& data_path,
+                      const DatabaseSchema& schema, bool salvage,
+                      std::vector<std::string>& records, bool& complete) {
+  RecordList list(records);
+  return read_for_listing(command, data_path, schema, salvage, list, complete);
 }
 
 Database* open_locked(const std::string& data_path, const DatabaseSchema& schema, const char* mode,
@@ -185,14 +204,14 @@ Database* open_locked(const std::string& data_path, const DatabaseSchema& schema
   return database;
 }
 
-bool read_all_records(Database* database, const std::string& data_path,
-                      std::vector<std::string>& records, std::string& problem) {
+bool read_all_records(Database* database, const std::string& data_path, RecordSink& records,
+                      std::string& problem) {
   std::uint16_t record_size = RecordFile::record_size(database->records);
   std::string record(record_size, '\0');
   int status = Database::key_first(database, 0);
   bool empty = status != 0 && engine_error == -65;
   while (status == 0 && !empty && Database::get_record(database, record.data()) == 0) {
-    records.push_back(record);
+    records.add(record);
     status = Database::key_next(database, 0);
   }
   // A walk ends when key_next leaves no current record, which get_record reports as -65.
@@ -202,7 +221,7 @@ bool read_all_records(Database* database, const std::string& data_path,
 }
 
 bool read_database(const std::string& data_path, const DatabaseSchema& schema,
-                   std::vector<std::string>& records, std::string& problem) {
+                   RecordSink& records, std::string& problem) {
   Database* database = open_locked(data_path, schema, "r", 3, problem);
   if (database == nullptr) return false;
   bool read = read_all_records(database, data_path, records, problem);

@@ -56,10 +56,21 @@ std::string engine_problem();
 bool refuse_damaged(const std::string& command, const std::string& data_path,
                     const DatabaseSchema& schema, bool writes);
 
+// Where the records of a listing go, one at a time in key order.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  virtual void add(const std::string& record) = 0;
+  // Drops the records added so far (a walk that failed part way).
+  virtual void clear() = 0;
+};
+
 // Reads a database for a listing (dump, export-phones), holding it shared: a sound one whole
-// in key order; a
-// damaged one is refused, or with --salvage gives the records that can still be read, with a
-// warning. `complete` tells whether the records are the whole database.
+// in key order; a damaged one is refused, or with --salvage gives the records that can still
+// be read, with a warning. `complete` tells whether the records are the whole database.
+bool read_for_listing(const std::string& command, const std::string& data_path,
+                      const DatabaseSchema& schema, bool salvage, RecordSink& records,
+                      bool& complete);
 bool read_for_listing(const std::string& command, const std::string& data_path,
                       const DatabaseSchema& schema, bool salvage,
                       std::vector<std::string>& records, bool& complete);
@@ -69,12 +80,12 @@ Database* open_locked(const std::string& data_path, const DatabaseSchema& schema
                       int lock_type, std::string& problem);
 
 // Every record of an open and locked database in key order of field 0.
-bool read_all_records(Database* database, const std::string& data_path,
-                      std::vector<std::string>& records, std::string& problem);
+bool read_all_records(Database* database, const std::string& data_path, RecordSink& records,
+                      std::string& problem);
 
 // Opens a database for reading, reads every record in key order and closes it again.
 bool read_database(const std::string& data_path, const DatabaseSchema& schema,
-                   std::vector<std::string>& records, std::string& problem);
+                   RecordSink& records, std::string& problem);
 
 // A database built in one pass under temporary names beside data_path, its files exactly the
 // engine's inserts of the same records would make. Commit makes them durable and only then
