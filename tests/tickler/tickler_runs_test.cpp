@@ -235,6 +235,20 @@ TEST_F(TicklerRunTest, TheDateTitleOpensTheChosenDayAfterAskingAboutUnsavedLines
   ExpectShotMatchesGolden(Shot("moved"), "tickler-set-day");
 }
 
+TEST_F(TicklerRunTest, TheDateTitleLeftWithoutADateGivesTheDayScreenBackAsItWas) {
+  // On either program's day screen, a line typed and the cursor back on it: the date title
+  // clicked, Esc in the Select Date Menu, and the day screen is back as it was, its date line
+  // no longer lit.
+  for (const char* start : {"key F12", "key F11"}) {
+    SCOPED_TRACE(start);
+    Run(std::string("key 1\n") + start + "\nkey 1\ntype A line\nkey ENTER\nkey UP\n" +
+            ShotLine("before") + "click 320 90\nkey ESC\n" + ShotLine("after") +
+            "key ESC\nkey ESC\nkey ESC\n",
+        {kMarch14});
+    EXPECT_TRUE(SameShots(Shot("before"), Shot("after")));
+  }
+}
+
 TEST_F(TicklerRunTest, AWideLineIsShownCutInsideItsBoxButStoredWhole) {
   // Sixty W are far wider than the 403 pixels of a line: nothing of them is drawn right of
   // the box (x 560), and the stored line holds all sixty.
