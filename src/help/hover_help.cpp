@@ -549,8 +549,8 @@ int update_day_hover(int px, int py, int state) {
   const bool calendar = screen == 711 || screen == 712;
   if (!tickler && !calendar) return state;
 
-  // The event transfer keycon and the date title.
-  const bool on_transfer = Inside(px, py, 25, 45, 105, 73);
+  // The event transfer keycon (the word button at 15, 45) and the date title.
+  const bool on_transfer = Inside(px, py, 15, 45, 95, 73);
   if (state == 0 && on_transfer) {
     const int code = shared_state.program_code == 7 ? 2090 : 2080;
     OpenBox(code, 0, 81);

@@ -177,6 +177,7 @@ TEST_F(HoverTest, TicklerLinesTransferKeyconTitleAndBar) {
     int leave_x, leave_y;
   };
   for (const ElementCase& c : {ElementCase{50, 60, 2080, 200, 20},   // the transfer keycon
+                               ElementCase{16, 46, 2080, 100, 60},  // ... at its edges
                                ElementCase{320, 90, 4999, 320, 20},  // the date title
                                ElementCase{160, 300, 8001, 200, 300},  // the F2 keycon
                                ElementCase{550, 310, 8005, 550, 330}}) {
