@@ -306,6 +306,12 @@ void ListingText::clear() {
   text_ = json_ ? std::string(1, '[') : csv_line(csv_columns(layout_));
 }
 
+// Room for the records' text at about half their size, so that a large listing seldom grows by
+// copying.
+void ListingText::expect(std::uint32_t count) {
+  text_.reserve(text_.size() + static_cast<std::size_t>(count) * layout_.schema->record_size / 2);
+}
+
 void ListingText::add(const std::string& record) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
   if (json_) text_ += count_ == 0 ? "\n  {" : ",\n  {";

@@ -59,6 +59,7 @@ std::string key_description(const DatabaseLayout& layout, const std::string& rec
 class ListingText : public RecordSink {
  public:
   ListingText(const DatabaseLayout& layout, bool json);
+  void expect(std::uint32_t count) override;
   void add(const std::string& record) override;
   void clear() override;
   std::size_t count() const { return count_; }

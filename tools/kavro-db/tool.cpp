@@ -208,6 +208,7 @@ bool read_all_records(Database* database, const std::string& data_path, RecordSi
                       std::string& problem) {
   std::uint16_t record_size = RecordFile::record_size(database->records);
   std::string record(record_size, '\0');
+  records.expect(RecordFile::record_count(database->records));
   int status = Database::key_first(database, 0);
   bool empty = status != 0 && engine_error == -65;
   while (status == 0 && !empty && Database::get_record(database, record.data()) == 0) {

@@ -60,6 +60,8 @@ bool refuse_damaged(const std::string& command, const std::string& data_path,
 class RecordSink {
  public:
   virtual ~RecordSink() = default;
+  // Told before the records of a whole database come, how many there are.
+  virtual void expect(std::uint32_t /*count*/) {}
   virtual void add(const std::string& record) = 0;
   // Drops the records added so far (a walk that failed part way).
   virtual void clear() = 0;
