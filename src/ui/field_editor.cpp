@@ -825,6 +825,11 @@ bool TopKeyconClick(Editor& e, int px, int py, bool& taken) {
     RunPopup(e, which);
     return false;
   }
+  // The TRANSFER EVENTS button does what F6 does, as its hover box and the icon page say.
+  if (IsDayScreen() && Inside(px, py, 15, 45, 95, 73)) {
+    StartTransfer(e);
+    return false;
+  }
   taken = false;
   return false;
 }

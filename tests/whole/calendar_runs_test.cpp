@@ -199,6 +199,17 @@ TEST_F(CalendarRunTest, ThreeEventsTransferredToADayWithATakenSlotAskBeforeRepla
   ExpectShotMatchesGolden(Shot("placed"), "calendar-transfer-placed");
 }
 
+TEST_F(CalendarRunTest, AClickOnTheTransferButtonStartsTheSelectionAsF6Does) {
+  // The same three events chosen after a click on TRANSFER EVENTS instead of F6: the window,
+  // the lit button and the marked slots are what F6 gives.
+  Run("key 1\nkey F11\nkey 1\ntype Event one\nkey ENTER\ntype Event two\nkey ENTER\n"
+      "type Event three\nkey ENTER\nclick 55 58\nkey SPACE\nclick 100 120\nclick 100 164\n"
+      "click 100 142\n" +
+          ShotLine("selecting") + "key F9\nkey S\nkey ESC\nkey ESC\nkey ESC\n",
+      {kMarch14});
+  ExpectShotMatchesGolden(Shot("selecting"), "calendar-transfer-selecting");
+}
+
 TEST_F(CalendarRunTest, AScheduleGivenAnotherDateThroughItsTitleMovesThere) {
   // The stored March 14 opened for editing, its title clicked and March 21 chosen: the save
   // stores the schedule under March 21 and March 14 holds it no more. March 25 is stored
