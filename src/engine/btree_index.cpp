@@ -344,29 +344,6 @@ int split_node(BTreeIndex* index, std::uint32_t block, BTreeNode* node, std::uin
   return 0;
 }
 
-// The left node's key count after redistributing two internal nodes: the separator is rotated
-// down into the emptier side, half the difference moves across, and a key moves up from the
-// fuller side.
-int internal_left_count(int left_count, int right_count) {
-  int a = left_count;
-  int b = right_count;
-  if (b < a) {
-    ++b;
-  } else {
-    ++a;
-  }
-  int moved = std::abs(a - b) / 2;
-  if (a > b) {
-    a -= moved;
-    b += moved;
-  } else {
-    a += moved;
-    b -= moved;
-  }
-  if (b < a) --a;
-  return a;
-}
-
 // Shares the keys of two neighbours under one parent, whose key `separator_position` lies
 // between them, and writes all three. Leaves move half the difference across and take a copy
 // of the right node's first key as separator; internal nodes also pass the separator through.
@@ -625,6 +602,26 @@ int remove_key(BTreeIndex* index) {
 }
 
 }  // namespace
+
+int internal_left_count(int left_count, int right_count) {
+  int a = left_count;
+  int b = right_count;
+  if (b < a) {
+    ++b;
+  } else {
+    ++a;
+  }
+  int moved = std::abs(a - b) / 2;
+  if (a > b) {
+    a -= moved;
+    b += moved;
+  } else {
+    a += moved;
+    b -= moved;
+  }
+  if (b < a) --a;
+  return a;
+}
 
 int BTreeIndex::create(const char* path, std::uint16_t order, std::uint16_t key_size,
                        int descriptor_count, const KeyDescriptor* descriptors) {

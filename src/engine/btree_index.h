@@ -128,3 +128,8 @@ struct BTreeIndex {
   static std::uint32_t key_count(const BTreeIndex* index);
   static std::uint32_t height(const BTreeIndex* index);
 };
+
+// The left node's key count after redistributing two internal nodes of left_count and
+// right_count keys: the separator is rotated down into the emptier side, half the difference
+// moves across, and a key moves up from the fuller side. The bulk builder shares it.
+int internal_left_count(int left_count, int right_count);

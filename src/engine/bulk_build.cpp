@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/btree_index.h"
 #include "engine/file_io.h"
 #include "engine/slot_table.h"
 #include "engine/update_flag.h"
@@ -201,25 +202,6 @@ struct BulkIndex {
       last = right_block;
     }
     return right_block;
-  }
-
-  // The left node's share of two internal neighbours: the separator comes down into the
-  // emptier side, half the difference moves across, and a key goes up from the fuller side.
-  static int internal_left_count(int a, int b) {
-    if (b < a) {
-      ++b;
-    } else {
-      ++a;
-    }
-    int moved = std::abs(a - b) / 2;
-    if (a > b) {
-      a -= moved;
-      b += moved;
-    } else {
-      a += moved;
-      b -= moved;
-    }
-    return b < a ? a - 1 : a;
   }
 
   void redistribute(std::uint32_t left_block, Node& left, std::uint32_t right_block, Node& right,
