@@ -21,6 +21,7 @@ const char* const import_help =
     "  name,title,company,phone,fax\n"
     "and every other row five fields: name 25 characters at most, title 25, company 70,\n"
     "phone 25, fax 25; the name must not be empty and must not be on the list already.\n"
+    "The list keeps names surname first (\"Roe Jane\") and shows them first name first.\n"
     "Fields may be quoted with \"; a quote inside a quoted field is written twice.\n"
     "With --replace the phone list becomes exactly the people of the file.\n"
     "Every problem is reported with its line number, and nothing is written unless the whole\n"
