@@ -2,12 +2,14 @@
 #include "engine/file_io.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -53,6 +55,20 @@ struct flock whole_file(int type) {
 constexpr int kLockTimerSignal = 5;  // above SIGRTMIN
 extern "C" void on_lock_timer(int) {}
 
+long microseconds_since(const struct timespec& start) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000000L + (now.tv_nsec - start.tv_nsec) / 1000;
+}
+
+// How long a wait for a lock first watches it without sleeping. Another program's save holds
+// a lock for tens of microseconds, and a process put to sleep on the lock takes about as long
+// again to be woken when it is let go, so that every handover of a busy file would cost a
+// save's worth of time. Looking again (without asking for the lock), and giving the processor
+// away between two looks, sees the lock free the moment it is let go; only a lock held for
+// longer is waited for asleep.
+constexpr long kWatchingMicroseconds = 1000;
+
 // Makes the lock request `command` (F_SETLK or F_OFD_SETLK) and, when milliseconds > 0, its
 // waiting form, cut off after that time. Refusals and time-outs give errno EAGAIN.
 int request_lock(int handle, int command, struct flock lock, int milliseconds) {
@@ -62,6 +78,17 @@ int request_lock(int handle, int command, struct flock lock, int milliseconds) {
       result = ::fcntl(handle, command, &lock);
     } while (result < 0 && errno == EINTR);
   } else {
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const long watching = std::min(kWatchingMicroseconds, milliseconds * 1000L);
+    const int looking = command == F_SETLK ? F_GETLK : F_OFD_GETLK;
+    while (microseconds_since(start) < watching) {
+      struct flock found = lock;
+      if (::fcntl(handle, looking, &found) != 0 || found.l_type == F_UNLCK) break;
+      sched_yield();
+    }
+    milliseconds -= static_cast<int>(microseconds_since(start) / 1000);
+    if (milliseconds <= 0) milliseconds = 1;
     static const bool installed = [] {
       struct sigaction action = {};
       action.sa_handler = on_lock_timer;
