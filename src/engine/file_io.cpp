@@ -64,9 +64,9 @@ long microseconds_since(const struct timespec& start) {
 // How long a wait for a lock first watches it without sleeping. Another program's save holds
 // a lock for tens of microseconds, and a process put to sleep on the lock takes about as long
 // again to be woken when it is let go, so that every handover of a busy file would cost a
-// save's worth of time. Looking again (without asking for the lock), and giving the processor
-// away between two looks, sees the lock free the moment it is let go; only a lock held for
-// longer is waited for asleep.
+// save's worth of time. Looking again (without asking for the lock until it looks free), and
+// giving the processor away between two looks, takes the lock the moment it is let go; only a
+// lock held for longer is waited for asleep.
 constexpr long kWatchingMicroseconds = 1000;
 
 // Makes the lock request `command` (F_SETLK or F_OFD_SETLK) and, when milliseconds > 0, its
@@ -84,7 +84,12 @@ int request_lock(int handle, int command, struct flock lock, int milliseconds) {
     const int looking = command == F_SETLK ? F_GETLK : F_OFD_GETLK;
     while (microseconds_since(start) < watching) {
       struct flock found = lock;
-      if (::fcntl(handle, looking, &found) != 0 || found.l_type == F_UNLCK) break;
+      if (::fcntl(handle, looking, &found) != 0) break;
+      // Free: asked for at once, and watched again when another waiter came first.
+      if (found.l_type == F_UNLCK) {
+        if (::fcntl(handle, command, &lock) == 0) return 0;
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) return -1;
+      }
       sched_yield();
     }
     milliseconds -= static_cast<int>(microseconds_since(start) / 1000);
