@@ -155,7 +155,10 @@ int file_open(const char* path, int open_flags) {
 
 int file_close(int handle) { return ::close(handle); }
 
-ssize_t file_read(int handle, void* buffer, std::size_t length) {
+namespace {
+
+// A read at the file position (position < 0) or at an absolute one, with the injected faults.
+ssize_t read_at(int handle, void* buffer, std::size_t length, off_t position) {
   ++counts.reads;
   if (fault_due(FileFault::read_failure, counts.reads)) {
     errno = EIO;
@@ -164,7 +167,9 @@ ssize_t file_read(int handle, void* buffer, std::size_t length) {
   std::size_t done = 0;
   auto* bytes = static_cast<char*>(buffer);
   while (done < length) {
-    ssize_t got = ::read(handle, bytes + done, length - done);
+    ssize_t got = position < 0 ? ::read(handle, bytes + done, length - done)
+                               : ::pread(handle, bytes + done, length - done,
+                                         position + static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return -1;
     if (got == 0) break;
@@ -173,23 +178,18 @@ ssize_t file_read(int handle, void* buffer, std::size_t length) {
   return static_cast<ssize_t>(done);
 }
 
+}  // namespace
+
+ssize_t file_read(int handle, void* buffer, std::size_t length) {
+  return read_at(handle, buffer, length, -1);
+}
+
 ssize_t file_pread(int handle, void* buffer, std::size_t length, off_t position) {
-  ++counts.reads;
-  if (fault_due(FileFault::read_failure, counts.reads)) {
-    errno = EIO;
+  if (position < 0) {
+    errno = EINVAL;
     return -1;
   }
-  std::size_t done = 0;
-  auto* bytes = static_cast<char*>(buffer);
-  while (done < length) {
-    ssize_t got = ::pread(handle, bytes + done, length - done,
-                          position + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<ssize_t>(done);
+  return read_at(handle, buffer, length, position);
 }
 
 namespace {
