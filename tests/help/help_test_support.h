@@ -17,22 +17,12 @@
 #include "frame/shared_state.h"
 #include "help/help_text.h"
 #include "platform/backend.h"
+#include "support/data_directory_screen.h"
 #include "support/screen_fixture.h"
 #include "support/whole_run.h"
 
-class HelpTest : public ScreenTest {
+class HelpTest : public DataDirectoryScreenTest {
  protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    previous_directory_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_.data());
-  }
-
-  void TearDown() override {
-    std::filesystem::current_path(previous_directory_);
-    unsetenv("KAVRO_SCRIPT");
-    platform::stop_backend();
-  }
 
   // A record compiled from source lines ("CCCC|text", one a line) for the topic.
   static std::string Record(const std::string& topic, const std::string& source) {
@@ -89,6 +79,4 @@ class HelpTest : public ScreenTest {
     ASSERT_TRUE(platform::read_png(ShotPath(name), platform::page(0))) << ShotPath(name);
   }
 
-  whole_run::TemporaryDirectory directory_;
-  std::filesystem::path previous_directory_;
 };

@@ -156,7 +156,7 @@ TEST_F(HelpTextsTest, InitMakesTheHelpDatabaseOfTheShippedTexts) {
   shared_state.screen_code = 901;
   EXPECT_EQ(load_help_record(), HelpLoad::kFound);
   EXPECT_STREQ(shared_state.help_record + kHelpTextOffset, "Sales Cycle Planner Phase Menu");
-  std::filesystem::current_path(directory_.data());
+  std::filesystem::current_path(directory().data());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "menus/main_menu.h"
 #include "platform/backend.h"
 #include "platform/input.h"
+#include "support/data_directory_screen.h"
 #include "support/screen_fixture.h"
 #include "support/whole_run.h"
 
@@ -22,20 +23,9 @@ namespace {
 
 constexpr int kEsc = 27;
 
-class MainMenuTest : public ScreenTest {
+// The menu looks for the Calendar's and the Tickler's database in the current directory.
+class MainMenuTest : public DataDirectoryScreenTest {
  protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    // The menu looks for the Calendar's and the Tickler's database in the current directory.
-    previous_directory_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_.data());
-  }
-
-  void TearDown() override {
-    std::filesystem::current_path(previous_directory_);
-    unsetenv("KAVRO_SCRIPT");
-    platform::stop_backend();
-  }
 
   static std::string ShotPath(const std::string& name) {
     return ::testing::TempDir() + "kavro_menus_" + std::to_string(getpid()) + "_" + name + ".png";
@@ -46,8 +36,6 @@ class MainMenuTest : public ScreenTest {
     shared_state.action_code = static_cast<std::int16_t>(action_code);
   }
 
-  whole_run::TemporaryDirectory directory_;
-  std::filesystem::path previous_directory_;
 };
 
 // --- Results of a choice ------------------------------------------------------------------
@@ -222,9 +210,9 @@ TEST_F(MainMenuTest, PhaseMenuHelpTopics) {
 }
 
 TEST_F(MainMenuTest, EscOnThePhaseMenuLeavesThroughTheShell) {
-  const whole_run::fs::path record = directory_.root() / "shell-arguments.txt";
+  const whole_run::fs::path record = directory().root() / "shell-arguments.txt";
   const whole_run::fs::path shell =
-      whole_run::write_argument_recorder(directory_.root() / "shell", record);
+      whole_run::write_argument_recorder(directory().root() / "shell", record);
   EXPECT_EXIT(
       {
         setenv("KAVRO_SHELL", shell.c_str(), 1);

@@ -12,18 +12,17 @@
 #include "frame/shared_state.h"
 #include "menus/popups.h"
 #include "platform/backend.h"
+#include "support/data_directory_screen.h"
 #include "support/screen_fixture.h"
 #include "ui/keycons.h"
 #include "support/whole_run.h"
 
 namespace {
 
-class PopupTest : public ScreenTest {
+class PopupTest : public DataDirectoryScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    previous_directory_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_.data());
+    DataDirectoryScreenTest::SetUp();
     unsetenv("KAVRO_XMS_KB");
     // The field editor installs the store when a screen starts waiting in it.
     screen_store(0, kStorePrepare);
@@ -35,13 +34,8 @@ class PopupTest : public ScreenTest {
     shared_state.popup_calendar_active = 0;
     shared_state.popup_phone_active = 0;
     screen_store(0, kStoreRelease);
-    std::filesystem::current_path(previous_directory_);
-    unsetenv("KAVRO_SCRIPT");
-    platform::stop_backend();
+    DataDirectoryScreenTest::TearDown();
   }
-
-  whole_run::TemporaryDirectory directory_;
-  std::filesystem::path previous_directory_;
 };
 
 // A planner-like screen (its pop-up keycons on the plain screen) waiting in the editor with a day of the Tickler under way: distinct

@@ -12,37 +12,33 @@
 #include "frame/shared_state.h"
 #include "platform/backend.h"
 #include "support/screen_fixture.h"
+#include "support/data_directory_screen.h"
 #include "support/whole_run.h"
 
-class PhoneTest : public ScreenTest {
+class PhoneTest : public DataDirectoryScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
+    DataDirectoryScreenTest::SetUp();
     const whole_run::Result made = whole_run::run(
-        whole_run::built_program("kavro-db"), {"kavro-db", "init", directory_.data().string()},
-        directory_.root());
+        whole_run::built_program("kavro-db"), {"kavro-db", "init", directory().data().string()},
+        directory().root());
     ASSERT_EQ(made.exit_code, 0) << made.err;
-    old_directory_ = whole_run::fs::current_path();
-    whole_run::fs::current_path(directory_.data());
     read_parameters();
-    Script("");
   }
 
   void TearDown() override {
-    whole_run::fs::current_path(old_directory_);
-    unsetenv("KAVRO_SCRIPT");
     unsetenv("KAVRO_COM1");
-    platform::stop_backend();
+    DataDirectoryScreenTest::TearDown();
   }
 
   // The phone list becomes the people of the CSV rows (name,title,company,phone,fax).
   void ImportPhones(const std::string& rows) const {
-    whole_run::write_file(directory_.root() / "phones.csv",
+    whole_run::write_file(directory().root() / "phones.csv",
                           "name,title,company,phone,fax\n" + rows);
     const whole_run::Result imported = whole_run::run(
         whole_run::built_program("kavro-db"),
-        {"kavro-db", "import-phones", (directory_.root() / "phones.csv").string(), "--replace"},
-        directory_.data());
+        {"kavro-db", "import-phones", (directory().root() / "phones.csv").string(), "--replace"},
+        directory().data());
     ASSERT_EQ(imported.exit_code, 0) << imported.err << imported.out;
   }
 
@@ -59,10 +55,4 @@ class PhoneTest : public ScreenTest {
     std::memcpy(shared_state.phone_record + 123, phone.data(),
                 std::min<std::size_t>(phone.size(), 25));
   }
-
-  const whole_run::TemporaryDirectory& directory() const { return directory_; }
-
- private:
-  whole_run::TemporaryDirectory directory_;
-  whole_run::fs::path old_directory_;
 };

@@ -19,26 +19,20 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "support/screen_fixture.h"
+#include "support/data_directory_screen.h"
 #include "support/whole_run.h"
 
-class PlanTest : public ScreenTest {
+class PlanTest : public DataDirectoryScreenTest {
  protected:
   void SetUp() override {
-    ScreenTest::SetUp();
-    directory_.copy_fonts();
-    old_directory_ = whole_run::fs::current_path();
-    whole_run::fs::current_path(directory_.data());
-    Script("");
+    DataDirectoryScreenTest::SetUp();
+    directory().copy_fonts();
   }
 
   void TearDown() override {
     clear_file_fault();
-    whole_run::fs::current_path(old_directory_);
-    unsetenv("KAVRO_SCRIPT");
-    platform::stop_backend();
+    DataDirectoryScreenTest::TearDown();
   }
-
-  const whole_run::TemporaryDirectory& directory() const { return directory_; }
 
   // The helpers are static and public, so that a test's own helper functions can use them.
  public:
@@ -86,8 +80,4 @@ class PlanTest : public ScreenTest {
   static std::string PlanRecord() {
     return std::string(shared_state.plan_record, sizeof(shared_state.plan_record));
   }
-
- private:
-  whole_run::TemporaryDirectory directory_;
-  whole_run::fs::path old_directory_;
 };

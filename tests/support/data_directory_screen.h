@@ -22,6 +22,8 @@ class DataDirectoryScreenTest : public ScreenTest {
     platform::stop_backend();
   }
 
+  const whole_run::TemporaryDirectory& directory() const { return directory_; }
+
  private:
   whole_run::TemporaryDirectory directory_;
   whole_run::fs::path old_directory_;
