@@ -52,13 +52,21 @@ pid_t start_tool(const std::vector<std::string>& arguments, const fs::path& dire
   return child;
 }
 
-TEST(ToolLocks, EachCommandWaitsItsTurnAndSaysWhenTheDatabaseStaysInUse) {
+// A phone list of one person, Ada, and beside its directory a CSV of one more, Bob.
+class ToolLocks : public ::testing::Test {
+ protected:
+  ToolLocks() {
+    data_test::make_database(data, schema, {data_test::phone_record("Ada")});
+    whole_run::write_file(scratch.data().parent_path() / "people.csv",
+                          "name,title,company,phone,fax\nBob,,,,\n");
+  }
+
   data_test::ScratchDirectory scratch;
   const fs::path data = scratch.data() / "PHONE.KDB";
   const DatabaseSchema& schema = *find_database_schema("PHONE.KDB");
-  data_test::make_database(data, schema, {data_test::phone_record("Ada")});
-  whole_run::write_file(scratch.data().parent_path() / "people.csv",
-                        "name,title,company,phone,fax\nBob,,,,\n");
+};
+
+TEST_F(ToolLocks, EachCommandWaitsItsTurnAndSaysWhenTheDatabaseStaysInUse) {
   const std::string before = data_test::file_bytes(data);
 
   for (int holder_type : {3, 4}) {
@@ -105,13 +113,7 @@ TEST(ToolLocks, EachCommandWaitsItsTurnAndSaysWhenTheDatabaseStaysInUse) {
   EXPECT_EQ(data_test::read_records(data, schema).size(), 2u);
 }
 
-TEST(ToolLocks, ACommandWaitingItsTurnGoesOnWhenTheOtherLetsGo) {
-  data_test::ScratchDirectory scratch;
-  const fs::path data = scratch.data() / "PHONE.KDB";
-  const DatabaseSchema& schema = *find_database_schema("PHONE.KDB");
-  data_test::make_database(data, schema, {data_test::phone_record("Ada")});
-  whole_run::write_file(scratch.data().parent_path() / "people.csv",
-                        "name,title,company,phone,fax\nBob,,,,\n");
+TEST_F(ToolLocks, ACommandWaitingItsTurnGoesOnWhenTheOtherLetsGo) {
   LockHolder holder([&] {
     Database* database = Database::open(data.c_str(), "r+", schema.field_count, schema.fields);
     return database != nullptr && Database::lock(database, 4) == 0;
