@@ -3,11 +3,13 @@
 // key), at 1,000, 10,000 and 100,000 records, in three settings:
 //
 //   held        both sides lock once for the whole run: our engine locks the database once,
-//               SQLite holds its lock (PRAGMA locking_mode=EXCLUSIVE) and runs with
-//               synchronous=OFF, each statement its own transaction.
+//               SQLite holds its lock (PRAGMA locking_mode=EXCLUSIVE), each statement its own
+//               transaction. Neither side waits for the disk: SQLite runs with
+//               synchronous=OFF, our engine with its syncs kept from the disk
+//               (set_file_syncs_reach_disk); both keep the order of their writes.
 //   per-change  both sides lock for every change: our engine takes and gives back its lock
 //               around each insert, search and delete; SQLite takes its locks for each
-//               statement (locking_mode=NORMAL, synchronous=OFF).
+//               statement (locking_mode=NORMAL). Neither waits for the disk, as in held.
 //   durable     changes made durable on both sides: our engine with its own syncs, SQLite with
 //               synchronous=FULL and its lock held; 200 inserts into and 200 deletes from a
 //               database of each size, in --disk_dir (only when it is given: a real disk).
@@ -24,6 +26,7 @@
 // per-change settings; put it on a memory file system (/dev/shm) to see the engine itself.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +41,7 @@
 
 #include "bench_dir.h"
 #include "engine/error.h"
+#include "engine/file_io.h"
 #include "engine/schemas/databases.h"
 
 namespace fs = std::filesystem;
@@ -223,14 +227,26 @@ bool engine_fill(Database* database, const Work& work, bool per_change) {
   return true;
 }
 
+void sync_file(const std::string& path) {
+  int handle = file_open(path.c_str(), O_RDWR);
+  if (handle < 0 || file_sync(handle) != 0) give_up("cannot sync " + path);
+  file_close(handle);
+}
+
 // A filled database made once per kind and size (in --bench_dir, quickly), copied for each
 // benchmark that needs one.
 std::string engine_filled(const Kind& kind, int count) {
   std::string path = engine_path(bench_dir, kind, "filled" + std::to_string(count));
   if (!fs::exists(path + ".KDB")) {
+    // Filled without waiting for the disk, then made durable once.
+    const bool syncs_were_on = file_syncs_reach_disk();
+    set_file_syncs_reach_disk(false);
     Database* database = engine_create(kind, path, true);
     if (!engine_fill(database, fill_work(kind, count), false)) give_up("insert failed");
     Database::close(database);
+    set_file_syncs_reach_disk(true);
+    for (const char* suffix : {".KDB", ".KDX"}) sync_file(path + suffix);
+    set_file_syncs_reach_disk(syncs_were_on);
   }
   return path;
 }
@@ -250,6 +266,7 @@ void engine_insert(benchmark::State& state, const Kind& kind, Setting setting) {
   const bool durable = setting == Setting::durable;
   const Work& work = durable ? new_work(kind) : fill_work(kind, count);
   std::string path = engine_path(dir, kind, "insert");
+  set_file_syncs_reach_disk(durable);
   for (auto _ : state) {
     state.PauseTiming();
     Database* database = nullptr;
@@ -330,6 +347,7 @@ void engine_delete(benchmark::State& state, const Kind& kind, Setting setting) {
       setting == Setting::durable ? static_cast<std::size_t>(durable_changes) : work.records.size();
   const int key_offset = kind.schema->fields[0].offset;
   std::string path = engine_path(dir, kind, "delete");
+  set_file_syncs_reach_disk(setting == Setting::durable);
   for (auto _ : state) {
     state.PauseTiming();
     engine_copy_filled(dir, kind, count, path);

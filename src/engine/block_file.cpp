@@ -52,19 +52,9 @@ int recompute_end_block(BlockFile* file) {
   return 0;
 }
 
-// Reads exactly `length` bytes at a position; a short read is -6.
-int disk_read(BlockFile* file, off_t position, void* buffer, std::size_t length) {
-  errno = 0;
-  ssize_t got = file_pread(file->handle, buffer, length, position);
-  if (got < 0) return fail(system_error());
-  if (static_cast<std::size_t>(got) != length) return fail(-6);
-  return 0;
-}
-
-// The mapped bytes at a position, or null where the mapping does not serve: only a file open
-// for reading only, only while it is locked (no program that keeps to the locks changes it
-// then), and never past the mapping's end (a file grown since is read from the disk).
-const std::uint8_t* mapped_bytes(const BlockFile* file, off_t position, std::size_t length) {
+// The mapped bytes at a position while the file is locked, or null where the mapping does not
+// reach (never past the part known to be inside the file).
+const std::uint8_t* mapped_range(const BlockFile* file, off_t position, std::size_t length) {
   if (file->mapping == nullptr || file->os_lock == 0 || position < 0 ||
       static_cast<std::size_t>(position) > file->mapped_length ||
       length > file->mapped_length - static_cast<std::size_t>(position))
@@ -72,32 +62,78 @@ const std::uint8_t* mapped_bytes(const BlockFile* file, off_t position, std::siz
   return file->mapping + position;
 }
 
+// The mapped bytes that may be read past the cache: only those of a file open for reading only
+// (no program that keeps to the locks changes it while it is locked).
+const std::uint8_t* mapped_bytes(const BlockFile* file, off_t position, std::size_t length) {
+  if (file->flags & block_file_writable) return nullptr;
+  return mapped_range(file, position, length);
+}
+
+// Reads exactly `length` bytes at a position, from the mapping where it reaches; a short read
+// is -6.
+int disk_read(BlockFile* file, off_t position, void* buffer, std::size_t length) {
+  if (const std::uint8_t* bytes = mapped_range(file, position, length)) {
+    if (file_mapped_read() != 0) return fail(system_error());
+    std::memcpy(buffer, bytes, length);
+    return 0;
+  }
+  errno = 0;
+  ssize_t got = file_pread(file->handle, buffer, length, position);
+  if (got < 0) return fail(system_error());
+  if (static_cast<std::size_t>(got) != length) return fail(-6);
+  return 0;
+}
+
 void unmap(BlockFile* file) {
-  if (file->mapping != nullptr) file_unmap(file->mapping, file->mapped_length);
+  if (file->mapping != nullptr) file_unmap(file->mapping, file->mapping_room);
   file->mapping = nullptr;
   file->mapped_length = 0;
+  file->mapping_room = 0;
   file->mapped_device = 0;
   file->mapped_inode = 0;
 }
 
-// Maps a file open for reading only as it is now, keeping a mapping that still covers it. A
-// file that cannot be mapped is read from the disk as before.
+// Room for a file of `length` bytes to grow by half again before it must be mapped anew.
+std::size_t room_for(std::size_t length) { return length + length / 2 + 65536; }
+
+// Maps the file as it is now, keeping a mapping of the same file with room enough. A file that
+// cannot be mapped is read from the disk as before.
 int refresh_mapping(BlockFile* file) {
-  if (file->flags & block_file_writable) return 0;
   FileStatus status;
   if (file_status(file->handle, &status) != 0) return fail(system_error());
-  if (file->mapping != nullptr && static_cast<off_t>(file->mapped_length) == status.length &&
-      file->mapped_device == status.device && file->mapped_inode == status.inode)
+  const auto length = static_cast<std::size_t>(status.length > 0 ? status.length : 0);
+  if (file->mapping != nullptr && length <= file->mapping_room &&
+      file->mapped_device == status.device && file->mapped_inode == status.inode) {
+    file->mapped_length = length;
     return 0;
+  }
   unmap(file);
-  if (status.length <= 0) return 0;
-  const auto length = static_cast<std::size_t>(status.length);
-  file->mapping = file_map(file->handle, length);
+  if (length == 0) return 0;
+  const std::size_t room = room_for(length);
+  file->mapping = file_map(file->handle, room);
   if (file->mapping == nullptr) return 0;
   file->mapped_length = length;
+  file->mapping_room = room;
   file->mapped_device = status.device;
   file->mapped_inode = status.inode;
   return 0;
+}
+
+// After this program wrote up to `end`, the mapping reaches that far too, made larger when the
+// file outgrew its room.
+void follow_own_write(BlockFile* file, std::size_t end) {
+  if (file->mapping == nullptr || end <= file->mapped_length) return;
+  if (end > file->mapping_room) {
+    const std::size_t room = room_for(end);
+    const std::uint8_t* moved = file_remap(file->mapping, file->mapping_room, room);
+    if (moved == nullptr) {
+      unmap(file);
+      return;
+    }
+    file->mapping = moved;
+    file->mapping_room = room;
+  }
+  file->mapped_length = end;
 }
 
 // Writes exactly `length` bytes at a position. After a short write one more byte is written
@@ -105,11 +141,13 @@ int refresh_mapping(BlockFile* file) {
 int disk_write(BlockFile* file, off_t position, const void* buffer, std::size_t length) {
   errno = 0;
   ssize_t put = file_pwrite(file->handle, buffer, length, position);
+  if (put > 0) follow_own_write(file, static_cast<std::size_t>(position + put));
   if (put < 0) return fail(system_error());
   if (static_cast<std::size_t>(put) != length) {
     errno = 0;
     ssize_t probe = file_pwrite(file->handle, static_cast<const std::uint8_t*>(buffer) + put, 1,
                                 position + put);
+    if (probe > 0) follow_own_write(file, static_cast<std::size_t>(position + put + probe));
     if (probe < 0) return fail(system_error());
     return fail(-8);
   }

@@ -48,11 +48,16 @@ struct BlockFile {
   int os_lock = 0;                         // advisory lock held: 0 none, 1 shared, 2 exclusive
   std::string path;                        // as opened, to open the file again by its name
   int reopen_flags = 0;                    // open(2) flags that open it again without creating
-  // A file open for reading only is mapped while it is locked: its blocks are read from the
-  // mapping, past the cache, without a system call. The mapping covers the file as the last
-  // lock found it (length and identity) and is made again when a lock finds it changed.
+  // While it is locked a file is read through a shared read-only mapping, without a system
+  // call. A file open for reading only is read from the mapping past the cache; a file open for
+  // writing only fills its cache misses from it, since its cache may hold changes the file does
+  // not have yet. The mapping reserves room past the file's end, so a file that grows a little
+  // (by another program between locks, or by this one's own writes) is still mapped;
+  // `mapped_length` is the part known to be inside the file, the only part ever read. A lock
+  // finds the length again, and maps anew only when the file outgrew the room or was replaced.
   const std::uint8_t* mapping = nullptr;
   std::size_t mapped_length = 0;
+  std::size_t mapping_room = 0;
   std::uint64_t mapped_device = 0;
   std::uint64_t mapped_inode = 0;
 

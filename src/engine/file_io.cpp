@@ -21,6 +21,7 @@ bool fault_persists = false;
 bool fault_happened = false;
 FileCallCounts counts;
 FileObserver observer = nullptr;
+bool syncs_reach_disk = true;
 
 // Whether the call numbered `number` of the fault's kind is to fail.
 bool fault_due(FileFault kind, long number) {
@@ -262,6 +263,12 @@ void file_unmap(const std::uint8_t* mapping, std::size_t length) {
   ::munmap(const_cast<std::uint8_t*>(mapping), length);
 }
 
+const std::uint8_t* file_remap(const std::uint8_t* mapping, std::size_t length,
+                               std::size_t new_length) {
+  void* moved = ::mremap(const_cast<std::uint8_t*>(mapping), length, new_length, MREMAP_MAYMOVE);
+  return moved == MAP_FAILED ? nullptr : static_cast<const std::uint8_t*>(moved);
+}
+
 int file_mapped_read() {
   ++counts.reads;
   if (fault_due(FileFault::read_failure, counts.reads)) {
@@ -278,8 +285,12 @@ int file_sync(int handle) {
     errno = EIO;
     return -1;
   }
-  return ::fdatasync(handle);
+  return syncs_reach_disk ? ::fdatasync(handle) : 0;
 }
+
+void set_file_syncs_reach_disk(bool on) { syncs_reach_disk = on; }
+
+bool file_syncs_reach_disk() { return syncs_reach_disk; }
 
 int file_lock(int handle, int type) { return lock_handle(handle, type, 0); }
 

@@ -36,11 +36,22 @@ int file_status(int handle, FileStatus* status);
 // maps only while no other program may shorten the file and never reads past the mapping.
 const std::uint8_t* file_map(int handle, std::size_t length);
 void file_unmap(const std::uint8_t* mapping, std::size_t length);
+// Makes a mapping longer (it may move); the new start, or null with errno set and the mapping
+// as it was.
+const std::uint8_t* file_remap(const std::uint8_t* mapping, std::size_t length,
+                               std::size_t new_length);
 // A read served from a mapping: counted with the reads, and failing (-1, errno EIO) like one
 // when a read fault is due; 0 otherwise.
 int file_mapped_read();
 // Makes the written data durable (fsync); 0 or -1.
 int file_sync(int handle);
+// Whether file_sync reaches the disk. On by default. Turned off, a sync is still counted and
+// still fails where a fault is injected, but nothing waits for the disk: the writes keep their
+// order, so a killed program leaves what it leaves with syncs on, while a power cut may lose
+// changes. For measuring the engine against stores run without syncs (SQLite's
+// synchronous=OFF); the program never turns it off.
+void set_file_syncs_reach_disk(bool on);
+bool file_syncs_reach_disk();
 // An advisory lock on the whole file without waiting: type 0 releases, 1 shared, 2 exclusive.
 // Returns 0, or -1 with errno EAGAIN when another process holds a conflicting lock.
 // A file the program holds (file_hold) is granted at once when the hold is at least as

@@ -317,20 +317,20 @@ TEST_F(BlockFileTest, ReadOnlyFileReadsFollowTheFileFromLockToLock) {
   ASSERT_EQ(BlockFile::lock(reader, 0), 0);
   ASSERT_EQ(::truncate(path("mapped.dat").c_str(), 0), 0);
   ASSERT_EQ(BlockFile::lock(reader, 1), 0);
-  EXPECT_EQ(reader->mapping, nullptr);
+  EXPECT_EQ(reader->mapped_length, 0u);
   EXPECT_EQ(BlockFile::read_block(reader, 1, data), -1);
   EXPECT_EQ(engine_error, -6);
   ASSERT_EQ(BlockFile::close(reader), 0);
 }
 
-// A file open for writing is read through its cache, even while locked; an unbuffered file has
+// A file open for writing is read through its cache, even while locked: the mapping only fills
+// the cache's misses, since the cache holds changes before the file does. An unbuffered file has
 // nothing to lend for a view.
 TEST_F(BlockFileTest, WritableFilesAreReadThroughTheCache) {
   write_file(path("plain.dat"), Bytes(4 + 2 * 8, 7));
   BlockFile* file = BlockFile::open(path("plain.dat").c_str(), "r+", 4, 8, 0);
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(BlockFile::lock(file, 2), 0);
-  EXPECT_EQ(file->mapping, nullptr);
   const std::uint8_t* view = nullptr;
   EXPECT_EQ(BlockFile::view_block(file, 1, &view), -1);
   EXPECT_EQ(engine_error, 22);
@@ -340,9 +340,45 @@ TEST_F(BlockFileTest, WritableFilesAreReadThroughTheCache) {
   ASSERT_EQ(BlockFile::write_block_part(file, 2, 3, changed, 2), 0);
   // The view is the cache buffer itself, which holds the change before the file does.
   ASSERT_EQ(BlockFile::view_block(file, 2, &view), 0);
+  EXPECT_NE(file->mapping, nullptr);
+  EXPECT_NE(view, file->mapping + 4 + 8);
   EXPECT_EQ(view[3], 1);
   EXPECT_EQ(view[4], 2);
   EXPECT_EQ(read_file(path("plain.dat"))[4 + 8 + 3], 7);
+  ASSERT_EQ(BlockFile::close(file), 0);
+}
+
+// A writable file grown by its own writes far past the room its mapping had is still read right
+// where its one cache buffer misses; so is a block another handle changed between two locks,
+// and a file cut short reads no further than its new end.
+TEST_F(BlockFileTest, WritableFileMissesFollowItsGrowthAndOtherWriters) {
+  write_file(path("grown.dat"), Bytes(4, 0));
+  BlockFile* file = BlockFile::open(path("grown.dat").c_str(), "r+", 4, 100, 1);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(BlockFile::lock(file, 2), 0);
+  const std::uint32_t blocks = 3000;  // 300 KB, several times the first mapping's room
+  for (std::uint32_t k = 1; k <= blocks; ++k) {
+    ASSERT_EQ(BlockFile::write_block(file, k, Bytes(100, static_cast<std::uint8_t>(k)).data()), 0);
+  }
+  std::uint8_t data[100];
+  for (std::uint32_t k = 1; k <= blocks; k += 7) {
+    ASSERT_EQ(BlockFile::read_block(file, k, data), 0) << k;
+    ASSERT_EQ(Bytes(data, data + 100), Bytes(100, static_cast<std::uint8_t>(k))) << k;
+  }
+  EXPECT_GE(file->mapping_room, file->mapped_length);
+  EXPECT_EQ(file->mapped_length, 4u + blocks * 100);
+  ASSERT_EQ(BlockFile::lock(file, 0), 0);
+
+  BlockFile* other = BlockFile::open(path("grown.dat").c_str(), "r+", 4, 100, 0);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(BlockFile::write_block(other, 5, Bytes(100, 0xEE).data()), 0);
+  ASSERT_EQ(BlockFile::close(other), 0);
+  ASSERT_EQ(::truncate(path("grown.dat").c_str(), 4 + 10 * 100), 0);
+  ASSERT_EQ(BlockFile::lock(file, 2), 0);
+  ASSERT_EQ(BlockFile::read_block(file, 5, data), 0);
+  EXPECT_EQ(Bytes(data, data + 100), Bytes(100, 0xEE));
+  EXPECT_EQ(BlockFile::read_block(file, 11, data), -1);
+  EXPECT_EQ(engine_error, -6);
   ASSERT_EQ(BlockFile::close(file), 0);
 }
 
