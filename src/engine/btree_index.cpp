@@ -192,6 +192,9 @@ bool update_pending(const BTreeIndex* index) {
 }
 
 int set_update_flag(BTreeIndex* index, bool on) {
+  if (index->covered)
+    return write_covered_update_flag(index->file, index->header, index_header_size,
+                                     index_header_flags_offset, on);
   return write_update_flag(index->file, index->header, index_header_size,
                            index_header_flags_offset, on);
 }

@@ -86,6 +86,10 @@ struct BTreeIndex {
   std::vector<IndexPosition> path;  // last search: entry 0 the leaf level, height-1 the root
   std::uint32_t walk_steps = 0;     // keys reached since the cursor was last placed
   bool walk_from_first = false;     // the cursor came there from the first key by next
+  // Set by the owner of an index whose every change happens under another file's update flag
+  // (the data file of a database): the index's own flag is then kept in memory only, and the
+  // file is written once, with its header, when a change is done.
+  bool covered = false;
 
   // Creates an empty index of order m (> 2) and key size K (fails with 17 when the file exists).
   static int create(const char* path, std::uint16_t order, std::uint16_t key_size,

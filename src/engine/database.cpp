@@ -216,6 +216,9 @@ Database* Database::open(const char* path, const char* mode, int field_count,
       fail(error);
       return nullptr;
     }
+    // The data file's flag is set before any key changes and cleared only after every index
+    // is written and synced, so it stands for the indexes too.
+    database->indexes[i]->covered = true;
   }
   database->flags = flags;
   succeed();

@@ -55,3 +55,14 @@ int write_update_flag(BlockFile* file, std::uint8_t* header, std::uint16_t heade
   }
   return 0;
 }
+
+int write_covered_update_flag(BlockFile* file, std::uint8_t* header, std::uint16_t header_size,
+                              int flags_offset, bool on) {
+  put_flag(header, flags_offset, on);
+  if (on) return 0;
+  if (write_header(file, header, header_size) != 0) {
+    put_flag(header, flags_offset, true);
+    return -1;
+  }
+  return 0;
+}

@@ -23,3 +23,10 @@ constexpr std::uint16_t update_in_progress = 1;
 // Returns 0 or -1 with the engine's error number of the failing write.
 int write_update_flag(BlockFile* file, std::uint8_t* header, std::uint16_t header_size,
                       int flags_offset, bool on);
+
+// For a file whose change another file's update flag covers: the flag is set or cleared in the
+// in-memory header only, and once the change is done (`on` false) the header and every changed
+// block are written and synced. A change that failed keeps the flag set in memory, so its
+// caller refuses further changes; the covering flag keeps the file itself refused.
+int write_covered_update_flag(BlockFile* file, std::uint8_t* header, std::uint16_t header_size,
+                              int flags_offset, bool on);

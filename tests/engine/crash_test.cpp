@@ -1,6 +1,7 @@
 // A process killed (SIGKILL) in the middle of an insert leaves files that the engine refuses:
-// the data file flagged (-22), an index flagged when it was being changed (-42), the database
-// refused as damaged (-62).
+// the data file flagged (-22) and the database refused as damaged (-62), wherever in the
+// insert the kill came. The data file's flag stands for the indexes, which are never flagged
+// themselves.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,7 +41,6 @@ TEST_F(CrashTest, KilledInTheMiddleOfAnInsertLeavesFilesTheEngineRefuses) {
     long write;  // the write of that insert (the first sets the data file's flag)
   } cases[] = {{1, 2},  {1, 3},   {1, 5},  {5, 4},  {11, 2},  {11, 6},
                {11, 9}, {11, 12}, {40, 3}, {40, 7}, {40, 10}, {60, 14}};
-  int flagged_indexes = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE("insert " + std::to_string(c.insert) + " write " + std::to_string(c.write));
     std::string data = path("CRASH.KDB");
@@ -85,26 +85,12 @@ TEST_F(CrashTest, KilledInTheMiddleOfAnInsertLeavesFilesTheEngineRefuses) {
     EXPECT_EQ(engine_error, -22);
     CheckReport report = check_database(data.c_str(), 2, fields);
     EXPECT_TRUE(report.update_flag_set) << faults_of(report);
-    // An index is refused on its own when the kill came while it was being changed.
     for (int f = 0; f < 2; ++f) {
-      KeyDescriptor descriptors[2];
-      field_key_descriptors(fields[f], descriptors);
-      std::string index_path = path(fields[f].index_name);
-      Bytes header = read_file(index_path);
+      Bytes header = read_file(path(fields[f].index_name));
       ASSERT_GE(header.size(), 30u);
-      bool flagged = (get_u16(header.data() + index_header_flags_offset) & update_in_progress) != 0;
-      flagged_indexes += flagged ? 1 : 0;
-      BTreeIndex* index = BTreeIndex::open(index_path.c_str(), "r", 2, descriptors);
-      if (flagged) {
-        EXPECT_EQ(index, nullptr);
-        EXPECT_EQ(engine_error, -42);
-      } else {
-        ASSERT_NE(index, nullptr);
-        BTreeIndex::close(index);
-      }
+      EXPECT_EQ(get_u16(header.data() + index_header_flags_offset) & update_in_progress, 0) << f;
     }
   }
-  EXPECT_GT(flagged_indexes, 0);  // some kills came in the middle of an index change
 }
 
 }  // namespace
