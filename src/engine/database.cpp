@@ -44,6 +44,23 @@ std::vector<std::uint8_t> make_key(const FieldDef& field, const std::uint8_t* va
   return key;
 }
 
+// Puts the index cursor of a key field on the first key whose field part is at least `value`
+// (for equal values, the lowest block) and tells whether that part equals it: 1 or 0, -1 on
+// failure. Checks of the field are the caller's; the current record is left alone.
+int value_in_index(Database* database, int field, const std::uint8_t* value) {
+  const FieldDef& definition = database->fields[field];
+  BTreeIndex* index = database->indexes[field];
+  // The key is the value and block 0, the lowest block, built in the handle's own buffer.
+  std::uint8_t* key = database->search_key.data();
+  std::memcpy(key, value, definition.length);
+  put_u32(key + definition.length, 0);
+  if (BTreeIndex::search(index, key) < 0) return fail(walk_damaged_or(engine_error));
+  if (index->cursor_node == 0) return 0;
+  const std::uint8_t* found = BTreeIndex::current_key_view(index);
+  if (found == nullptr) return fail(-46);
+  return compare_field(definition.type, found, value, definition.length) == 0 ? 1 : 0;
+}
+
 // Makes the record named by the index cursor current, or clears the current record when the
 // cursor is cleared. The record must hold the key's value in its field (compared by the
 // field's type: bytes after a text's NUL carry nothing); a key naming a block that is past the
@@ -302,20 +319,16 @@ int Database::insert(Database* database, const void* record) {
   if (record == nullptr) return fail(22);
   if (!(database->flags & slot_write_locked)) return fail(-64);
   const auto* bytes = static_cast<const std::uint8_t*>(record);
-  std::uint32_t remembered = 0;
-  if (RecordFile::get_cursor(database->records, &remembered) != 0) return -1;
+  // The unique values are looked for in their indexes alone, so the current record, after
+  // which the new one goes, stays as it is.
   for (int i = 0; i < database->field_count; ++i) {
     const FieldDef& field = database->fields[i];
     if (!is_key(field) || !(field.flags & field_unique)) continue;
-    int found = key_search(database, i, bytes + field.offset);
-    if (found < 0) return -1;
-    if (found == 1) {
-      RecordFile::set_cursor(database->records, &remembered);
-      return fail(-67);
-    }
+    if (check_key_field(database, i) != 0) return -1;
+    int taken = value_in_index(database, i, bytes + field.offset);
+    if (taken < 0) return -1;
+    if (taken == 1) return fail(-67);
   }
-  if (RecordFile::set_cursor(database->records, remembered != 0 ? &remembered : nullptr) != 0)
-    return -1;
   // The data file stays flagged from before the record goes in until its last key is in, so an
   // insert cut short anywhere (a failure, a crash) leaves the database refused, not silently out
   // of step.
@@ -415,24 +428,11 @@ int Database::key_search(Database* database, int field, const void* value) {
   if (value == nullptr) return fail(22);
   if (!(database->flags & slot_locked)) return fail(-64);
   if (check_key_field(database, field) != 0) return -1;
-  const FieldDef& definition = database->fields[field];
-  // The key is the value and block 0, the lowest block, built in the handle's own buffer.
-  std::uint8_t* key = database->search_key.data();
-  std::memcpy(key, value, definition.length);
-  put_u32(key + definition.length, 0);
-  if (BTreeIndex::search(database->indexes[field], key) < 0)
-    return fail(walk_damaged_or(engine_error));
-  if (database->indexes[field]->cursor_node == 0) {
-    if (RecordFile::set_cursor(database->records, nullptr) != 0) return -1;
-    succeed();
-    return 0;
-  }
-  const std::uint8_t* found = BTreeIndex::current_key_view(database->indexes[field]);
-  if (found == nullptr) return fail(-46);
-  int equal = compare_field(definition.type, found, value, definition.length) == 0;
+  int equal = value_in_index(database, field, static_cast<const std::uint8_t*>(value));
+  if (equal < 0) return -1;
   if (follow_index_cursor(database, field) != 0) return -1;
   succeed();
-  return equal ? 1 : 0;
+  return equal;
 }
 
 int Database::key_first(Database* database, int field) {
