@@ -123,7 +123,8 @@ int write_node(BTreeIndex* index, std::uint32_t block, const BTreeNode& node) {
   int m = order_of(index);
   int k = key_size_of(index);
   if (node.count > m - 1) return fail(-49);
-  std::vector<std::uint8_t> bytes(index_block_size(m, k), 0);
+  std::vector<std::uint8_t>& bytes = index->block_bytes;
+  bytes.assign(index_block_size(m, k), 0);
   put_u32(bytes.data(), node.left);
   put_u32(bytes.data() + 4, node.right);
   put_u16(bytes.data() + 8, node.count);
@@ -444,11 +445,12 @@ int insert_key(BTreeIndex* index, const std::uint8_t* key) {
   int k = key_size_of(index);
   int m = order_of(index);
   std::uint32_t height = height_of(index);
-  std::vector<std::uint8_t> carried(key, key + k);  // the key going into this level's node
-  std::uint32_t carried_child = 0;                  // and the node to its right
+  std::vector<std::uint8_t>& carried = index->carried_key;  // the key going into this node
+  carried.assign(key, key + k);
+  std::uint32_t carried_child = 0;  // and the node to its right
   std::uint32_t old_root = 0;
   if (height > 0) {
-    BTreeNode node;
+    BTreeNode& node = index->change_node;
     int position = index->path[0].index;
     std::uint32_t cursor_node = 0;
     int cursor_position = 0;

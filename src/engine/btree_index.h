@@ -86,6 +86,11 @@ struct BTreeIndex {
   std::vector<IndexPosition> path;  // last search: entry 0 the leaf level, height-1 the root
   std::uint32_t walk_steps = 0;     // keys reached since the cursor was last placed
   bool walk_from_first = false;     // the cursor came there from the first key by next
+  // Room the changes work in, kept from one change to the next: the node being changed, the
+  // key carried up a level, and a block being written.
+  BTreeNode change_node;
+  std::vector<std::uint8_t> carried_key;
+  std::vector<std::uint8_t> block_bytes;
   // Set by the owner of an index whose every change happens under another file's update flag
   // (the data file of a database): the index's own flag is then kept in memory only, and the
   // file is written once, with its header, when a change is done.

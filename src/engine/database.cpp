@@ -36,6 +36,14 @@ int check_key_field(const Database* database, int field) {
   return 0;
 }
 
+// Builds the key in `room` (at least the field's length and four bytes) and gives it.
+const std::uint8_t* key_in(std::vector<std::uint8_t>& room, const FieldDef& field,
+                           const std::uint8_t* value, std::uint32_t block) {
+  std::memcpy(room.data(), value, field.length);
+  put_u32(room.data() + field.length, block);
+  return room.data();
+}
+
 std::vector<std::uint8_t> make_key(const FieldDef& field, const std::uint8_t* value,
                                    std::uint32_t block) {
   std::vector<std::uint8_t> key(field.length + 4u);
@@ -340,7 +348,8 @@ int Database::insert(Database* database, const void* record) {
     if (!is_key(field)) continue;
     if (check_key_field(database, i) != 0 ||
         BTreeIndex::insert(database->indexes[i],
-                           make_key(field, bytes + field.offset, block).data()) != 0) {
+                           key_in(database->search_key, field, bytes + field.offset, block)) !=
+            0) {
       // Undo the half-done insert; only when that fully succeeds is the flag cleared again.
       int error = engine_error;
       bool undone = withdraw_keys(database, bytes, block, i + 1) &&

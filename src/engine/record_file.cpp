@@ -221,7 +221,8 @@ int RecordFile::insert(RecordFile* records, const void* record) {
   if (open_change(records) != 0) return -1;
   std::uint32_t block = 0;
   if (BlockFile::allocate_block(records->file, &block) != 0) return -1;
-  std::vector<std::uint8_t> bytes(size + record_link_size);
+  std::vector<std::uint8_t>& bytes = records->block_bytes;
+  bytes.resize(size + record_link_size);
   put_u32(bytes.data(), next);
   put_u32(bytes.data() + 4, previous);
   std::memcpy(bytes.data() + record_link_size, record, size);

@@ -40,6 +40,8 @@ struct RecordFile {
   std::uint32_t current_next = 0;  // the current record's links ...
   std::uint32_t current_previous = 0;
   std::vector<std::uint8_t> current;  // ... and a copy of its R bytes
+  // A block being inserted, kept from one insert to the next.
+  std::vector<std::uint8_t> block_bytes;
   bool update_held = false;           // begin_update holds the update flag set
   std::uint32_t walk_steps = 0;       // records reached since the cursor was last placed
 
