@@ -198,7 +198,7 @@ namespace {
 // A write at the file position (position < 0) or at an absolute one, with the injected faults.
 ssize_t write_at(int handle, const void* buffer, std::size_t length, off_t position) {
   ++counts.writes;
-  if (observer) observer('w', counts.writes);
+  if (observer) observer('w', counts.writes, handle);
   std::size_t wanted = length;
   if (fault_due(FileFault::no_space, counts.writes)) {
     errno = ENOSPC;
@@ -280,7 +280,7 @@ int file_mapped_read() {
 
 int file_sync(int handle) {
   ++counts.syncs;
-  if (observer) observer('s', counts.syncs);
+  if (observer) observer('s', counts.syncs, handle);
   if (fault_due(FileFault::sync_failure, counts.syncs)) {
     errno = EIO;
     return -1;

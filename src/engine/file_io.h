@@ -105,6 +105,7 @@ struct FileCallCounts {
 FileCallCounts file_call_counts();
 
 // A test can watch every write and sync: the observer runs before the call is made, with the
-// call's kind ('w' or 's') and its number among the calls of file_call_counts. Null removes it.
-using FileObserver = void (*)(char kind, long number);
+// call's kind ('w' or 's'), its number among the calls of file_call_counts and the handle it
+// is made on. Null removes it.
+using FileObserver = void (*)(char kind, long number, int handle);
 void set_file_observer(FileObserver observer);

@@ -302,7 +302,7 @@ bool another_process_could_lock() {
 
 int lock_probes = 0;
 int probes_that_could_lock = 0;
-void probe_lock_at_every_write(char kind, long) {
+void probe_lock_at_every_write(char kind, long, int) {
   if (kind != 'w') return;
   ++lock_probes;
   if (another_process_could_lock()) ++probes_that_could_lock;

@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, RepairAfterFault, ::testing::ValuesIn(data_test
 // The child's own kill switch: it kills itself just before its nth write or sync.
 char kill_kind = 0;
 long kill_at = 0;
-void kill_before_call(char kind, long number) {
+void kill_before_call(char kind, long number, int) {
   if (kind == kill_kind && number == kill_at) raise(SIGKILL);
 }
 

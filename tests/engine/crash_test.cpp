@@ -26,7 +26,7 @@ long kill_write = 0;
 int inserts_started = 0;
 int report_pipe = -1;
 
-void stop_before_write(char kind, long number) {
+void stop_before_write(char kind, long number, int) {
   if (kind != 'w' || inserts_started < kill_insert || number != kill_write) return;
   char byte = 'k';
   (void)!write(report_pipe, &byte, 1);
