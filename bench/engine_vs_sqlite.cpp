@@ -16,9 +16,10 @@
 //
 // Reads open the database for reading on both sides (our engine "r" with a read lock, SQLite
 // read-only); changes open it for writing. Records and keys are built before the timed loops.
-// Every benchmark is repeated (--benchmark_repetitions, 5 by default) and every repetition is
-// printed; the table at the end gives rates as ratios, our engine's rate over SQLite's, from
-// the medians of the repetitions.
+// Every benchmark is repeated (--benchmark_repetitions, 5 by default; the repetitions of all
+// the benchmarks run interleaved in a random order) and every repetition is printed; the table
+// at the end gives rates as ratios, our engine's rate over SQLite's, from the medians of the
+// repetitions.
 //
 //   kavro_bench [--bench_dir=DIR] [--disk_dir=DIR] [Google Benchmark flags]
 //
@@ -630,10 +631,14 @@ std::string benchmark_name(const char* side, Setting setting, const char* operat
 int main(int argc, char** argv) {
   bench_dir = take_bench_dir(argc, argv);
   disk_dir = take_path_option(argc, argv, "--disk_dir=", "");
-  // Five repetitions unless the command line asks for another number.
+  // Five repetitions unless the command line asks for another number, run in a random order
+  // across all the benchmarks, so that a machine that speeds up or slows down during the run
+  // weighs on both sides of every ratio alike.
   std::vector<char*> arguments(argv, argv + argc);
   std::string repetitions = "--benchmark_repetitions=5";
+  std::string interleaving = "--benchmark_enable_random_interleaving=true";
   arguments.insert(arguments.begin() + 1, repetitions.data());
+  arguments.insert(arguments.begin() + 2, interleaving.data());
   int count_of_arguments = static_cast<int>(arguments.size());
   benchmark::Initialize(&count_of_arguments, arguments.data());
 

@@ -232,6 +232,45 @@ int write_back(BlockFile* file, std::uint16_t index) {
   return 0;
 }
 
+// Writes back every modified block buffer in the order of their blocks, a run of blocks that
+// follow one another in the file in one write. A failed write leaves its buffers modified.
+int write_back_all(BlockFile* file) {
+  std::vector<std::uint16_t>& order = file->write_order;
+  order.clear();
+  for (std::uint16_t i = 1; i <= file->buffer_count; ++i) {
+    const BlockBuffer& entry = file->buffer_table[i];
+    if (!(entry.state & buffer_modified)) continue;
+    if (!(entry.state & buffer_valid)) return fail(-8);
+    auto at = order.end();
+    while (at != order.begin() && file->buffer_table[*(at - 1)].block > entry.block) --at;
+    order.insert(at, i);
+  }
+  for (std::size_t first = 0; first < order.size();) {
+    std::size_t end = first + 1;
+    while (end < order.size() &&
+           file->buffer_table[order[end]].block == file->buffer_table[order[end - 1]].block + 1)
+      ++end;
+    if (end - first == 1) {
+      if (write_back(file, order[first]) != 0) return -1;
+    } else {
+      std::vector<std::uint8_t>& bytes = file->run_bytes;
+      bytes.resize((end - first) * file->block_size);
+      for (std::size_t i = first; i < end; ++i) {
+        std::memcpy(bytes.data() + (i - first) * file->block_size, buffer_data(file, order[i]),
+                    file->block_size);
+      }
+      if (disk_write(file, block_position(file, file->buffer_table[order[first]].block),
+                     bytes.data(), bytes.size()) != 0)
+        return -1;
+      for (std::size_t i = first; i < end; ++i) {
+        file->buffer_table[order[i]].state &= static_cast<std::uint16_t>(~buffer_modified);
+      }
+    }
+    first = end;
+  }
+  return 0;
+}
+
 int write_back_header(BlockFile* file) {
   BlockBuffer& entry = file->buffer_table[0];
   if (!(entry.state & buffer_modified)) return 0;
@@ -572,9 +611,7 @@ int BlockFile::sync(BlockFile* file) {
   if (check_handle(file) != 0) return -1;
   if (!(file->flags & block_file_writable)) return succeed();
   if (file->buffer_count > 0) {
-    for (std::uint16_t i = 1; i <= file->buffer_count; ++i) {
-      if (write_back(file, i) != 0) return -1;
-    }
+    if (write_back_all(file) != 0) return -1;
     if (write_back_header(file) != 0) return -1;
   }
   // The update flags of the layers above are only worth something once they are on disk.

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int engine_slot_count = 20;  // each handle type has a fixed table of this many slots
 
@@ -46,6 +47,8 @@ struct BlockFile {
   BlockBuffer* buffer_table = nullptr;     // buffer_count + 1 entries
   std::uint8_t* buffer_storage = nullptr;  // H + buffer_count * B bytes: header, buffer 1, 2 ...
   int os_lock = 0;                         // advisory lock held: 0 none, 1 shared, 2 exclusive
+  std::vector<std::uint16_t> write_order;  // room for sync: the modified buffers by block
+  std::vector<std::uint8_t> run_bytes;     // and the blocks of a run of neighbours, written once
   std::string path;                        // as opened, to open the file again by its name
   int reopen_flags = 0;                    // open(2) flags that open it again without creating
   // While it is locked a file is read through a shared read-only mapping, without a system
