@@ -32,8 +32,10 @@ struct FileStatus {
 };
 int file_status(int handle, FileStatus* status);
 // A read-only shared mapping of the file's first length bytes (length > 0), or null with errno
-// set. Touching mapped bytes past the file's end as it is now faults the program, so a caller
-// maps only while no other program may shorten the file and never reads past the mapping.
+// set. The length may reach past the file's end, as room for it to grow: the mapping shows what
+// is written later. Touching mapped bytes past the file's end as it is now faults the program,
+// so a caller maps only while no other program may shorten the file and never reads past the
+// end it knows.
 const std::uint8_t* file_map(int handle, std::size_t length);
 void file_unmap(const std::uint8_t* mapping, std::size_t length);
 // Makes a mapping longer (it may move); the new start, or null with errno set and the mapping

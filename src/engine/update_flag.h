@@ -1,7 +1,9 @@
 // The update-in-progress flag that the record file and the index keep in bit 0 of a flags word
 // in their headers: set and made durable before a change, cleared and made durable after it.
 // A file found with the flag set is refused, so the flag must be set only while the file may
-// really be half-changed.
+// really be half-changed. A file changed only while another file's flag is set on the disk
+// (the indexes of a database, under their data file's) needs no flag of its own in the file:
+// it is written and synced once per change, before the covering flag is cleared.
 #pragma once
 
 #include <cstdint>
