@@ -239,6 +239,33 @@ TEST_F(BlockFileTest, CacheReplacesTheLeastRecentlyUsedBufferAndWritesBack) {
   ASSERT_EQ(BlockFile::close(file), 0);
 }
 
+// A sync writes the modified blocks in the order of the file, a run of neighbours in one write.
+// A write cut short fails the sync and leaves the whole run to be written again by the next.
+TEST_F(BlockFileTest, SyncWritesNeighbouringBlocksTogether) {
+  write_file(path("runs.dat"), Bytes(4 + 6 * 8, '.'));
+  BlockFile* file = BlockFile::open(path("runs.dat").c_str(), "r+", 4, 8, 6);
+  ASSERT_NE(file, nullptr);
+  for (std::uint32_t block : {3u, 1u, 6u, 2u}) {
+    const Bytes bytes(8, static_cast<std::uint8_t>('0' + block));
+    ASSERT_EQ(BlockFile::write_block(file, block, bytes.data()), 0);
+  }
+  Bytes expected = read_file(path("runs.dat"));
+  for (std::uint32_t block : {1u, 2u, 3u, 6u}) {
+    std::fill_n(expected.begin() + 4 + (block - 1) * 8, 8, static_cast<std::uint8_t>('0' + block));
+  }
+  inject_file_fault(FileFault::short_write, 1);
+  EXPECT_EQ(BlockFile::sync(file), -1);
+  EXPECT_NE(read_file(path("runs.dat")), expected);
+  clear_file_fault();
+  ASSERT_EQ(BlockFile::sync(file), 0);
+  EXPECT_EQ(file_call_counts().writes, 2);  // blocks 1 to 3, then block 6
+  EXPECT_EQ(read_file(path("runs.dat")), expected);
+  clear_file_fault();
+  ASSERT_EQ(BlockFile::sync(file), 0);
+  EXPECT_EQ(file_call_counts().writes, 0);  // nothing left modified
+  ASSERT_EQ(BlockFile::close(file), 0);
+}
+
 // The caller's storage holds the header and the buffers, and stays the caller's.
 TEST_F(BlockFileTest, BufferingInTheCallersStorage) {
   write_file(path("own.dat"), Bytes(4 + 2 * 8, 0));
