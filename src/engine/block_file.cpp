@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "engine/file_io.h"
 #include "engine/slot_table.h"
@@ -280,6 +281,24 @@ int write_back_header(BlockFile* file) {
   return 0;
 }
 
+// Where a held file keeps a block.
+std::uint8_t* held_block(BlockFile* file, std::uint32_t block) {
+  return file->held_blocks.data() + static_cast<std::size_t>(block - 1) * file->block_size;
+}
+
+// Writes every block of a held file in one pass and lets go of the hold; the header is left in
+// the cache for the sync that follows.
+int write_held(BlockFile* file) {
+  if (!file->held) return 0;
+  if (!file->held_blocks.empty() &&
+      disk_write(file, file->header_size, file->held_blocks.data(), file->held_blocks.size()) !=
+          0)
+    return -1;
+  file->held = false;
+  std::vector<std::uint8_t>().swap(file->held_blocks);
+  return 0;
+}
+
 std::uint16_t find_buffer(const BlockFile* file, std::uint32_t block) {
   for (std::uint16_t i = 1; i <= file->buffer_count; ++i) {
     const BlockBuffer& entry = file->buffer_table[i];
@@ -387,7 +406,7 @@ BlockFile* BlockFile::open(const char* path, const char* mode, std::uint16_t hea
 
 int BlockFile::close(BlockFile* file) {
   if (check_handle(file) != 0) return -1;
-  int result = sync(file);
+  int result = write_held(file) == 0 ? sync(file) : -1;
   int error = engine_error;
   if (file_close(file->handle) != 0 && result == 0) {
     result = -1;
@@ -463,6 +482,10 @@ int BlockFile::read_block_part(BlockFile* file, std::uint32_t block, std::uint16
   if (!is_open(file) || !(file->flags & block_file_readable)) return fail(-2);
   if (offset + length > file->block_size) return fail(-5);
   if (block >= file->end_block) return fail(-6);
+  if (file->held) {
+    std::memcpy(buffer, held_block(file, block) + offset, length);
+    return succeed();
+  }
   const off_t position = block_position(file, block) + offset;
   if (const std::uint8_t* bytes = mapped_bytes(file, position, length)) {
     if (file_mapped_read() != 0) return fail(system_error());
@@ -484,6 +507,10 @@ int BlockFile::view_block(BlockFile* file, std::uint32_t block, const std::uint8
   if (!is_slot(file) || block == 0 || bytes == nullptr) return fail(22);
   if (!is_open(file) || !(file->flags & block_file_readable)) return fail(-2);
   if (block >= file->end_block) return fail(-6);
+  if (file->held) {
+    *bytes = held_block(file, block);
+    return succeed();
+  }
   if (const std::uint8_t* mapped = mapped_bytes(file, block_position(file, block),
                                                 file->block_size)) {
     if (file_mapped_read() != 0) return fail(system_error());
@@ -510,7 +537,16 @@ int BlockFile::write_block_part(BlockFile* file, std::uint32_t block, std::uint1
   if (offset + length > file->block_size) return fail(-5);
   bool whole = offset == 0 && length == file->block_size;
   if (whole ? block > file->end_block : block >= file->end_block) return fail(-6);
-  if (file->buffer_count == 0) {
+  if (file->held) {
+    if (block == file->end_block) {
+      try {
+        file->held_blocks.resize(file->held_blocks.size() + file->block_size);
+      } catch (const std::bad_alloc&) {
+        return fail(12);
+      }
+    }
+    std::memcpy(held_block(file, block) + offset, buffer, length);
+  } else if (file->buffer_count == 0) {
     if (disk_write(file, block_position(file, block) + offset, buffer, length) != 0) return -1;
   } else {
     std::uint16_t index = get_buffer(file, block, !whole);
@@ -592,6 +628,7 @@ int BlockFile::set_buffering(BlockFile* file, std::uint8_t* storage, std::uint16
                              std::uint16_t buffer_count) {
   if (!is_slot(file) || block_size == 0) return fail(22);
   if (!is_open(file)) return fail(-2);
+  if (file->held) return fail(22);
   if (sync(file) != 0) return -1;
   release_buffers(file);
   file->block_size = block_size;
@@ -609,7 +646,7 @@ int BlockFile::set_buffering(BlockFile* file, std::uint8_t* storage, std::uint16
 
 int BlockFile::sync(BlockFile* file) {
   if (check_handle(file) != 0) return -1;
-  if (!(file->flags & block_file_writable)) return succeed();
+  if (!(file->flags & block_file_writable) || file->held) return succeed();
   if (file->buffer_count > 0) {
     if (write_back_all(file) != 0) return -1;
     if (write_back_header(file) != 0) return -1;
@@ -621,9 +658,40 @@ int BlockFile::sync(BlockFile* file) {
 
 int BlockFile::flush(BlockFile* file) {
   if (check_handle(file) != 0) return -1;
-  if (!(file->flags & block_file_writable) || file->buffer_count == 0) return succeed();
+  if (!(file->flags & block_file_writable) || file->buffer_count == 0 || file->held)
+    return succeed();
   if (sync(file) != 0) return -1;
   init_buffer_list(file);
+  return succeed();
+}
+
+int BlockFile::hold(BlockFile* file) {
+  if (check_handle(file) != 0) return -1;
+  if (!(file->flags & block_file_writable) || file->buffer_count == 0) return fail(22);
+  if (file->held) return succeed();
+  if (file->end_block == 0) return fail(-6);
+  if (write_back_all(file) != 0) return -1;
+  std::vector<std::uint8_t> blocks;
+  try {
+    blocks.resize(static_cast<std::size_t>(file->end_block - 1) * file->block_size);
+  } catch (const std::bad_alloc&) {
+    return fail(12);
+  }
+  if (!blocks.empty() && disk_read(file, file->header_size, blocks.data(), blocks.size()) != 0)
+    return -1;
+  for (std::uint16_t i = 1; i <= file->buffer_count; ++i) file->buffer_table[i].state = 0;
+  file->held_blocks = std::move(blocks);
+  file->held = true;
+  return succeed();
+}
+
+int BlockFile::drop_held(BlockFile* file) {
+  if (check_handle(file) != 0) return -1;
+  if (!file->held) return succeed();
+  file->held = false;
+  std::vector<std::uint8_t>().swap(file->held_blocks);
+  file->buffer_table[0].state = 0;
+  if (recompute_end_block(file) != 0) return -1;
   return succeed();
 }
 
@@ -685,6 +753,12 @@ int BlockFile::lock(BlockFile* file, int type) {
   if (follow_replaced_file(file, wanted) != 0) return -1;
   if (recompute_end_block(file) != 0) return -1;
   if (refresh_mapping(file) != 0) return -1;
+  // A held file has the blocks it holds, whatever the file on disk has yet.
+  if (file->held) {
+    file->end_block =
+        static_cast<std::uint32_t>(file->held_blocks.size() / file->block_size + 1);
+    return succeed();
+  }
   // Blocks and a header still only in the cache exist too.
   if (file->buffer_count > 0) {
     if (file->buffer_table[0].state & buffer_valid && file->end_block == 0) file->end_block = 1;

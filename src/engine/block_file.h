@@ -63,12 +63,19 @@ struct BlockFile {
   std::size_t mapping_room = 0;
   std::uint64_t mapped_device = 0;
   std::uint64_t mapped_inode = 0;
+  // A file being built that no other program may see yet (and that is removed when the build
+  // fails) can be held: its blocks then live in memory only, block b at (b - 1) * B, without a
+  // limit to their number; reads and writes of blocks work there, a sync or a flush writes
+  // nothing, and the blocks and the header go to the file in one pass only when it is closed.
+  bool held = false;
+  std::vector<std::uint8_t> held_blocks;
 
   // Opens a file. Modes: "r" read only, "r+" read and write (must exist), "c" create (fails
   // when it exists), "w+" create or truncate. Returns a handle into the fixed table, or null.
   static BlockFile* open(const char* path, const char* mode, std::uint16_t header_size,
                          std::uint16_t block_size, std::uint16_t buffer_count);
-  // Writes back the cache, closes the file (releasing any lock) and frees the slot.
+  // Writes back the cache (a held file: all its blocks, then the header), closes the file
+  // (releasing any lock) and frees the slot.
   static int close(BlockFile* file);
 
   static int read_header(BlockFile* file, void* buffer);
@@ -99,12 +106,19 @@ struct BlockFile {
   // Zeroes the block and pushes it on the free stack. Freeing end_block itself does nothing.
   static int free_block(BlockFile* file, std::uint32_t block);
 
+  // Holds a buffered file open for writing (see `held`): the blocks it has are read into
+  // memory, and every change from here on stays there until the file is closed.
+  static int hold(BlockFile* file);
+  // Forgets what a held file holds, the changes to its header too, and lets go of the hold:
+  // for a build that failed, whose file is removed.
+  static int drop_held(BlockFile* file);
+
   // Writes back the cache, then changes block size and buffering; storage, when not null, is
   // the caller's H + buffer_count * B bytes and stays the caller's.
   static int set_buffering(BlockFile* file, std::uint8_t* storage, std::uint16_t block_size,
                            std::uint16_t buffer_count);
   // Writes every modified buffer (blocks in buffer order, then the header) and makes the file
-  // durable on disk; buffers stay valid.
+  // durable on disk; buffers stay valid. A held file is left as it is.
   static int sync(BlockFile* file);
   // sync, then empties the cache.
   static int flush(BlockFile* file);

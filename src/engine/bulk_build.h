@@ -1,20 +1,18 @@
 // Building a new database in one pass, for loads of many records at once. The records go
-// straight into the data file as they come; the keys of every key field go into an index held
-// in memory, which takes each key exactly as BTreeIndex::insert would. At the end each index is
-// written whole, every file is made durable once, and the files are byte for byte the ones that
-// Database::create followed by Database::insert of the same records in the same order leaves,
-// without the syncs of each insert. Memory holds the indexes and a little more, never the
-// records.
+// straight into the data file as they come; the keys of every key field go into the field's
+// index through BTreeIndex::insert, on an index file that is held in memory until the end
+// (BlockFile::hold), since no other program may use the database before it is built. At the
+// end every file is written whole and made durable once; the files are byte for byte the ones
+// that Database::create followed by Database::insert of the same records in the same order
+// leaves, without the syncs of each insert. Memory holds the indexes and a little more, never
+// the records.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/database.h"
-
-struct BulkIndex;
 
 struct BulkBuild {
   std::string data_path;
@@ -24,7 +22,9 @@ struct BulkBuild {
   std::uint32_t record_count = 0;
   std::vector<std::uint8_t> pending;  // the newest record's block, written once its next is known
   std::vector<std::uint8_t> output;   // blocks waiting to be written to the data file
-  std::vector<std::unique_ptr<BulkIndex>> indexes;  // one per field, null for other fields
+  std::vector<BTreeIndex*> indexes;     // one per field, null for other fields
+  std::vector<std::string> index_paths;  // the index files made, one per key field
+  std::vector<std::uint8_t> key;         // room for a key being looked for or inserted
   bool failed = false;
 
   ~BulkBuild();
