@@ -629,7 +629,8 @@ int BlockFile::set_buffering(BlockFile* file, std::uint8_t* storage, std::uint16
   if (!is_slot(file) || block_size == 0) return fail(22);
   if (!is_open(file)) return fail(-2);
   if (file->held) return fail(22);
-  if (sync(file) != 0) return -1;
+  // A file without a cache (as every file is when it is opened) has nothing to write back.
+  if (file->buffer_count > 0 && sync(file) != 0) return -1;
   release_buffers(file);
   file->block_size = block_size;
   file->buffer_count = buffer_count;

@@ -113,8 +113,9 @@ struct BlockFile {
   // for a build that failed, whose file is removed.
   static int drop_held(BlockFile* file);
 
-  // Writes back the cache, then changes block size and buffering; storage, when not null, is
-  // the caller's H + buffer_count * B bytes and stays the caller's.
+  // Writes back the cache and syncs (a file with a cache), then changes block size and
+  // buffering; storage, when not null, is the caller's H + buffer_count * B bytes and stays the
+  // caller's. A held file is refused (22).
   static int set_buffering(BlockFile* file, std::uint8_t* storage, std::uint16_t block_size,
                            std::uint16_t buffer_count);
   // Writes every modified buffer (blocks in buffer order, then the header) and makes the file

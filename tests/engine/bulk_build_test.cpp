@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 
@@ -92,6 +93,47 @@ TEST_F(BulkBuildTest, FilesAreTheEnginesByteForByte) {
       EXPECT_TRUE(report.faults.empty() && !report.update_flag_set) << faults_of(report);
     }
   }
+}
+
+// The writes and syncs made on each file, by its name.
+struct FileCalls {
+  int writes = 0;
+  int syncs = 0;
+  bool operator==(const FileCalls&) const = default;
+};
+std::map<std::string, FileCalls> calls_by_file;
+
+void count_call(char kind, long, int handle) {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(handle), error);
+  FileCalls& calls = calls_by_file[error ? "?" : path.filename().string()];
+  ++(kind == 's' ? calls.syncs : calls.writes);
+}
+
+TEST_F(BulkBuildTest, EveryFileIsWrittenAndMadeDurableOnceAtTheEnd) {
+  // Enough records for a tree of four levels, and few enough that the data file's blocks stay
+  // in memory too until the end: the adds write nothing and sync nothing.
+  std::vector<Bytes> records = people_in(1500, Order::shuffled);
+  const std::string data = in("counted");
+  set_file_observer(count_call);
+  calls_by_file.clear();
+  BulkBuild* build = BulkBuild::begin(data.c_str(), record_size, 3, people);
+  ASSERT_NE(build, nullptr);
+  // Making the files syncs each of them once, opening them for the build adds no sync.
+  for (const auto& [name, calls] : calls_by_file) EXPECT_LE(calls.syncs, 1) << name;
+  calls_by_file.clear();
+  for (const Bytes& record : records) ASSERT_EQ(BulkBuild::add(build, record.data()), 0);
+  EXPECT_TRUE(calls_by_file.empty()) << calls_by_file.size() << " files touched by the adds";
+  ASSERT_EQ(BulkBuild::finish(build), 0);
+  set_file_observer(nullptr);
+  // The blocks in one write, then the header, then one sync.
+  const std::map<std::string, FileCalls> expected = {
+      {"PEOPLE.KDB", {2, 1}}, {"PEOPLE.KDX", {2, 1}}, {"CITY.KDX", {2, 1}}};
+  std::string seen;
+  for (const auto& [name, calls] : calls_by_file)
+    seen += name + ": " + std::to_string(calls.writes) + " writes " +
+            std::to_string(calls.syncs) + " syncs; ";
+  EXPECT_TRUE(calls_by_file == expected) << seen;
 }
 
 TEST_F(BulkBuildTest, ATakenUniqueValueIsRefusedAndNamed) {
