@@ -1,6 +1,7 @@
 // One-pass building: the files come out byte for byte as the engine's inserts of the same
 // records in the same order leave them, whatever the order and the tree's height; a taken
-// unique value is refused and named; existing files and failing writes are handled.
+// unique value is refused and named; existing files and failing writes and syncs are handled;
+// each file is written and synced once, at the end.
 #include "engine/bulk_build.h"
 
 #include <gtest/gtest.h>
@@ -171,23 +172,36 @@ TEST_F(BulkBuildTest, ExistingFilesAreLeftAlone) {
   }
 }
 
-TEST_F(BulkBuildTest, AFailingWriteFailsTheBuildAndNothingIsLeft) {
+TEST_F(BulkBuildTest, AFailingWriteOrSyncFailsTheBuildAndNothingIsLeft) {
   std::vector<Bytes> records = people_in(300, Order::shuffled);
-  // The data blocks, an index's header, its nodes, the other index, the data file's header.
-  for (long nth : {1L, 2L, 3L, 5L, 6L}) {
-    SCOPED_TRACE("write " + std::to_string(nth));
-    const std::string data = in("failing" + std::to_string(nth));
+  struct Case {
+    FileFault fault;
+    long nth;
+    int error;
+  };
+  // The writes: the data blocks, an index's nodes, its header, the other index's header, the
+  // data file's header. The syncs: each index's, then the data file's.
+  const Case cases[] = {
+      {FileFault::no_space, 1, 28},    {FileFault::no_space, 2, 28},
+      {FileFault::no_space, 3, 28},    {FileFault::no_space, 5, 28},
+      {FileFault::no_space, 6, 28},    {FileFault::sync_failure, 1, 5},
+      {FileFault::sync_failure, 2, 5}, {FileFault::sync_failure, 3, 5},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    const std::string folder = "failing" + std::to_string(++number);
+    SCOPED_TRACE(folder);
+    const std::string data = in(folder);
     BulkBuild* build = BulkBuild::begin(data.c_str(), record_size, 3, people);
     ASSERT_NE(build, nullptr);
-    inject_file_fault(FileFault::no_space, nth);
-    int added = 0;
-    for (const Bytes& record : records) added += BulkBuild::add(build, record.data()) == 0;
+    inject_file_fault(c.fault, c.nth);
+    for (const Bytes& record : records) BulkBuild::add(build, record.data());
     int finished = BulkBuild::finish(build);
     EXPECT_TRUE(file_fault_happened());
     EXPECT_EQ(finished, -1);
-    EXPECT_EQ(engine_error, 28);
+    EXPECT_EQ(engine_error, c.error);
     clear_file_fault();
-    EXPECT_TRUE(std::filesystem::is_empty(directory / ("failing" + std::to_string(nth))));
+    EXPECT_TRUE(std::filesystem::is_empty(directory / folder));
   }
   const std::string data = in("abandoned");
   BulkBuild* build = BulkBuild::begin(data.c_str(), record_size, 3, people);
