@@ -50,7 +50,9 @@ TEST(DialNumberText, ShownAndDialed) {
     EXPECT_EQ(shown, c.shown);
     std::string dialed = "left over";
     EXPECT_EQ(DialStringOf(shown, c.area, dialed), c.dialed != nullptr);
-    if (c.dialed != nullptr) EXPECT_EQ(dialed, c.dialed);
+    if (c.dialed != nullptr) {
+      EXPECT_EQ(dialed, c.dialed);
+    }
   }
 }
 
