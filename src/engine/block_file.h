@@ -118,8 +118,9 @@ struct BlockFile {
   // caller's. A held file is refused (22).
   static int set_buffering(BlockFile* file, std::uint8_t* storage, std::uint16_t block_size,
                            std::uint16_t buffer_count);
-  // Writes every modified buffer (blocks in buffer order, then the header) and makes the file
-  // durable on disk; buffers stay valid. A held file is left as it is.
+  // Writes every modified buffer (the blocks in the order of the file, neighbours in one write,
+  // then the header) and makes the file durable on disk; buffers stay valid. A held file is
+  // left as it is.
   static int sync(BlockFile* file);
   // sync, then empties the cache.
   static int flush(BlockFile* file);

@@ -266,6 +266,53 @@ TEST_F(BlockFileTest, SyncWritesNeighbouringBlocksTogether) {
   ASSERT_EQ(BlockFile::close(file), 0);
 }
 
+// A held file keeps its blocks in memory: what it has is read once, changes and new blocks stay
+// there through syncs, and closing writes them all and the header. Dropping what it holds
+// leaves the file as it was.
+TEST_F(BlockFileTest, HeldFileIsWrittenOnlyWhenClosed) {
+  Image image;
+  image.zeros(4);
+  for (int k = 1; k <= 2; ++k) image.text(std::string(8, static_cast<char>('0' + k)), 8);
+  for (bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "dropped" : "closed");
+    write_file(path("held.dat"), image.bytes);
+    BlockFile* file = BlockFile::open(path("held.dat").c_str(), "r+", 4, 8, 2);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(BlockFile::lock(file, 2), 0);
+    ASSERT_EQ(BlockFile::hold(file), 0);
+    clear_file_fault();
+    for (std::uint32_t block = 2; block <= 6; ++block) {  // more blocks than the cache has
+      const Bytes bytes(8, static_cast<std::uint8_t>('a' + block));
+      ASSERT_EQ(BlockFile::write_block(file, block, bytes.data()), 0);
+    }
+    const std::uint8_t head[4] = {9, 9, 9, 9};
+    ASSERT_EQ(BlockFile::write_header_part(file, 0, head, 4), 0);
+    ASSERT_EQ(BlockFile::sync(file), 0);
+    ASSERT_EQ(BlockFile::lock(file, 0), 0);
+    ASSERT_EQ(BlockFile::lock(file, 2), 0);
+    EXPECT_EQ(file->end_block, 7u);
+    std::uint8_t data[8];
+    for (std::uint32_t block = 1; block <= 6; ++block) {
+      ASSERT_EQ(BlockFile::read_block(file, block, data), 0) << block;
+      EXPECT_EQ(data[0], block == 1 ? '1' : 'a' + block) << block;
+    }
+    EXPECT_EQ(file_call_counts().writes, 0);
+    EXPECT_EQ(file_call_counts().syncs, 0);
+    EXPECT_EQ(read_file(path("held.dat")), image.bytes);
+    if (dropped) ASSERT_EQ(BlockFile::drop_held(file), 0);
+    ASSERT_EQ(BlockFile::close(file), 0);
+    Bytes after = read_file(path("held.dat"));
+    if (dropped) {
+      EXPECT_EQ(after, image.bytes);
+    } else {
+      ASSERT_EQ(after.size(), 4u + 6 * 8);
+      EXPECT_EQ(Bytes(after.begin(), after.begin() + 4), Bytes(4, 9));
+      EXPECT_EQ(after[4 + 5 * 8], 'a' + 6);
+      EXPECT_EQ(file_call_counts().syncs, 1);
+    }
+  }
+}
+
 // The caller's storage holds the header and the buffers, and stays the caller's.
 TEST_F(BlockFileTest, BufferingInTheCallersStorage) {
   write_file(path("own.dat"), Bytes(4 + 2 * 8, 0));
