@@ -59,10 +59,8 @@ int value_in_index(Database* database, int field, const std::uint8_t* value) {
   const FieldDef& definition = database->fields[field];
   BTreeIndex* index = database->indexes[field];
   // The key is the value and block 0, the lowest block, built in the handle's own buffer.
-  std::uint8_t* key = database->search_key.data();
-  std::memcpy(key, value, definition.length);
-  put_u32(key + definition.length, 0);
-  if (BTreeIndex::search(index, key) < 0) return fail(walk_damaged_or(engine_error));
+  if (BTreeIndex::search(index, key_in(database->search_key, definition, value, 0)) < 0)
+    return fail(walk_damaged_or(engine_error));
   if (index->cursor_node == 0) return 0;
   const std::uint8_t* found = BTreeIndex::current_key_view(index);
   if (found == nullptr) return fail(-46);
@@ -375,8 +373,9 @@ int Database::remove(Database* database) {
     const FieldDef& field = database->fields[i];
     if (!is_key(field)) continue;
     if (check_key_field(database, i) != 0 ||
-        BTreeIndex::remove(database->indexes[i],
-                           make_key(field, record.data() + field.offset, block).data()) != 0) {
+        BTreeIndex::remove(database->indexes[i], key_in(database->search_key, field,
+                                                        record.data() + field.offset, block)) !=
+            0) {
       // A key found missing is damage to report, not to mend here; after any other failure
       // this index may have lost the key too. The keys go back, and only when they all do is
       // the flag cleared again.
