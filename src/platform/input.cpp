@@ -23,6 +23,7 @@ struct BiosKey {
 
 std::deque<BiosKey> keyboard_buffer;
 int pending_scan = -1;  // the scan code still to be read after the 0 of an extended key
+std::uint64_t keys_taken_count = 0;
 
 // The default pointer: an arrow with its hot spot at the tip. '#' black, 'o' white, '.' the
 // screen shows through.
@@ -159,12 +160,15 @@ int read_key() {
   }
   BiosKey key = keyboard_buffer.front();
   keyboard_buffer.pop_front();
+  ++keys_taken_count;
   if (key.ascii == 0) {
     pending_scan = key.scan;
     return 0;
   }
   return key.ascii;
 }
+
+std::uint64_t keys_taken() { return keys_taken_count; }
 
 // --- Mouse ---------------------------------------------------------------------------------
 

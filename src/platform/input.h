@@ -24,6 +24,9 @@ inline constexpr int kScanPageDown = 81;
 
 bool key_waiting();
 int read_key();  // waits for a key; no echo
+// How many keys have been taken from the keyboard so far (an extended key counts once), so
+// that a reader can tell whether another key came between two of its own.
+std::uint64_t keys_taken();
 
 // Mouse. Buttons: 0 left, 1 right. Positions are screen pixels of the 640 x 350 page.
 struct MouseState {

@@ -6,6 +6,7 @@
 #include "ui/field_editor.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "calendar/transfer_window.h"
@@ -54,6 +55,13 @@ struct Editor {
   bool transfer_topic_saved = false;
   char topic_before_transfer[4] = {};
 };
+
+// A field that fills up ends by itself, and the user, who cannot see that coming, presses
+// Enter or Tab after it anyway. When that is the very next key the keyboard gives, it only
+// confirms the full field and is not taken by the next one: this is the keyboard's count of
+// keys taken when the last field filled, kept until the next key or click.
+bool field_filled = false;
+std::uint64_t keys_when_filled = 0;
 
 int Screen() { return shared_state.screen_code; }
 
@@ -452,6 +460,8 @@ bool TypeCharacter(Editor& e, char c) {
   if (e.cursor >= e.n) {
     // The field is full: it ends as with Enter, but last_key stays as it was.
     shared_state.field_exit = 0;
+    field_filled = true;
+    keys_when_filled = platform::keys_taken();
     return true;
   }
   DrawCursor(e);
@@ -594,6 +604,10 @@ bool RefusedInAreaCode(const Editor& e, int key) {
 // One key: ascii, or 0 and the scan code. True when it ends the field.
 bool HandleKey(Editor& e, int ascii, int scan) {
   if (CloseHoverBoxes(e)) platform::mouse_set_position(620, 300);
+  const bool confirms_filled_field =
+      field_filled && platform::keys_taken() == keys_when_filled + 1;
+  field_filled = false;
+  if (confirms_filled_field && (ascii == kEnter || ascii == kTab)) return false;
   if (ascii == 0) return ExtendedKey(e, scan);
   if (e.digits_only && RefusedInAreaCode(e, ascii)) {
     RemoveCursor(e);
@@ -895,6 +909,7 @@ void WaitForRelease(int button) {
 }
 
 bool LeftClick(Editor& e, int px, int py) {
+  field_filled = false;
   CloseHoverBoxes(e);
   WaitForRelease(0);
   if (int field = FormFieldAt(px, py); field != 0) return FieldClick(e, field);
@@ -909,6 +924,7 @@ bool LeftClick(Editor& e, int px, int py) {
 
 // Flips a picture keycon between its picture and its key, or tests the printer.
 void RightClick(Editor& e, int px, int py) {
+  field_filled = false;
   CloseHoverBoxes(e);
   WaitForRelease(1);
   const bool program_in_use = shared_state.program_code == 7 || shared_state.program_code == 8;

@@ -262,6 +262,21 @@ TEST_F(TicklerRunTest, AWideLineIsShownCutInsideItsBoxButStoredWhole) {
   EXPECT_EQ(Line(days.at(kMarch14Key), 0), wide);
 }
 
+TEST_F(TicklerRunTest, AFullLineAndTheEnterAfterItLeaveTheNextLineForTheNextText) {
+  // The sixtieth character ends the line by itself; the Enter typed after it only confirms
+  // that line, and the next text goes into line 2.
+  const std::string full = "Call the Denver office about the spring order and the prices";
+  ASSERT_EQ(full.size(), 60u);
+  Run("key 1\nkey F12\nkey 1\ntype " + full + "\nkey ENTER\ntype Send samples\nkey ENTER\n"
+      "key F2\nkey ESC\n",
+      {kMarch14});
+  const auto days = StoredDays(kTicklerFile);
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_EQ(Line(days.at(kMarch14Key), 0), full);
+  EXPECT_EQ(Line(days.at(kMarch14Key), 1), "Send samples");
+  EXPECT_EQ(Line(days.at(kMarch14Key), 2), "");
+}
+
 TEST_F(TicklerRunTest, FailuresAndAClockOutsideTheYearsHeldStoreNothing) {
   struct Case {
     const char* name;

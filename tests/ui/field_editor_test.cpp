@@ -19,6 +19,7 @@
 #include "frame/shared_state.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
+#include "platform/input.h"
 #include "platform/text.h"
 #include "support/screen_fixture.h"
 #include "ui/drawing.h"
@@ -187,6 +188,42 @@ TEST_F(EditorTest, TheNthCharacterEndsTheFieldWithoutAKey) {
   EXPECT_STREQ(shared_state.edit_buffer, "abcde");
   EXPECT_EQ(shared_state.field_x, kX + Advance("abcde", 5));
   EXPECT_TRUE(FieldShows(platform::page(0), "abcde"));
+}
+
+TEST_F(EditorTest, TheEnterOrTabRightAfterAFullFieldOnlyConfirmsIt) {
+  // A field of five filled by "abcde"; the next field is edited with what follows. Between
+  // the two the test may take one key itself, as another screen's own loop would.
+  struct Case {
+    const char* name;
+    const char* after;  // the script after the full field
+    bool key_taken_between;
+    int last_key, field_exit;
+    const char* next_text;
+  };
+  const Case cases[] = {
+      {"Enter confirms the full field", "key ENTER\ntype xy\nkey ENTER", false, 13, 0, "xy"},
+      {"Tab confirms the full field", "key TAB\ntype xy\nkey TAB", false, 9, 0, "xy"},
+      {"a second Enter ends the next field", "key ENTER\nkey ENTER", false, 13, 3, ""},
+      {"a key first: the Enter is the next field's", "key RIGHT\nkey ENTER", false, 13, 3, ""},
+      {"a click first: the Enter is the next field's", "click 300 250\nkey ENTER", false, 13, 3,
+       ""},
+      {"a key read elsewhere first", "type q\nkey ENTER", true, 13, 3, ""},
+      {"typing goes on in the next field", "type xy\nkey ENTER", false, 13, 0, "xy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_shared_state();
+    shared_state.keycon_display = 9;
+    Script(std::string("type abcde\n") + c.after);
+    EditField(5, kX, kY, kR);
+    ASSERT_STREQ(shared_state.edit_buffer, "abcde");
+    ASSERT_EQ(shared_state.last_key, 0);
+    if (c.key_taken_between) platform::read_key();
+    EditField(5, kX, kY + 30, kR);
+    EXPECT_EQ(shared_state.last_key, c.last_key);
+    EXPECT_EQ(shared_state.field_exit, c.field_exit);
+    EXPECT_STREQ(shared_state.edit_buffer, c.next_text);
+  }
 }
 
 TEST_F(EditorTest, EditingAKeptValueStartsFromItAndAnEntryCharacterIsTypedFirst) {

@@ -106,6 +106,21 @@ TEST_F(CalendarRunTest, TheFirstAndTheLastDayHeldStayWhereTheyAre) {
   }
 }
 
+TEST_F(CalendarRunTest, AFullSlotAndTheEnterAfterItLeaveTheNextSlotForTheNextEvent) {
+  // The fortieth character ends the slot by itself; the Enter typed after it only confirms
+  // that slot, and the next event goes into slot 2.
+  const std::string full = "Meet Ann Roe at the airport, gate 12 B4.";
+  ASSERT_EQ(full.size(), 40u);
+  Run("key 1\nkey F11\nkey 1\ntype " + full + "\nkey ENTER\ntype Lunch\nkey ENTER\n"
+      "key F2\nkey ESC\nkey ESC\n",
+      {kMarch14});
+  const auto days = StoredDays();
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_EQ(SlotOf(days.at(kMarch14Key), 0), full);
+  EXPECT_EQ(SlotOf(days.at(kMarch14Key), 1), "Lunch");
+  EXPECT_EQ(SlotOf(days.at(kMarch14Key), 2), "");
+}
+
 TEST_F(CalendarRunTest, ADayChangeAsksToSaveChangesWhereverTheCursorIs) {
   // A line typed with the cursor back on line 1: F8 asks; Save stores March 14 and the next
   // day opens, where F7 with nothing typed asks nothing and goes back to the stored day.

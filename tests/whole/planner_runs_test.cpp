@@ -453,7 +453,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{3, 4}}, {"Rival"}},
         // Trailing blanks never reach a slot.
         EdgeCase{"TrailingBlanksAreRemoved", "key 3\ntype yes   \nkey ENTER\nkey F2\n", {{4, 1}},
-                 {"yes"}}),
+                 {"yes"}},
+        // A full answer ends by itself; the Enter typed after it does not skip the next box.
+        EdgeCase{"AFullAnswerAndItsEnterLeaveTheNextBoxForTheNextAnswer",
+                 "key 3\ntype Budget approved by boards\nkey ENTER\ntype Funded FY96\nkey ENTER\n"
+                 "key F2\n",
+                 {{4, 1}, {4, 2}}, {"Budget approved by boards", "Funded FY96"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An answer of a stored plan changed and the item left in some way: every way but Esc keeps
