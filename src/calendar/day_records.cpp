@@ -58,8 +58,6 @@ constexpr int kErrorSearch = 100;
 constexpr int kAnswerYes = 97;
 constexpr int kAnswerNo = 99;
 
-void FormKey(int serial, char* key) { std::snprintf(key, kDayKeySize, "%04d", serial); }
-
 // A record buffer as long as the file's records (a file made with longer records is read and
 // written through it whole), starting with the working record.
 std::vector<char> RecordBuffer(const DayBook& book, Database* database) {
@@ -165,16 +163,6 @@ int ReplaceCurrent(const DayBook& book, Database* database) {
 
 }  // namespace
 
-int SerialOfDayKey(const char* key) {
-  int serial = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (key[i] < '0' || key[i] > '9') return 0;
-    serial = serial * 10 + (key[i] - '0');
-  }
-  if (key[4] != '\0' || serial > kLastDaySerial) return 0;
-  return serial;
-}
-
 const DayBook& DayBookOf(int program) { return program == 1 ? tickler_days : calendar_days; }
 
 const DayBook& CurrentDayBook() {
@@ -203,9 +191,7 @@ void text_from_date(const DayBook& book) {
 
 void make_day_key(const DayBook& book) {
   DaySerial();
-  std::memset(book.record + kDayKeyOffset, 0, kDayKeySize);
-  if (shared_state.day_serial >= 1 && shared_state.day_serial <= kLastDaySerial)
-    FormKey(shared_state.day_serial, book.record + kDayKeyOffset);
+  DayKeyOf(shared_state.day_serial, book.record + kDayKeyOffset);
 }
 
 bool date_from_list_entry(const DayBook& book) {
@@ -274,7 +260,8 @@ int save_day(const DayBook& book, bool replace) {
 }
 
 int delete_day_serial(const DayBook& book, int serial) {
-  if (serial < 1 || serial > kLastDaySerial) return kDaySaved;
+  char key[kDayKeySize];
+  if (!DayKeyOf(serial, key)) return kDaySaved;
   Database* database = Open(book, "r+");
   if (database == nullptr) {
     // No file: no day is stored, so there is nothing to remove.
@@ -283,8 +270,6 @@ int delete_day_serial(const DayBook& book, int serial) {
     return kDayFailed;
   }
   if (lock_with_retry(database, 4) != 0) return Fail(database, book.error_lock);
-  char key[kDayKeySize];
-  FormKey(serial, key);
   const int found = Database::key_search(database, 0, key);
   if (found < 0) return Fail(database, kErrorSearch);
   if (found == 1 && Database::remove(database) != 0) return Fail(database, kErrorInsert);
@@ -308,7 +293,7 @@ void mark_month(const DayBook& book) {
   if (database == nullptr) return;
   // The month's days lie together in key order: from the first day's key to the last day's.
   char key[kDayKeySize];
-  FormKey(first_serial, key);
+  DayKeyOf(first_serial, key);
   if (Database::key_search(database, 0, key) < 0) {
     Fail(database, kErrorSearch);
     return;

@@ -1,7 +1,7 @@
 // The stored days of the Calendar (CALENDAR.KDB: sixteen hourly slots of 40 characters) and
 // of the Activity Tickler (TICKLER.KDB: eight activity lines of 60 characters). Both records
-// are a day key (the serial day number as four digits), the day's date text MM-DD-YY and the
-// rows; one DayBook describes each program's file, record and messages, and every operation
+// are a day key (four characters from the serial day number, DayKeyOf in ui/dates.h), the
+// day's date text MM-DD-YY and the rows; one DayBook describes each program's file, record and messages, and every operation
 // below works on either. Each operation opens, locks, works and closes the database within
 // the one call; a failure shows the program's numbered database error window and ends the
 // operation with the record in memory as it was.
@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/dates.h"
+
 struct FieldDef;
 struct KeyPageMark;
 
 // Where the fields lie in a day record.
 inline constexpr int kDayKeyOffset = 0;
-inline constexpr int kDayKeySize = 5;
 inline constexpr int kDayDateOffset = 5;
 inline constexpr int kDayRowsOffset = 14;
 // The date text of list entry n lies at this byte of the list table's entry.
@@ -41,9 +42,6 @@ struct DayBook {
 extern const DayBook calendar_days;
 extern const DayBook tickler_days;
 
-// The serial day number of a day key ("0007" gives 7), 0 for a key that names no day held.
-int SerialOfDayKey(const char* key);
-
 // Program 0 the Calendar, 1 the Activity Tickler (as choose_stored_date takes it).
 const DayBook& DayBookOf(int program);
 // The book of the program in use: the Activity Tickler's for program_code 8, else the
@@ -60,7 +58,8 @@ char* DayDateText(const DayBook& book);
 
 // Writes the date text field of the working record from the working date.
 void text_from_date(const DayBook& book);
-// Asks DaySerial for day_serial and writes the key field of the working record ("0007").
+// Asks DaySerial for day_serial and writes the key field of the working record ("0007",
+// "A000"; all NUL when the working date is no day held).
 void make_day_key(const DayBook& book);
 // Takes the date of the date-list entry chosen by customer_slot ("a" ... "p"): its date text
 // goes into the working record and becomes the working date (date_from_text). false, with

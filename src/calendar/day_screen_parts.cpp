@@ -31,7 +31,7 @@ std::string DayTitleText() {
   std::string text = shared_state.edit_buffer;
   std::memcpy(shared_state.edit_buffer, kept, sizeof kept);
   return text + kMonthNames[date.month - 1] + std::to_string(date.day) + ", " +
-         kYearTexts[date.year_index - 1];
+         YearText(date.year_index);
 }
 
 std::string RecordDayTitle(const DayBook& book) {

@@ -83,7 +83,7 @@ struct SharedState {
   std::FILE* print_stream = nullptr;
 
   // Date selection.
-  std::int16_t date_year_index = 0;  // 1 = 1994 ... 16 = 2009
+  std::int16_t date_year_index = 0;  // 1 = 1994 ... 100 = 2093
   std::int16_t date_month = 0;
   std::int16_t date_day = 0;
   std::int16_t date_day_of_year = 0;
@@ -110,9 +110,10 @@ struct SharedState {
   std::int16_t field_back = 0;
   char calendar_record[670] = {};
   char tickler_record[502] = {};
-  std::int16_t day_serial = 0;
+  // Serial day numbers run to 36525 (2093-12-31), past what 16 bits hold.
+  std::int32_t day_serial = 0;
   std::int16_t today_day_of_year = 0;
-  std::int16_t today_serial = 0;  // serial day number of the clock's date, 0 outside 1994..2009
+  std::int32_t today_serial = 0;  // serial day number of the clock's date, 0 outside 1994..2093
   char saved_date_text[9] = {};
   char day_marks[31] = {};
   std::int16_t current_line = 0;

@@ -41,7 +41,8 @@ struct ScreenContext {
   std::int16_t keycon_bar_layout, keycon_last, keycon_bar_param_c, skip_letter_keys;
   std::int16_t text_width, title_width, view_mode, start_kind, edit_opened, current_line;
   std::int16_t print_from_screen, planner_phase_set;
-  std::int16_t date_year_index, date_month, date_day, date_day_of_year, day_serial;
+  std::int16_t date_year_index, date_month, date_day, date_day_of_year;
+  std::int32_t day_serial;
   char saved_date_text[9];
   char day_marks[31];
   std::int16_t date_changed_by_title, tickler_date_changed_by_title;

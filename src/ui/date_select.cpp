@@ -63,10 +63,11 @@ void DrawLetterBox(int x, int y, char letter, const char* text, bool chosen) {
   platform::draw_text(x + 3 + platform::text_width(letter_text), y + 1, text);
 }
 
-// The year of box i on a page: boxes A..E hold five years, F turns the page or holds 2009.
+// The year of box i on a page: boxes A..E hold five years, F turns the page.
+constexpr int kYearPages = kYearCount / 5;
 const char* YearBoxText(int page, int i) {
-  if (i == 5) return page < 2 ? "More" : kYearTexts[kYearCount - 1];
-  return kYearTexts[5 * page + i];
+  if (i == 5) return "More";
+  return YearText(5 * page + i + 1);
 }
 
 void DrawYearBoxes(int page, int chosen) {
@@ -118,7 +119,7 @@ void DrawMonthGrid(bool marks) {
   OutlineBox(13, 391, 103, 595, 127);
   SetBodyStyle(13, 2, platform::kAlignCentre);
   const std::string title = std::string(" ") + kMonthNames[s.date_month - 1] +
-                            kYearTexts[s.date_year_index - 1] + " Calendar ";
+                            YearText(s.date_year_index) + " Calendar ";
   platform::draw_text(495, 103, title.c_str());
   SetBarLabelStyle(11, 49);
   static const char* const kLetters[7] = {"S", "M", "T", "W", "T", "F", "S"};
@@ -339,8 +340,10 @@ bool TakeYear(Hover& hover) {
       if (!input.click) IllegalInput();
       continue;
     }
-    if (box == 5 && page < 2) {
-      DrawYearBoxes(++page, -1);
+    if (box == 5) {
+      // After the last page the first comes again.
+      page = (page + 1) % kYearPages;
+      DrawYearBoxes(page, -1);
       const platform::MouseState mouse = platform::mouse_state();
       platform::mouse_set_position(mouse.x, mouse.y + 16);
       continue;

@@ -12,9 +12,6 @@
 const char* const kMonthNames[12] = {"January ", "February ", "March ",     "April ",
                                      "May ",     "June ",     "July ",      "August ",
                                      "September ", "October ", "November ", "December "};
-const char* const kYearTexts[kYearCount] = {"1994", "1995", "1996", "1997", "1998", "1999",
-                                            "2000", "2001", "2002", "2003", "2004", "2005",
-                                            "2006", "2007", "2008", "2009"};
 
 namespace {
 
@@ -22,16 +19,53 @@ namespace {
 constexpr int kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 constexpr int kMonthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-// Serial number of the day before January 1 of a year index.
-int SerialBeforeYear(int year_index) {
-  int serial = (year_index - 1) * 365;
-  for (int leap = 3; leap < year_index; leap += 4) ++serial;
-  return serial;
+constexpr bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// The four digits of every year held, and the serial number of the day before January 1 of
+// each year index (index 101 gives the last day held).
+struct YearTable {
+  char texts[kYearCount + 1][5] = {};
+  int serial_before[kYearCount + 2] = {};
+};
+
+constexpr YearTable MakeYearTable() {
+  YearTable table;
+  for (int index = 1; index <= kYearCount; ++index) {
+    int year = kFirstYear + index - 1;
+    for (int digit = 3; digit >= 0; --digit, year /= 10)
+      table.texts[index][digit] = static_cast<char>('0' + year % 10);
+    table.serial_before[index + 1] =
+        table.serial_before[index] + (IsLeapYear(kFirstYear + index - 1) ? 366 : 365);
+  }
+  return table;
+}
+
+constexpr YearTable kYears = MakeYearTable();
+static_assert(kYears.serial_before[kYearCount + 1] == kLastDaySerial);
+
+int SerialBeforeYear(int year_index) { return kYears.serial_before[year_index]; }
+
+// The serial numbers the first form of the day key holds, and where the second form begins.
+constexpr int kDecimalKeyLast = 9999;
+constexpr int kLetterKeyFirst = 10000;
+constexpr char kBase36Digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// The value of a base-36 digit (upper case only), -1 for any other byte.
+int Base36Value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return -1;
 }
 
 }  // namespace
 
-bool IsLeapYearIndex(int year_index) { return year_index % 4 == 3; }
+const char* YearText(int year_index) {
+  return year_index >= 1 && year_index <= kYearCount ? kYears.texts[year_index] : "";
+}
+
+bool IsLeapYearIndex(int year_index) { return IsLeapYear(kFirstYear + year_index - 1); }
 
 int DaysInMonth(int month, int year_index) {
   if (month < 1 || month > 12) return 0;
@@ -49,6 +83,8 @@ bool DateValid(const PlainDate& date) {
 int YearIndexOf(int year) {
   return year >= kFirstYear && year <= kLastYear ? year - kFirstYear + 1 : 0;
 }
+
+int YearOfTwoDigits(int digits) { return digits >= kFirstYear % 100 ? 1900 + digits : 2000 + digits; }
 
 int DayOfYearOf(const PlainDate& date) {
   int day = date.day + kDaysBeforeMonth[date.month - 1];
@@ -86,7 +122,7 @@ bool ParseDateText(const char* text, PlainDate* date) {
   PlainDate read;
   read.month = 10 * (text[0] - '0') + (text[1] - '0');
   read.day = 10 * (text[3] - '0') + (text[4] - '0');
-  read.year_index = YearIndexOf(year_digits >= 94 ? 1900 + year_digits : 2000 + year_digits);
+  read.year_index = YearIndexOf(YearOfTwoDigits(year_digits));
   if (!DateValid(read)) return false;
   *date = read;
   return true;
@@ -104,7 +140,40 @@ void FormatDateText(const PlainDate& date, char* text) {
 
 std::string LongDateText(const PlainDate& date) {
   return std::string(kMonthNames[date.month - 1]) + std::to_string(date.day) + ", " +
-         kYearTexts[date.year_index - 1];
+         YearText(date.year_index);
+}
+
+bool DayKeyOf(int serial, char* key) {
+  std::memset(key, 0, kDayKeySize);
+  if (serial < 1 || serial > kLastDaySerial) return false;
+  if (serial <= kDecimalKeyLast) {
+    for (int i = 3; i >= 0; --i, serial /= 10) key[i] = static_cast<char>('0' + serial % 10);
+    return true;
+  }
+  key[0] = 'A';
+  int rest = serial - kLetterKeyFirst;
+  for (int i = 3; i >= 1; --i, rest /= 36) key[i] = kBase36Digits[rest % 36];
+  return true;
+}
+
+int SerialOfDayKey(const char* key) {
+  if (key[4] != '\0') return 0;
+  int serial = 0;
+  if (key[0] >= '0' && key[0] <= '9') {
+    for (int i = 0; i < 4; ++i) {
+      if (key[i] < '0' || key[i] > '9') return 0;
+      serial = serial * 10 + (key[i] - '0');
+    }
+  } else if (key[0] == 'A') {
+    int rest = 0;
+    for (int i = 1; i < 4; ++i) {
+      const int value = Base36Value(key[i]);
+      if (value < 0) return 0;
+      rest = rest * 36 + value;
+    }
+    serial = kLetterKeyFirst + rest;
+  }
+  return serial >= 1 && serial <= kLastDaySerial ? serial : 0;
 }
 
 PlainDate WorkingDate() {
@@ -157,7 +226,7 @@ bool take_clock_date() {
   }
   SetWorkingDate(today);
   shared_state.today_day_of_year = shared_state.date_day_of_year;
-  shared_state.today_serial = static_cast<std::int16_t>(SerialOf(today));
+  shared_state.today_serial = SerialOf(today);
   return true;
 }
 
@@ -175,7 +244,7 @@ void DaySerial() {
     s.day_serial = 0;
     return;
   }
-  s.day_serial = static_cast<std::int16_t>(SerialBeforeYear(s.date_year_index) + s.date_day_of_year);
+  s.day_serial = SerialBeforeYear(s.date_year_index) + s.date_day_of_year;
 }
 
 int WeekdayOfDate() {

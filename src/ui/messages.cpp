@@ -160,7 +160,7 @@ void DrawMessageTexts(int code, int y) {
     case 406:
       // Today's date of the clock lies outside the years the stored days can name.
       DrawNameLines(y, shared_state.program_code == 8 ? "The Tickler Holds" : "The Calendar Holds",
-                    "1994 to 2009", "Choose a Date");
+                    "1994 to 2093", "Choose a Date");
       break;
     case 407:
       DrawErrorHeading(y);

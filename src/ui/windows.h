@@ -47,7 +47,7 @@ void RestoreCentralArea();
 
 // Numbered notices and questions. Returns 0. The "Please Wait" codes leave their window
 // open until ShowMessage(100); codes 5 and 650 set screen_result from the answer. Code 406
-// tells that the clock's date lies outside the years 1994 ... 2009 the day programs hold;
+// tells that the clock's date lies outside the years 1994 ... 2093 the day programs hold;
 // code 407 that the print file (action_code 10) or export file (45) could not be written.
 int ShowMessage(int code);
 

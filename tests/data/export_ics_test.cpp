@@ -101,11 +101,11 @@ TEST(ExportIcsTest, EveryFilledHourIsAnEvent) {
 TEST(ExportIcsTest, RefusalsAndDaysWithoutADate) {
   ScratchDirectory scratch;
   data_test::make_database(scratch.data() / "CALENDAR.KDB", *find_database_schema("CALENDAR.KDB"),
-                           {DayRecord("9999", "01-01-94", {{0, "lost"}}),
+                           {DayRecord("AKGU", "01-01-94", {{0, "lost"}}),
                             DayRecord("0001", "01-01-94", {{0, "kept"}})});
   whole_run::Result result = ExportIcs({"CALENDAR.KDB", "days.ics"}, scratch.data());
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(result.err.find("\"9999\" names no date"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("\"AKGU\" names no date"), std::string::npos) << result.err;
   const std::string written = whole_run::read_file(scratch.data() / "days.ics");
   EXPECT_NE(written.find("SUMMARY:kept"), std::string::npos);
   EXPECT_EQ(written.find("lost"), std::string::npos);

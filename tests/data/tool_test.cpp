@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,12 +29,15 @@ class KavroDb : public ::testing::Test {
 // The weekday (0 = Sunday) of the first of a month, by the date selection's own rule: the day
 // of the year plus the year's offset, modulo 7, counts from Saturday.
 int first_weekday(int year_index, int month) {
-  static const int offsets[16] = {6, 0, 1, 3, 4, 5, 6, 1, 2, 3, 4, 6, 0, 1, 2, 4};
-  static const int before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-  const bool leap = year_index % 4 == 3;
-  const int day_of_year = 1 + before_month[month - 1] + (leap && month >= 3 ? 1 : 0);
-  const int from_saturday = (day_of_year + offsets[year_index - 1]) % 7;
-  return (from_saturday + 6) % 7;
+  // The C library's calendar, at noon so that no clock change moves the day.
+  std::tm first{};
+  first.tm_year = 1993 + year_index - 1900;
+  first.tm_mon = month - 1;
+  first.tm_mday = 1;
+  first.tm_hour = 12;
+  first.tm_isdst = -1;
+  std::mktime(&first);
+  return first.tm_wday;
 }
 
 TEST_F(KavroDb, InitMakesAReadyDataDirectory) {
@@ -59,8 +63,9 @@ TEST_F(KavroDb, InitMakesAReadyDataDirectory) {
 
   std::vector<std::string> months =
       data_test::read_records(ready / "MONTHS.KDB", *find_database_schema("MONTHS.KDB"));
-  ASSERT_EQ(months.size(), 16u);
-  for (int index = 1; index <= 16; ++index) {
+  // 1994 ... 2093.
+  ASSERT_EQ(months.size(), 100u);
+  for (int index = 1; index <= 100; ++index) {
     const std::string& record = months[index - 1];
     SCOPED_TRACE("year " + std::to_string(1993 + index));
     EXPECT_EQ(record[0], index);
@@ -90,7 +95,7 @@ TEST_F(KavroDb, InitLeavesExistingFilesAlone) {
   whole_run::Result result = kavro_db({"init", "."}, dir());
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_NE(result.out.find("PHONE.KDB: exists, left alone"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("MONTHS.KDB: made with 16 records"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("MONTHS.KDB: made with 100 records"), std::string::npos) << result.out;
   EXPECT_EQ(data_test::file_bytes(dir() / "PHONE.KDB"), phone);
   EXPECT_EQ(data_test::file_bytes(dir() / "KAVPARAM.KDB"), parameters);
   EXPECT_EQ(data_test::file_bytes(dir() / "HLV13.GFT"), "own font");

@@ -288,7 +288,7 @@ TEST_F(TicklerRunTest, FailuresAndAClockOutsideTheYearsHeldStoreNothing) {
   // Date Menu, which Esc leaves for the main menu.
   const Case cases[] = {
       {"cannot open", {kMarch14}, "tickler-error-opening"},
-      {"clock outside", {{"KAVRO_DATE", "2026-12-24"}}, "tickler-clock-outside"},
+      {"clock outside", {{"KAVRO_DATE", "2094-01-01"}}, "tickler-clock-outside"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

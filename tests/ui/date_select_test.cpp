@@ -60,7 +60,7 @@ TEST_F(SelectDateTest, DayEntriesTakenAndRefused) {
     const char* script;
     const char* date;  // "" when the menu was left
   };
-  // Year letters: page 0 A..E 1994..1998; F turns to 1999..2003, then 2004..2008 and F 2009.
+  // Year letters: page 0 A..E 1994..1998; F turns to 1999..2003, then 2004..2008, 2009..2013.
   // A refused entry shows "Illegal Input", which a key closes, and the day is typed again
   // from its first digit.
   const Case cases[] = {
@@ -84,7 +84,7 @@ TEST_F(SelectDateTest, DayEntriesTakenAndRefused) {
       {"a letter refused for a year", "type Z\nkey SPACE\ntype A\ntype A\ntype 1\nkey ENTER",
        "01-01-94"},
       {"F turns the page", "type F\ntype A\ntype A\ntype 1\nkey ENTER", "01-01-99"},
-      {"F on the third page is 2009", "type F\ntype F\ntype F\ntype L\ntype 3\ntype 1",
+      {"A on the fourth page is 2009", "type F\ntype F\ntype F\ntype A\ntype L\ntype 3\ntype 1",
        "12-31-09"},
       {"E on the third page is 2008", "type F\ntype F\ntype E\ntype B\ntype 2\ntype 9",
        "02-29-08"},

@@ -83,7 +83,7 @@ TEST_F(CalendarRunTest, AStoredDayIsEditedOnRequestOrReplacedOnlyAfterAsking) {
 }
 
 TEST_F(CalendarRunTest, TheFirstAndTheLastDayHeldStayWhereTheyAre) {
-  // The F7 keycon of the new-day bar (x 251..295) on 1994-01-01, F8 on 2009-12-31: the screen
+  // The F7 keycon of the new-day bar (x 251..295) on 1994-01-01, F8 on 2093-12-31: the screen
   // stays as it is, and the day typed afterwards is stored under the same day.
   struct Case {
     const char* clock;
@@ -91,7 +91,7 @@ TEST_F(CalendarRunTest, TheFirstAndTheLastDayHeldStayWhereTheyAre) {
     const char* key;
   };
   for (const Case& c : {Case{"1994-01-01", "click 270 315", "0001"},
-                        Case{"2009-12-31", "key F8", "5844"}}) {
+                        Case{"2093-12-31", "key F8", "AKGT"}}) {
     SCOPED_TRACE(c.clock);
     Run("key 1\nkey F11\nkey 1\ntype one line\nkey ENTER\n" + ShotLine("before") + c.step + "\n" +
             ShotLine("after") + "key F2\nkey ESC\nkey ESC\n",
@@ -164,11 +164,11 @@ TEST_F(CalendarRunTest, APrintedDayGoesToTheReadyPrinterAndF4ExportsIt) {
 }
 
 TEST_F(CalendarRunTest, AClockOutsideTheYearsHeldIsNamedAndNothingIsStored) {
-  // The clock at 2026-12-24: the message names the years, then the Select Date Menu comes,
+  // The clock at 2094-01-01: the message names the years, then the Select Date Menu comes,
   // and leaving it returns to the main menu.
   Run("key 1\nkey F11\nkey 1\n" + ShotLine("outside") + "key SPACE\n" + ShotLine("select") +
           "key ESC\n" + ShotLine("menu") + "key ESC\nkey ESC\n",
-      {{"KAVRO_DATE", "2026-12-24"}});
+      {{"KAVRO_DATE", "2094-01-01"}});
   ExpectShotMatchesGolden(Shot("outside"), "calendar-clock-outside");
   EXPECT_FALSE(SameShots(Shot("select"), Shot("menu")));
   EXPECT_EQ(day_runs::PixelOf(Shot("menu"), 320, 250), 15);

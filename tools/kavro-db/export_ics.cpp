@@ -25,7 +25,7 @@ const char* const export_ics_help =
     "file again after a later export updates the events rather than doubling them. Texts are\n"
     "read as Latin-1 and written as UTF-8. DTSTAMP is the time of the export (UTC), or the\n"
     "time of SOURCE_DATE_EPOCH when that is set. A day whose key names no date of 1994 ...\n"
-    "2009 is left out with a warning, and the status is then 1. A damaged database is refused\n"
+    "2093 is left out with a warning, and the status is then 1. A damaged database is refused\n"
     "(kavro-db repair mends it); with --salvage the days that can still be read are written.\n";
 
 constexpr int kSlots = 16;
@@ -83,8 +83,8 @@ std::string Stamp() {
 // "19970314T090000" for an hour of a day.
 std::string LocalTime(const PlainDate& date, int hour) {
   char text[40];
-  std::snprintf(text, sizeof text, "%04d%02d%02dT%02d0000", kFirstYear + date.year_index - 1,
-                date.month, date.day, hour);
+  std::snprintf(text, sizeof text, "%s%02d%02dT%02d0000", YearText(date.year_index), date.month,
+                date.day, hour);
   return text;
 }
 
@@ -141,7 +141,7 @@ int run_export_ics(int argc, char** argv) {
       ++skipped;
       std::cerr << "kavro-db export-ics: warning: a day stored under the key \""
                 << std::string(record.c_str(), strnlen(record.c_str(), 5))
-                << "\" names no date of 1994 ... 2009 and is left out\n";
+                << "\" names no date of 1994 ... 2093 and is left out\n";
     }
   }
   text += Folded("END:VCALENDAR");

@@ -8,6 +8,7 @@
 
 #include "engine/block_file.h"
 #include "tool.h"
+#include "ui/dates.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,7 @@ const char* const init_help =
     "Makes DIR a ready data directory for the organizer (DIR is created when missing):\n"
     "  KAVPARAM.KDB  organizer parameters: keycon bar shown, video mode 3, no area code,\n"
     "                printer not tested yet\n"
-    "  MONTHS.KDB    the weekday of the first day of every month 1994 ... 2009\n"
+    "  MONTHS.KDB    the weekday of the first day of every month 1994 ... 2093\n"
     "  PHONE.KDB     an empty phone list (fill it with kavro-db import-phones)\n"
     "  KAVHELP.KDB   the help screens of every screen (kavro-db import-help replaces them)\n"
     "  VIDEOBUF      the directory of the screen swap files\n"
@@ -43,12 +44,12 @@ std::vector<std::string> parameters_records() {
   return {record};
 }
 
-// One record per year index 1 (1994) ... 16 (2009): the index, then the weekday of the first
+// One record per year index 1 (1994) ... 100 (2093): the index, then the weekday of the first
 // of each month, 0 = Sunday.
 std::vector<std::string> months_records() {
   using namespace std::chrono;
   std::vector<std::string> records;
-  for (int index = 1; index <= 16; ++index) {
+  for (int index = 1; index <= kYearCount; ++index) {
     std::string record(months_record_size, '\0');
     put_int16(record, 0, index);
     for (unsigned month = 1; month <= 12; ++month) {

@@ -56,7 +56,7 @@ inline constexpr FieldDef tickler_fields[tickler_field_count] = {
     {14, 488, field_type_text, 0, ""},
 };
 
-// MONTHS.KDB: the year index (1 = 1994 ... 16 = 2009) as two raw little-endian bytes, then
+// MONTHS.KDB: the year index (1 = 1994 ... 100 = 2093) as two raw little-endian bytes, then
 // twelve 16-bit weekdays of the first day of each month (0 = Sunday ... 6 = Saturday).
 constexpr std::uint16_t months_record_size = 26;
 constexpr int months_field_count = 2;
