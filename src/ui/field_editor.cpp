@@ -539,8 +539,12 @@ bool FunctionKey(Editor& e, int key) {
       ShowHelpScreens(e);
       return false;
     case kF3:
-    case kF7:
       return false;
+    case kF7:
+      // The day screens, whose bar carries the F7 keycon, go to the day before; elsewhere
+      // the key means nothing.
+      if (!IsDayScreen()) return false;
+      break;
     case kF1:
     case kF4:
       if (IsNewEntryScreen()) return false;

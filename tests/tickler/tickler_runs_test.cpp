@@ -141,6 +141,22 @@ TEST_F(TicklerRunTest, TheDayChangeAsksAboutUnsavedLinesWhereverTheCursorIs) {
   ExpectDaysSound(kTicklerFile);
 }
 
+TEST_F(TicklerRunTest, TypedF7OpensTheDayBeforeAsItsKeyconDoes) {
+  for (const char* step : {"key F7", "click 270 315"}) {
+    SCOPED_TRACE(step);
+    Run(std::string("key 1\nkey F12\nkey 1\n") + step + "\ntype day before\nkey ENTER\nkey F2\n"
+        "key ESC\n",
+        {kMarch14});
+    const auto days = StoredDays(kTicklerFile);
+    ASSERT_EQ(days.size(), 1u);
+    // March 13 is the day before serial day 1169.
+    ASSERT_EQ(days.count("1168"), 1u);
+    EXPECT_EQ(Line(days.at("1168"), 0), "day before");
+    fs::remove(data() / "TICKLER.KDB");
+    fs::remove(data() / "TICKLER.KDX");
+  }
+}
+
 TEST_F(TicklerRunTest, ATransferPlacesTheChosenLinesOnAStoredDayAskingBeforeItReplacesOne) {
   StoreDays({DayRecord(kTicklerFile, 1169, "03-14-97",
                        {{0, "Move me first"}, {1, "Stay here"}, {2, "Move me second"}}),

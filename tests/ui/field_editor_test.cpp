@@ -483,7 +483,7 @@ TEST_F(EditorTest, ClicksOutsideEverythingAndOnTheCurrentRowAreIgnored) {
 
 // --- The keycon bar ------------------------------------------------------------------------
 
-TEST_F(EditorTest, TheF7KeyIsIgnoredButTheF7KeyconOfTheDayScreensEndsTheField) {
+TEST_F(EditorTest, TheF7KeyAndKeyconEndTheFieldOnTheDayScreensOnly) {
   struct Case {
     const char* name;
     int screen;
@@ -493,9 +493,12 @@ TEST_F(EditorTest, TheF7KeyIsIgnoredButTheF7KeyconOfTheDayScreensEndsTheField) {
     int field_exit;
   };
   const Case cases[] = {
-      {"F7 typed on the new day", 711, 54, "key F7\nkey ESC", 27, 2},
-      {"F7 typed on the edit form", 712, 55, "key F7\nkey ESC", 27, 2},
+      {"F7 typed on the new day", 711, 54, "key F7", 65, 2},
+      {"F7 typed on the edit form", 712, 55, "key F7", 65, 2},
+      {"F7 typed on the new Tickler day", 811, 54, "key F7", 65, 2},
+      {"F7 typed on the edit Tickler day", 812, 55, "key F7", 65, 2},
       {"F7 typed on a plan screen", 912, 14, "key F7\nkey ESC", 27, 2},
+      {"F7 typed on a new plan screen", 931, 40, "key F7\nkey ESC", 27, 2},
       {"F7 keycon of layout 54", 711, 54, "click 260 310", 65, 2},
       {"F7 keycon of layout 55", 712, 55, "click 340 320", 65, 2},
       {"F1 keycon of layout 14", 912, 14, "click 150 310", 59, 2},

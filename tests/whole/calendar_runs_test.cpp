@@ -121,6 +121,22 @@ TEST_F(CalendarRunTest, AFullSlotAndTheEnterAfterItLeaveTheNextSlotForTheNextEve
   EXPECT_EQ(SlotOf(days.at(kMarch14Key), 2), "");
 }
 
+TEST_F(CalendarRunTest, TypedF7OpensTheDayBeforeAsItsKeyconDoes) {
+  for (const char* step : {"key F7", "click 270 315"}) {
+    SCOPED_TRACE(step);
+    Run(std::string("key 1\nkey F11\nkey 1\n") + step + "\ntype day before\nkey ENTER\nkey F2\n"
+        "key ESC\nkey ESC\n",
+        {kMarch14});
+    const auto days = StoredDays();
+    ASSERT_EQ(days.size(), 1u);
+    // March 13 is the day before serial day 1169.
+    ASSERT_EQ(days.count("1168"), 1u);
+    EXPECT_EQ(SlotOf(days.at("1168"), 0), "day before");
+    fs::remove(data() / "CALENDAR.KDB");
+    fs::remove(data() / "CALENDAR.KDX");
+  }
+}
+
 TEST_F(CalendarRunTest, ADayChangeAsksToSaveChangesWhereverTheCursorIs) {
   // A line typed with the cursor back on line 1: F8 asks; Save stores March 14 and the next
   // day opens, where F7 with nothing typed asks nothing and goes back to the stored day.
