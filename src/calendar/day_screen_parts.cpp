@@ -71,8 +71,7 @@ void DrawTransferKeycon(bool lit) {
 }
 
 void DrawDayPrinterKeycon() {
-  shared_state.printer_keycon_state = static_cast<std::int16_t>(
-      shared_state.printer_state == 1 ? kKeyconNormal : kKeyconDim);
+  shared_state.printer_keycon_state = static_cast<std::int16_t>(PrinterKeyconState());
   DrawPrinterKeycon(shared_state.printer_keycon_state, 485, 58);
 }
 

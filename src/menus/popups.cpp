@@ -289,8 +289,7 @@ bool ChangeDayDate() {
 
 void RedrawKeycons(int d, int n) {
   SharedState& s = shared_state;
-  s.printer_keycon_state = static_cast<std::int16_t>(s.printer_state == 1 ? kKeyconNormal
-                                                                          : kKeyconDim);
+  s.printer_keycon_state = static_cast<std::int16_t>(PrinterKeyconState());
   const bool day_program = s.program_code == 7 || s.program_code == 8;
   SolidDrawing();
   if (d == 9) {

@@ -248,8 +248,7 @@ PhaseForm FormOfPhase(int phase) { return phase == 0 ? ProspectForm() : Question
 bool EditingPlan() { return shared_state.planner_phase_set == 2; }
 
 void DrawScreenPrinterKeycon() {
-  shared_state.printer_keycon_state =
-      static_cast<std::int16_t>(shared_state.printer_state == 1 ? kKeyconNormal : kKeyconDim);
+  shared_state.printer_keycon_state = static_cast<std::int16_t>(PrinterKeyconState());
   DrawPrinterKeycon(shared_state.printer_keycon_state, 485, 58);
 }
 

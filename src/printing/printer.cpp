@@ -167,7 +167,7 @@ void toggle_printer() {
   shared_state.printer_state =
       wish == 1 && printer_ready(platform::lpt1_status()) ? 1 : 0;
   show_printer_window(shared_state.printer_state == 1 ? 10 : 100);
-  shared_state.printer_keycon_state = shared_state.printer_state == 1 ? kKeyconNormal : kKeyconDim;
+  shared_state.printer_keycon_state = static_cast<std::int16_t>(PrinterKeyconState());
   DrawPrinterKeycon(shared_state.printer_keycon_state, 485, 58);
 }
 

@@ -176,6 +176,10 @@ void DrawMouseHelpKeycon(int state, int x, int y) {
   }
 }
 
+int PrinterKeyconState() {
+  return shared_state.printer_state == 0 ? kKeyconDim : kKeyconNormal;
+}
+
 void DrawPrinterKeycon(int state, int x, int y) {
   const int solid = state == kKeyconHighlighted ? 5 : state == kKeyconDim ? 9 : 15;
   const int dither = state == kKeyconDim ? 3 : 7;

@@ -12,6 +12,9 @@ void DrawCalendarKeycon(int state, int x, int y);
 void DrawPhoneKeycon(int state, int x, int y);
 void DrawMouseHelpKeycon(int state, int x, int y);
 void DrawPrinterKeycon(int state, int x, int y);
+// The printer keycon's look for printer_state: dim only while reports go to a text file (0);
+// a ready printer (1) and one not tested yet (2) show it normal.
+int PrinterKeyconState();
 void DrawHelpKeycon(int state, int x, int y);
 
 // A key seen from above, 26 x 19 pixels over x - 4 .. x + 21, y .. y + 18, labelled by code:

@@ -137,6 +137,25 @@ TEST_F(CalendarRunTest, TypedF7OpensTheDayBeforeAsItsKeyconDoes) {
   }
 }
 
+// The printer keycon of the edit form is dim only while reports go to a text file (printer
+// state 0), not for a printer that is ready (1) or not tested yet (2); so it stays after the
+// keycon display is switched off, which draws the top row again.
+TEST_F(CalendarRunTest, ThePrinterKeyconIsDimOnlyWhenReportsGoToAFile) {
+  StoreDays({CalendarDay(1169, "03-14-97", {{0, "Stored one"}})});
+  for (const char* printer_state : {"0", "1", "2"}) {
+    SCOPED_TRACE(printer_state);
+    Run("key 1\nkey F11\nkey 1\nkey E\n" + ShotLine("edit") + "click 550 60\n" +
+            ShotLine("off") + "click 600 320\nkey ESC\nkey ESC\nkey ESC\n",
+        {kMarch14}, printer_state);
+    const bool dim = std::string(printer_state) == "0";
+    for (const char* shot : {"edit", "off"}) {
+      SCOPED_TRACE(shot);
+      // The dim picture is filled in colour 9, the normal one in colour 15.
+      EXPECT_EQ(day_runs::CountOf(Shot(shot), 485, 44, 525, 73, 9) > 0, dim);
+    }
+  }
+}
+
 TEST_F(CalendarRunTest, ADayChangeAsksToSaveChangesWhereverTheCursorIs) {
   // A line typed with the cursor back on line 1: F8 asks; Save stores March 14 and the next
   // day opens, where F7 with nothing typed asks nothing and goes back to the stored day.

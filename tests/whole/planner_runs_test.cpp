@@ -335,6 +335,30 @@ TEST_F(PlannerRunTest, PrinterKeyconPrintsTheShownPhaseAndEditingGoesOn) {
   EXPECT_EQ(StoredPlans().at(expected.Key()), expected.bytes);
 }
 
+// The printer keycon of an edit screen is dim only while reports go to a text file (printer
+// state 0), not for a printer that is ready (1) or not tested yet (2); so it stays after the
+// keycon display is switched off, which draws the top row again.
+TEST_F(PlannerRunTest, ThePrinterKeyconIsDimOnlyWhenReportsGoToAFile) {
+  StorePlans({PrintedPlan()});
+  for (const char* printer_state : {"0", "1", "2"}) {
+    SCOPED_TRACE(printer_state);
+    Run("5", "x", "key a\nkey 5\n" + ShotLine("edit") + "click 550 60\n" + ShotLine("off") +
+                      "click 600 320\nkey ESC\n",
+        printer_state);
+    const bool dim = std::string(printer_state) == "0";
+    for (const char* shot : {"edit", "off"}) {
+      SCOPED_TRACE(shot);
+      // The dim picture is filled in colour 9, the normal one in colour 15.
+      const auto page = module_run::ReadShot(Shot(shot));
+      int light_blue = 0;
+      for (int y = 44; y <= 73; ++y) {
+        for (int x = 485; x <= 525; ++x) light_blue += page->pixel[y][x] == 9;
+      }
+      EXPECT_EQ(light_blue > 0, dim) << light_blue;
+    }
+  }
+}
+
 TEST_F(PlannerRunTest, PlanListWithoutAPlanDatabaseGoesBackToTheShell) {
   EXPECT_EQ(Run("5", "x", "key ENTER\n"), kBackToShell);
   EXPECT_FALSE(fs::exists(data() / "SALESPLN.KDB"));
@@ -542,8 +566,10 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"EditPhaseMenuIllegalInput", "5", "key a\n", "key x\nkey ENTER\n", "key ESC\n"},
         WindowCase{"EditDeleteAnsweredNo", "5", "key a\nkey 1\n", "key F1\nkey N\n", "key ESC\n"},
         WindowCase{"EditExportPanel", "5", "key a\nkey 3\n", "key F4\n", "key ESC\n"},
+        // Printing to a file: the keycon is dim before and after (a printer not tested yet
+        // would turn dim by the check).
         WindowCase{"EditPrinterCheck", "5", "key a\nkey 5\n", "click 500 60\nkey N\n",
-                   "key ESC\n", "2"},
+                   "key ESC\n", "0"},
         WindowCase{"PrintListIllegalInput", "10", "", "key z\nkey ENTER\n", "key ESC\n"},
         WindowCase{"PrintListEmptyEntry", "10", "", "key p\nkey ENTER\n", "key ESC\n"},
         WindowCase{"PrintPhaseMenuIllegalInput", "10", "key a\n", "key x\nkey ENTER\n",
