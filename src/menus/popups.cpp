@@ -246,6 +246,7 @@ void StartPopup(int n) {
   ScreenContext& context = popup_contexts[which];
   SaveContext(context);
   const std::int16_t display = shared_state.keycon_display;
+  const std::int16_t mouse_help = shared_state.hover_help_on;
 
   if (n == kPopupTickler) {
     RunTicklerPopup();
@@ -261,6 +262,12 @@ void StartPopup(int n) {
   if (n == kPopupCalendar) shared_state.date_changed_by_title = 0;
   ActiveFlag(which) = 0;
   RedrawKeycons(shared_state.keycon_display, shared_state.keycon_display != display ? 0 : n);
+  // The screen came back as it was saved; mouse help switched inside the program shows its
+  // switch as it now is (the dialer's window keeps it further left).
+  if (shared_state.hover_help_on != mouse_help) {
+    DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal,
+                        shared_state.screen_code == 1111 ? 575 : 585, 45);
+  }
 }
 
 bool ChangeDayDate() {

@@ -76,8 +76,13 @@ TEST_F(PopupTest, TheScreenAndItsFieldsComeBackAndTheUsersSettingsStay) {
   Script("click 590 50\nkey ESC");
   StartPopup(kPopupCalendar);
 
+  // The screen comes back as it was, but for its own mouse-help switch, now lit.
+  const auto back = SavePage();
+  std::memcpy(platform::page(0).pixel, screen.data(), screen.size());
+  DrawMouseHelpKeycon(kKeyconHighlighted, 585, 45);
+  EXPECT_TRUE(PageUnchanged(back));
+
   const SharedState& s = shared_state;
-  EXPECT_TRUE(PageUnchanged(screen));
   EXPECT_EQ(s.program_code, 9);
   EXPECT_EQ(s.action_code, 5);
   EXPECT_EQ(s.screen_code, 912);

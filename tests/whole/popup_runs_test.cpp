@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "planner/plan_files.h"
 #include "planner/plan_records.h"
@@ -69,6 +70,36 @@ TEST_F(PopupRunTest, DisplaySwitchedOffInsideThePopupComesBackOffOnThePhaseScree
       "key ESC\n");
   Run("key 1\n" + ShotLine("off-fresh") + "click 600 315\nkey ESC\n");
   EXPECT_TRUE(SameShots(Shot("off-fresh"), Shot("switched-in-popup")));
+}
+
+TEST_F(PopupRunTest, MouseHelpSwitchedOnInsideAPopupShowsItsSwitchOnOnTheScreenBack) {
+  // The main menus' switch sits at (575, 45). Switched on in the Calendar's menu over the
+  // Prospect screen, or in the Tickler's menu over a Calendar day over the Prospect screen:
+  // each screen that comes back shows its own switch at (585, 45) lit, whose inside holds
+  // none of the colour 13 fill of the switch that is off.
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<std::string> shots;
+  };
+  const Case cases[] = {
+      {"Calendar menu", "key 1\nkey F11\nclick 590 60\nkey ESC\n" + ShotLine("planner") + "key ESC\n",
+       {"planner"}},
+      {"Tickler over a Calendar day",
+       "key 1\nkey F11\nkey 1\nkey F12\nclick 590 60\nkey ESC\n" + ShotLine("day") +
+           "key ESC\nkey ESC\n" + ShotLine("planner") + "key ESC\n",
+       {"day", "planner"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run("key 1\n" + ShotLine("off") + c.script, {{"KAVRO_DATE", "1997-03-14"}});
+    EXPECT_GT(day_runs::CountOf(Shot("off"), 588, 48, 622, 70, 13), 100);
+    for (const std::string& shot : c.shots) {
+      SCOPED_TRACE(shot);
+      EXPECT_EQ(day_runs::CountOf(Shot(shot), 588, 48, 622, 70, 13), 0);
+      EXPECT_EQ(PixelOf(Shot(shot), 590, 50), 5);
+    }
+  }
 }
 
 TEST_F(PopupRunTest, APopupIsRefusedWhenTheScreenCannotBeSaved) {
