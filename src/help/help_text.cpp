@@ -2,13 +2,16 @@
 // compiling a help source file into a record.
 #include "help/help_text.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include "platform/code_page.h"
 
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsPrintable(char c) { return c >= 32 && c <= 126; }
+bool IsPrintable(char c) { return platform::cp437_printable(static_cast<std::uint8_t>(c)); }
 
 // The refinement characters that give a line one more row (continuations excepted).
 bool TakesExtraRow(const char code[4]) {
@@ -58,7 +61,7 @@ std::string CheckLineCode(const char code[4]) {
 std::string CheckLineText(const char* text, int size) {
   if (size > kHelpTextSize - 1) return "the text is longer than 80 characters";
   for (int i = 0; i < size; ++i) {
-    if (!IsPrintable(text[i])) return "the text holds a character that is not printable ASCII";
+    if (!IsPrintable(text[i])) return "the text holds a character that is not printable";
   }
   return "";
 }

@@ -42,7 +42,7 @@ std::string CheckLineCode(const char code[4]);
 std::string CheckLineText(const char* text, int size);
 
 // Takes a record apart: every code and text is checked, and what fails is made harmless (an
-// unknown code becomes a plain line, characters outside printable ASCII become spaces, every
+// unknown code becomes a plain line, characters the code page does not print become spaces, every
 // text ends in a NUL). Returns false when the record's key is not the topic.
 bool ReadHelpRecord(const char* record, const char topic[3], HelpText& text);
 

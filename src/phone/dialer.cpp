@@ -13,6 +13,7 @@
 #include "help/help_screens.h"
 #include "help/hover_help.h"
 #include "platform/clock.h"
+#include "platform/code_page.h"
 #include "platform/input.h"
 #include "platform/serial.h"
 #include "platform/text.h"
@@ -92,7 +93,7 @@ bool AreaCodeSet(const char* code) {
   return true;
 }
 
-bool Printable(unsigned char c) { return c >= ' ' && c < 127; }
+bool Printable(unsigned char c) { return platform::cp437_printable(c); }
 
 // ---------------------------------------------------------------------------------------------
 // The dialing sequence.

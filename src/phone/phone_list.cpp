@@ -17,6 +17,7 @@
 #include "phone/dialer.h"
 #include "planner/plan_records.h"
 #include "platform/clock.h"
+#include "platform/code_page.h"
 #include "platform/text.h"
 #include "ui/drawing.h"
 #include "ui/keycon_bar.h"
@@ -101,8 +102,7 @@ void FillPhonePage(std::int32_t count) {
 }
 
 bool PhoneEntryEmpty(int entry) {
-  const unsigned char first = static_cast<unsigned char>(EntryKey(entry)[0]);
-  return first < ' ' || first >= 127;
+  return !platform::cp437_printable(static_cast<std::uint8_t>(EntryKey(entry)[0]));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/graphics.h"
 
@@ -34,6 +35,10 @@ class Backend {
 
   // The mouse driver moved the pointer itself (set position, range): the backend may follow.
   virtual void move_pointer(int x, int y) = 0;
+
+  // The desktop's clipboard as UTF-8 text ("" when it holds none), and text put on it.
+  virtual std::string clipboard() = 0;
+  virtual void set_clipboard(const std::string& text) = 0;
 };
 
 std::unique_ptr<Backend> make_sdl_backend();
@@ -63,6 +68,9 @@ std::uint64_t milliseconds_for_tick(std::uint32_t tick);
 // Input handed over by a backend. Keys are BIOS keys: an ASCII code, or ascii 0 with the scan
 // code of an extended key. Positions are screen pixels; the driver confines them to its range.
 void deliver_key(int ascii, int scan);
+// Typed text in UTF-8, a key for each character: its code-page byte, or 0 and kScanNoCodePage
+// for a character the code page lacks. Control characters are left out (they come as keys).
+void deliver_text(std::string_view text);
 void deliver_mouse_position(int x, int y);
 void deliver_mouse_button(int button, bool down);  // 0 left, 1 right
 // True when no key is waiting (including the second half of an extended key).

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/code_page.h"
 #include "platform/dos.h"
 #include "platform/script.h"
 
@@ -54,6 +55,9 @@ class HeadlessBackend : public Backend {
 
   void move_pointer(int, int) override {}
 
+  std::string clipboard() override { return clipboard_; }
+  void set_clipboard(const std::string& text) override { clipboard_ = text; }
+
  private:
   // Takes the next commands that are due. True when input was handed to the program.
   bool take_commands() {
@@ -88,13 +92,22 @@ class HeadlessBackend : public Backend {
           deliver_key(command.key.ascii, command.key.scan);
           ++next_;
           return true;
-        case ScriptAction::kType:
-          deliver_key(static_cast<unsigned char>(command.text[typed_]), 0);
-          if (++typed_ == command.text.size()) {
+        case ScriptAction::kType: {
+          // One character at a time, as the window's text input hands them over.
+          const std::string_view rest = std::string_view(command.text).substr(typed_);
+          const std::size_t length = utf8_first(rest).length;
+          deliver_text(rest.substr(0, length));
+          typed_ += length;
+          if (typed_ == command.text.size()) {
             typed_ = 0;
             ++next_;
           }
           return true;
+        }
+        case ScriptAction::kClipboard:
+          clipboard_ = command.text;
+          ++next_;
+          continue;
         case ScriptAction::kMove:
           deliver_mouse_position(command.x, command.y);
           ++next_;
@@ -134,6 +147,7 @@ class HeadlessBackend : public Backend {
   }
 
   Script script_;
+  std::string clipboard_;  // the clipboard of the run: what a clipboard command or a copy put
   std::size_t next_ = 0;   // the command now due
   std::size_t typed_ = 0;  // characters of a type command already handed over
   bool waiting_ = false;   // a wait command has begun

@@ -3,9 +3,9 @@
 // 640 x 480 (KAVRO_ASPECT=1: square pixels, 640 x 350), scaled with nearest neighbours. The
 // window opens at the largest whole scale that fits the desktop (or KAVRO_SCALE); it may be
 // resized, maximised or put in full screen (Alt+Enter), and the picture keeps its shape in the
-// middle with black bars. Keys become BIOS keys, the pointer position is mapped back into
-// 640 x 350, and every poll or pause pumps the events, shows the page when it is due and
-// sleeps a little.
+// middle with black bars. Keys become BIOS keys (typed text its code-page bytes, the keys of the
+// clipboard keys of their own), the pointer position is mapped back into 640 x 350, and every
+// poll or pause pumps the events, shows the page when it is due and sleeps a little.
 #include <SDL.h>
 #include <errno.h>
 
@@ -229,6 +229,15 @@ class SdlBackend : public Backend {
     SDL_FlushEvent(SDL_MOUSEMOTION);
   }
 
+  std::string clipboard() override {
+    char* text = SDL_GetClipboardText();  // "" when the clipboard holds no text
+    std::string copy = text != nullptr ? text : "";
+    SDL_free(text);
+    return copy;
+  }
+
+  void set_clipboard(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+
  private:
   // The picture's place in window coordinates, those of the mouse events.
   SDL_Rect window_picture_place() {
@@ -268,17 +277,27 @@ class SdlBackend : public Backend {
             if (!event.key.repeat) toggle_full_screen();
             break;
           }
-          // Ctrl and Alt combinations are no keys of the program (the break keys are trapped).
+          // The desktop's keys of the clipboard.
+          const bool ctrl_only = (key.mod & KMOD_CTRL) && !(key.mod & (KMOD_ALT | KMOD_SHIFT));
+          if ((ctrl_only && key.sym == SDLK_v) ||
+              (key.sym == SDLK_INSERT && (key.mod & KMOD_SHIFT) && !(key.mod & KMOD_CTRL))) {
+            deliver_key(0, kScanPaste);
+            break;
+          }
+          if (ctrl_only && key.sym == SDLK_c) {
+            deliver_key(0, kScanCopy);
+            break;
+          }
+          // Other Ctrl and Alt combinations are no keys of the program (the break keys are
+          // trapped).
           if (key.mod & (KMOD_CTRL | KMOD_ALT)) break;
           int ascii = 0, scan = 0;
           if (bios_key_of(event.key.keysym, ascii, scan)) deliver_key(ascii, scan);
           break;
         }
         case SDL_TEXTINPUT:
-          for (const char* c = event.text.text; *c != '\0'; ++c) {
-            unsigned char byte = static_cast<unsigned char>(*c);
-            if (byte >= 32 && byte < 127) deliver_key(byte, 0);
-          }
+          // What the keyboard, its dead keys, compose or an input method made of the keys.
+          deliver_text(event.text.text);
           break;
         case SDL_MOUSEMOTION:
           deliver_pointer(event.motion.x, event.motion.y);

@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "platform/backend.h"
+#include "platform/code_page.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -97,6 +98,21 @@ void deliver_key(int ascii, int scan) {
   keyboard_buffer.push_back({ascii, scan});
 }
 
+void deliver_text(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Character c = utf8_first(text);
+    // A byte that is not UTF-8 types nothing.
+    text.remove_prefix(c.length == 0 ? 1 : c.length);
+    if (c.length == 0 || c.code_point < 0x20 || c.code_point == 0x7F) continue;
+    std::uint8_t byte = 0;
+    if (unicode_to_cp437(c.code_point, &byte)) {
+      deliver_key(byte, 0);
+    } else {
+      deliver_key(0, kScanNoCodePage);
+    }
+  }
+}
+
 void deliver_mouse_position(int x, int y) {
   mouse.x = x;
   mouse.y = y;
@@ -169,6 +185,30 @@ int read_key() {
 }
 
 std::uint64_t keys_taken() { return keys_taken_count; }
+
+// --- Clipboard -----------------------------------------------------------------------------
+
+bool clipboard_text(std::string* text) {
+  text->clear();
+  if (!graphics_started()) start_graphics();
+  const std::string utf8 = current_backend()->clipboard();
+  const std::string line = utf8.substr(0, utf8.find_first_of("\r\n"));
+  std::string converted;
+  if (!utf8_to_cp437(line, &converted)) return false;
+  for (char c : converted) {
+    if (c == '\t') {
+      text->push_back(' ');
+    } else if (cp437_printable(static_cast<std::uint8_t>(c))) {
+      text->push_back(c);
+    }
+  }
+  return true;
+}
+
+void set_clipboard_text(const std::string& text) {
+  if (!graphics_started()) start_graphics();
+  current_backend()->set_clipboard(cp437_to_utf8(text));
+}
 
 // --- Mouse ---------------------------------------------------------------------------------
 

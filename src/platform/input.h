@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -21,12 +22,25 @@ inline constexpr int kScanShiftTab = 15;
 inline constexpr int kScanDelete = 83;
 inline constexpr int kScanPageUp = 73;
 inline constexpr int kScanPageDown = 81;
+// Keys of our own beyond the BIOS's scan codes. The window's text input gives each character
+// as its code-page byte; a character the code page lacks comes as 0 and kScanNoCodePage, so
+// that the program can refuse it. Ctrl+V or Shift+Insert asks to paste the clipboard's text,
+// Ctrl+C to copy a field's text to it.
+inline constexpr int kScanNoCodePage = 0xF0;
+inline constexpr int kScanPaste = 0xF1;
+inline constexpr int kScanCopy = 0xF2;
 
 bool key_waiting();
 int read_key();  // waits for a key; no echo
 // How many keys have been taken from the keyboard so far (an extended key counts once), so
 // that a reader can tell whether another key came between two of its own.
 std::uint64_t keys_taken();
+
+// The desktop's clipboard, in code page 437: the text it holds up to its first line break,
+// with the characters the code page lacks (false, *text then empty), and the text put on it.
+// Tabs are read as blanks and other control characters are left out.
+bool clipboard_text(std::string* text);
+void set_clipboard_text(const std::string& text);
 
 // Mouse. Buttons: 0 left, 1 right. Positions are screen pixels of the 640 x 350 page.
 struct MouseState {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/code_page.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 
@@ -31,10 +32,22 @@ const NamedKey kNamedKeys[] = {
     {"F6", {0, kScanF1 + 5}},  {"F7", {0, kScanF1 + 6}},
     {"F8", {0, kScanF1 + 7}},  {"F9", {0, kScanF1 + 8}},
     {"F10", {0, kScanF1 + 9}}, {"F11", {0, kScanF11}},
-    {"F12", {0, kScanF12}},
+    {"F12", {0, kScanF12}},    {"CTRL-V", {0, kScanPaste}},
+    {"SHIFT-INS", {0, kScanPaste}}, {"CTRL-C", {0, kScanCopy}},
 };
 
-bool printable(unsigned char c) { return c >= 32 && c < 127; }
+// The text of a type or clipboard command: UTF-8 without control characters. Returns "" or
+// what is wrong with it.
+std::string check_text(const std::string& text) {
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const Utf8Character c = utf8_first(rest);
+    if (c.length == 0) return "the text is not UTF-8";
+    if (c.code_point < 0x20 || c.code_point == 0x7F) return "the text holds a control character";
+    rest.remove_prefix(c.length);
+  }
+  return "";
+}
 
 // Splits off the next blank-separated word of rest.
 std::string next_word(std::string& rest) {
@@ -71,15 +84,14 @@ std::string parse_line(const std::string& line, ScriptCommand& command) {
     if (!key_from_name(name, command.key)) return "unknown key \"" + name + "\"";
     return "";
   }
-  if (word == "type") {
-    command.action = ScriptAction::kType;
+  if (word == "type" || word == "clipboard") {
+    command.action = word == "type" ? ScriptAction::kType : ScriptAction::kClipboard;
     // The text is everything after the one blank that follows the word, blanks included.
-    std::size_t at = line.find("type") + 4;
+    std::size_t at = word.size();
     command.text = at < line.size() ? line.substr(at + 1) : "";
-    if (command.text.empty()) return "type needs text";
-    for (unsigned char c : command.text) {
-      if (!printable(c)) return "type takes printable ASCII characters only";
-    }
+    if (command.text.empty()) return word + " needs text";
+    std::string wrong = check_text(command.text);
+    if (!wrong.empty()) return word + ": " + wrong;
     return "";
   }
   if (word == "move" || word == "click" || word == "rclick") {
@@ -114,9 +126,13 @@ std::string parse_line(const std::string& line, ScriptCommand& command) {
 }  // namespace
 
 bool key_from_name(const std::string& name, ScriptKey& key) {
-  if (name.size() == 1) {
-    if (!printable(static_cast<unsigned char>(name[0]))) return false;
-    key = {static_cast<unsigned char>(name[0]), 0};
+  // One character is the key that types it, as the window's text input gives it.
+  const Utf8Character c = utf8_first(name);
+  if (c.length == name.size() && c.length > 0) {
+    if (c.code_point < 0x20 || c.code_point == 0x7F) return false;
+    std::uint8_t byte = 0;
+    key = unicode_to_cp437(c.code_point, &byte) ? ScriptKey{byte, 0}
+                                                 : ScriptKey{0, kScanNoCodePage};
     return true;
   }
   for (const NamedKey& named : kNamedKeys) {

@@ -1,7 +1,8 @@
 // The input script of the headless backend (KAVRO_SCRIPT): one command a line.
 //   key NAME      ENTER, ESC, TAB, SHIFT-TAB, BACKSPACE, SPACE, UP, DOWN, LEFT, RIGHT, HOME,
-//                 END, INS, F1 ... F12, or one character
-//   type TEXT     each character of the rest of the line as a key
+//                 END, INS, F1 ... F12, CTRL-V, SHIFT-INS, CTRL-C, or one character (UTF-8)
+//   type TEXT     each character of the rest of the line (UTF-8) as typed in the window
+//   clipboard TEXT  the rest of the line (UTF-8) put on the clipboard
 //   move X Y      the pointer to a screen pixel
 //   click X Y     left button pressed and released there
 //   rclick X Y    the same with the right button
@@ -21,13 +22,13 @@ struct ScriptKey {
   int scan;
 };
 
-enum class ScriptAction { kKey, kType, kMove, kClick, kRightClick, kWait, kShot };
+enum class ScriptAction { kKey, kType, kClipboard, kMove, kClick, kRightClick, kWait, kShot };
 
 struct ScriptCommand {
   ScriptAction action;
   int line;          // 1-based line of the script file
   ScriptKey key{};   // kKey
-  std::string text;  // kType: the characters; kShot: the file name
+  std::string text;  // kType, kClipboard: the text; kShot: the file name
   int x = 0;         // kMove, kClick, kRightClick
   int y = 0;
   int ticks = 0;  // kWait
@@ -43,7 +44,8 @@ std::string parse_script(const std::string& source, Script& script);
 // Reads and parses a script file; a file that cannot be read is reported as such.
 std::string load_script(const std::string& path, Script& script);
 
-// The key a name stands for (case does not matter for names; one character is itself).
+// The key a name stands for (case does not matter for names; one character is the key that
+// types it).
 bool key_from_name(const std::string& name, ScriptKey& key);
 
 }  // namespace platform

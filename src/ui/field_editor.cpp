@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "calendar/transfer_window.h"
 #include "frame/parameters.h"
@@ -17,6 +18,7 @@
 #include "help/hover_help.h"
 #include "menus/popups.h"
 #include "platform/clock.h"
+#include "platform/code_page.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/text.h"
@@ -605,6 +607,45 @@ bool RefusedInAreaCode(const Editor& e, int key) {
   return e.cursor >= 3 || (e.insert && TextLength() >= 3);
 }
 
+// "Illegal Input" for a key the field does not take; the field goes on.
+void RefuseKey(Editor& e) {
+  RemoveCursor(e);
+  ShowMessage(1);
+  SetFieldStyle(e);
+  DrawCursor(e);
+}
+
+// Ctrl+V or Shift+Insert: the clipboard's text typed into the field, up to its first line
+// break and as far as the field takes it. A text with a character the code page lacks (or, in
+// the local area code, anything but digits) is refused whole. True when it filled the field.
+bool Paste(Editor& e) {
+  std::string text;
+  bool refused = !platform::clipboard_text(&text);
+  for (std::size_t i = 0; i < text.size() && !refused && e.digits_only; ++i) {
+    refused = text[i] < '0' || text[i] > '9';
+  }
+  if (refused) {
+    RefuseKey(e);
+    return false;
+  }
+  for (char c : text) {
+    if (e.digits_only && RefusedInAreaCode(e, static_cast<unsigned char>(c))) {
+      RefuseKey(e);
+      return false;
+    }
+    if (TypeCharacter(e, c)) return true;
+  }
+  return false;
+}
+
+// Ctrl+C: the field's text on the clipboard, without the blanks at its end; an empty field
+// leaves the clipboard as it is.
+void Copy() {
+  std::string text = shared_state.edit_buffer;
+  text.erase(text.find_last_not_of(' ') + 1);
+  if (!text.empty()) platform::set_clipboard_text(text);
+}
+
 // One key: ascii, or 0 and the scan code. True when it ends the field.
 bool HandleKey(Editor& e, int ascii, int scan) {
   if (CloseHoverBoxes(e)) platform::mouse_set_position(620, 300);
@@ -612,12 +653,22 @@ bool HandleKey(Editor& e, int ascii, int scan) {
       field_filled && platform::keys_taken() == keys_when_filled + 1;
   field_filled = false;
   if (confirms_filled_field && (ascii == kEnter || ascii == kTab)) return false;
-  if (ascii == 0) return ExtendedKey(e, scan);
+  if (ascii == 0) {
+    switch (scan) {
+      case platform::kScanNoCodePage:  // a character typed that the code page lacks
+        RefuseKey(e);
+        return false;
+      case platform::kScanPaste:
+        return Paste(e);
+      case platform::kScanCopy:
+        Copy();
+        return false;
+      default:
+        return ExtendedKey(e, scan);
+    }
+  }
   if (e.digits_only && RefusedInAreaCode(e, ascii)) {
-    RemoveCursor(e);
-    ShowMessage(1);
-    SetFieldStyle(e);
-    DrawCursor(e);
+    RefuseKey(e);
     return false;
   }
   switch (ascii) {
@@ -635,7 +686,7 @@ bool HandleKey(Editor& e, int ascii, int scan) {
     case kBackspace:
       return Backspace(e);
     default:
-      if (ascii < 32 || ascii == 127) return false;
+      if (!platform::cp437_printable(static_cast<std::uint8_t>(ascii))) return false;
       return TypeCharacter(e, static_cast<char>(ascii));
   }
 }

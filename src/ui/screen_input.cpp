@@ -27,7 +27,10 @@ ScreenInput WaitForScreenInput(bool take_right, const std::function<void(int x, 
   platform::mouse_hide();
   if (input.press.count == 0) {
     const int first = platform::read_key();
-    input.key = first == 0 ? 0x100 | platform::read_key() : first;
+    const int scan = first == 0 ? platform::read_key() : 0;
+    input.key = first != 0                          ? first
+                : scan == platform::kScanNoCodePage ? kCharacterWithoutCodePage
+                                                    : 0x100 | scan;
   }
   return input;
 }

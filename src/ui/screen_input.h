@@ -6,6 +6,10 @@
 
 #include "platform/input.h"
 
+// The key of a character typed that the code page lacks: a character no screen takes, so that
+// each refuses it as it refuses any other.
+inline constexpr int kCharacterWithoutCodePage = 0x200;
+
 struct ScreenInput {
   int key = 0;                  // the key read, extended keys as 0x100 + scan code; 0 for a press
   bool right_button = false;    // the press was of the right button

@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
 #include "help/help_screens.h"
+#include "help/help_text.h"
 #include "help/help_viewer.h"
 #include "help_test_support.h"
 #include "menus/main_menu.h"
@@ -31,6 +33,31 @@ constexpr TopicCase kTopics[] = {
     {"047", 711}, {"049", 712}, {"119", 711}, {"160", 811}, {"051", 811}, {"053", 812},
     {"120", 811}, {"048", 81},  {"052", 91},  {"050", 81},  {"054", 91},  {"074", 211},
     {"075", 221}};
+
+// The code page's letters and signs are text like ASCII's; its control characters are not.
+TEST(HelpTextCharacters, TheCodePagesPrintableCharactersAreText) {
+  struct Case {
+    const char* text;
+    bool good;
+  };
+  const Case cases[] = {
+      {"Caf\x82 Nu\xA4" "ez, \x90mile, \x99sterreich", true},
+      {"\xC9\xCD\xBB \xB0\xB1\xB2 \xFF", true},
+      {"bell \x07", false},
+      {"delete \x7F", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CheckLineText(c.text, static_cast<int>(std::strlen(c.text))).empty(), c.good)
+        << c.text;
+  }
+  std::string record(kHelpRecordSize, '\0');
+  std::memcpy(record.data(), "074", 3);
+  std::memcpy(record.data() + kHelpCodeOffset, "9   ", 4);
+  std::memcpy(record.data() + kHelpTextOffset, "Jos\x82\x07!", 6);
+  HelpText text;
+  ASSERT_TRUE(ReadHelpRecord(record.data(), "074", text));
+  EXPECT_STREQ(text.lines[0].text, "Jos\x82 !");
+}
 
 class HelpTextsTest : public HelpTest {
  protected:

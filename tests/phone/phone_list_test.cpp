@@ -155,6 +155,37 @@ TEST_F(PhoneListTest, CardOfTheChosenKey) {
   EXPECT_TRUE(RectangleIs(53 + 147 + 271, 90 + 70 + 1, 53 + 499, 90 + 70 + 13, 15));
 }
 
+// People whose names hold the code page's letters, stored as the phone list's files hold them
+// (code page 437): each is chosen by its letter, a name beginning with such a letter included,
+// and its card is found by its stored key.
+TEST_F(PhoneListTest, NamesWithAccentsAreChosenByTheirLetters) {
+  StorePhones({{"M\x81ller J\x81rgen", "Einkauf", "M\x81ller & S\x94hne GmbH", "089-555-0101"},
+               {"\x90mile Zola", "Auteur", "\x90" "ditions Charpentier", "01-555-0102"},
+               {"\x99" "berg \x8F" "sa", "Ink\x94pare", "\x8Fhl\x82ns", "08-555-0103"}});
+  SetLocalAreaCode("212");
+  const struct {
+    const char* letter;
+    const char* key;
+  } cases[] = {{"a", "M\x81ller J\x81rgen"}, {"b", "\x90mile Zola"}, {"c", "\x99" "berg \x8F" "sa"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letter);
+    RunList(std::string("key ") + c.letter + "\nkey ESC");
+    EXPECT_EQ(shared_state.action_code, 20);
+    EXPECT_EQ(ChosenKey(), c.key);
+    ShowPhoneCard();
+    EXPECT_STREQ(shared_state.phone_record, c.key);
+  }
+  // The fourth entry is empty still, and a character the code page lacks is refused as any
+  // other key the list does not take.
+  RunList("key d\nkey SPACE\nkey \u20ac\nshot " + ::testing::TempDir() +
+          "refused.png\nkey SPACE\nkey ESC");
+  EXPECT_EQ(shared_state.action_code, 99);
+  platform::Page refused;
+  ASSERT_TRUE(platform::read_png(::testing::TempDir() + "refused.png", refused));
+  std::memcpy(platform::page(0).pixel, refused.pixel, sizeof refused.pixel);
+  EXPECT_GT(CountColor(200, 115, 440, 225, 4), 50);  // "Illegal Input"
+}
+
 TEST_F(PhoneListTest, CardThatCannotBeReadIsReported) {
   ImportPhones(People(2));
   RunList("key a");

@@ -4,10 +4,14 @@
 // COM1 pointed at a device.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "engine/database.h"
+#include "engine/schemas/databases.h"
 #include "frame/parameters.h"
 #include "frame/shared_state.h"
 #include "platform/backend.h"
@@ -40,6 +44,30 @@ class PhoneTest : public DataDirectoryScreenTest {
         {"kavro-db", "import-phones", (directory().root() / "phones.csv").string(), "--replace"},
         directory().data());
     ASSERT_EQ(imported.exit_code, 0) << imported.err << imported.out;
+  }
+
+  struct Person {
+    std::string name, title, company, phone;  // in code page 437, as the file holds them
+  };
+  // The phone list becomes these people, written straight with the engine.
+  static void StorePhones(const std::vector<Person>& people) {
+    std::remove("PHONE.KDB");
+    for (const FieldDef& field : phone_fields) {
+      if (field.index_name[0] != '\0') std::remove(field.index_name);
+    }
+    ASSERT_EQ(Database::create("PHONE.KDB", phone_record_size, phone_field_count, phone_fields), 0);
+    Database* phones = Database::open("PHONE.KDB", "r+", phone_field_count, phone_fields);
+    ASSERT_NE(phones, nullptr);
+    ASSERT_EQ(Database::lock(phones, 4), 0);
+    for (const Person& person : people) {
+      char record[phone_record_size] = {};
+      std::memcpy(record, person.name.data(), person.name.size());
+      std::memcpy(record + 26, person.title.data(), person.title.size());
+      std::memcpy(record + 52, person.company.data(), person.company.size());
+      std::memcpy(record + 123, person.phone.data(), person.phone.size());
+      ASSERT_EQ(Database::insert(phones, record), 0);
+    }
+    ASSERT_EQ(Database::close(phones), 0);
   }
 
   // The user's area code, in the shared state and in the parameters.

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/input.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -90,6 +91,54 @@ TEST_F(Headless, KeysComeAsBiosKeys) {
   start("key F1\nkey a\nkey F12\nkey SHIFT-TAB\ntype x Y\nkey ENTER\n");
   const int expected[] = {0, 59, 'a', 0, 134, 0, 15, 'x', ' ', 'Y', 13};
   for (int code : expected) EXPECT_EQ(read_key(), code);
+}
+
+// Typed text goes through the window's text input: each character its code-page byte, and a
+// character the code page lacks the key that lets the program refuse it.
+TEST_F(Headless, TypedTextComesInCodePage437) {
+  start("type Caf\u00e9 Nu\u00f1ez\ntype \u20ac\u00c9\nkey \u00fc\n");
+  const int expected[] = {'C', 'a', 'f', 0x82, ' ', 'N', 'u', 0xA4, 'e', 'z',
+                          0,   kScanNoCodePage, 0x90, 0x81};
+  for (int code : expected) EXPECT_EQ(read_key(), code);
+}
+
+TEST(DeliverText, ControlCharactersAndBrokenBytesTypeNothing) {
+  reset_input();
+  deliver_text("a\tb\r\x7f\xc3(\u00e7");
+  const int expected[] = {'a', 'b', '(', 0x87};
+  for (int code : expected) {
+    ASSERT_FALSE(keyboard_empty());
+    EXPECT_EQ(read_key(), code);
+  }
+  EXPECT_TRUE(keyboard_empty());
+}
+
+// The clipboard a field pastes from: one line of it in the code page, or a refusal.
+TEST_F(Headless, ClipboardComesAsOneLineInCodePage437) {
+  struct Case {
+    const char* held;  // UTF-8, as the desktop gives it
+    bool taken;
+    const char* text;  // code page 437
+  };
+  const Case cases[] = {
+      {"Nu\u00f1ez y Hijos, S.A.", true, "Nu\xA4" "ez y Hijos, S.A."},
+      {"first line\r\nsecond line", true, "first line"},
+      {"one\ntwo", true, "one"},
+      {"col 1\tcol 2\x01", true, "col 1 col 2"},
+      {"", true, ""},
+      {"5 \u20ac", false, ""},
+      {"M\u00fcller\n\u20ac on the next line", true, "M\x81ller"},
+      {"caf\xe9", false, ""},
+  };
+  start("");
+  for (const Case& c : cases) {
+    current_backend()->set_clipboard(c.held);
+    std::string text = "left over";
+    EXPECT_EQ(clipboard_text(&text), c.taken) << c.held;
+    EXPECT_EQ(text, c.text) << c.held;
+  }
+  set_clipboard_text("\x90mile Zola \xC4");
+  EXPECT_EQ(current_backend()->clipboard(), "\u00c9mile Zola \u2500");
 }
 
 TEST_F(Headless, NextKeyWaitsUntilTheLastOneWasRead) {

@@ -22,11 +22,13 @@ TEST(ScriptParse, EveryCommand) {
                          "click 10 40\n"
                          "rclick 0 0\n"
                          "wait 18\n"
-                         "shot out/first.png\n",
+                         "shot out/first.png\n"
+                         "type Caf\u00e9 \u20ac\n"
+                         "clipboard  Nu\u00f1ez y Hijos\n",
                          script),
             "");
   const auto& c = script.commands;
-  ASSERT_EQ(c.size(), 10u);
+  ASSERT_EQ(c.size(), 12u);
 
   EXPECT_EQ(c[0].action, ScriptAction::kKey);
   EXPECT_EQ(c[0].line, 3);
@@ -53,6 +55,12 @@ TEST(ScriptParse, EveryCommand) {
   EXPECT_EQ(c[9].action, ScriptAction::kShot);
   EXPECT_EQ(c[9].text, "out/first.png");
   EXPECT_EQ(c[9].line, 12);
+
+  // Typed text and the clipboard's are UTF-8, kept as they stand.
+  EXPECT_EQ(c[10].action, ScriptAction::kType);
+  EXPECT_EQ(c[10].text, "Caf\u00e9 \u20ac");
+  EXPECT_EQ(c[11].action, ScriptAction::kClipboard);
+  EXPECT_EQ(c[11].text, " Nu\u00f1ez y Hijos");
 }
 
 TEST(ScriptParse, KeyNames) {
@@ -68,6 +76,10 @@ TEST(ScriptParse, KeyNames) {
       {"F1", 0, 59},        {"F2", 0, 60},   {"F5", 0, 63},     {"F9", 0, 67},
       {"F10", 0, 68},       {"F11", 0, 133}, {"F12", 0, 134},   {"a", 'a', 0},
       {"Z", 'Z', 0},        {"7", '7', 0},   {"SPACE", ' ', 0},
+      {"CTRL-V", 0, kScanPaste}, {"shift-ins", 0, kScanPaste}, {"CTRL-C", 0, kScanCopy},
+      // One character in UTF-8 is the key that types it: its code-page byte.
+      {"\u00e9", 0x82, 0}, {"\u00d1", 0xA5, 0}, {"\u00df", 0xE1, 0}, {"\u2500", 0xC4, 0},
+      {"\u20ac", 0, kScanNoCodePage}, {"\u4e2d", 0, kScanNoCodePage},
   };
   for (const Case& c : cases) {
     ScriptKey key{-1, -1};
@@ -79,6 +91,8 @@ TEST(ScriptParse, KeyNames) {
   EXPECT_FALSE(key_from_name("F13", key));
   EXPECT_FALSE(key_from_name("ENTERX", key));
   EXPECT_FALSE(key_from_name("\x01", key));
+  EXPECT_FALSE(key_from_name("\xe9", key));             // Latin-1, not UTF-8
+  EXPECT_FALSE(key_from_name("\u00e9\u00e9", key));      // two characters
 }
 
 TEST(ScriptParse, BadLinesNameTheirLine) {
@@ -92,7 +106,10 @@ TEST(ScriptParse, BadLinesNameTheirLine) {
       {"key a b\n", "line 1: "},
       {"# one\n\nkey F13\n", "line 3: unknown key"},
       {"type\n", "line 1: type needs text"},
-      {"type caf\xc3\xa9\n", "line 1: "},
+      {"type caf\xe9\n", "line 1: type: the text is not UTF-8"},
+      {"type tab\there\n", "line 1: type: the text holds a control character"},
+      {"clipboard\n", "line 1: clipboard needs text"},
+      {"clipboard a\xff\n", "line 1: clipboard: the text is not UTF-8"},
       {"move 640 10\n", "line 1: move needs"},
       {"move 10 350\n", "line 1: move needs"},
       {"click 10\n", "line 1: click needs"},

@@ -270,6 +270,103 @@ TEST_F(EditorTest, AreaCodeRefusesLettersAndAFourthDigitWithIllegalInput) {
   EXPECT_EQ(shared_state.field_x, kX + Advance("123", 3, 2));
 }
 
+// --- Text beyond ASCII, the clipboard ------------------------------------------------------
+
+// The message window with "Illegal Input" in red over its white client area.
+bool ShowsIllegalInput(const platform::Page& shot) {
+  int red = 0;
+  for (int y = 140; y < 175; ++y) {
+    for (int x = 220; x < 420; ++x) red += shot.pixel[y][x] == 4;
+  }
+  return shot.pixel[115][200] == 5 && red > 50;
+}
+
+TEST_F(EditorTest, TypedAccentsAreStoredInTheCodePageAndACharacterItLacksIsRefused) {
+  shared_state.keycon_display = 9;
+  Script("type Caf\u00e9 \u20ac\nshot refused\nkey SPACE\ntype Nu\u00f1ez \u00bd\u00b0\nkey ENTER");
+  EditField(40, kX, kY, kR);
+  EXPECT_STREQ(shared_state.edit_buffer, "Caf\x82 Nu\xA4" "ez \xAB\xF8");
+  EXPECT_EQ(shared_state.last_key, 13);
+  static platform::Page shot;
+  ReadShot("refused", shot);
+  EXPECT_TRUE(ShowsIllegalInput(shot));
+  // The window went again, and the letters above 127 take their room in the field.
+  EXPECT_TRUE(RectangleIs(200, 115, 440, kY - 1, 15));
+  EXPECT_EQ(shared_state.field_x, kX + Advance(shared_state.edit_buffer, 13));
+}
+
+TEST_F(EditorTest, PasteTypesTheClipboardsFirstLineAsFarAsTheFieldTakesIt) {
+  struct Case {
+    const char* name;
+    const char* clipboard;  // UTF-8
+    const char* keys;       // before the paste
+    int n;
+    const char* text;  // code page 437
+    bool refused;      // "Illegal Input" and nothing pasted
+    bool filled;       // the paste filled the field, which ended as typing would end it
+    int screen_code = 0;
+  };
+  const Case cases[] = {
+      {"Ctrl+V", "Nu\u00f1ez y Hijos, S.A.", "key CTRL-V", 40, "Nu\xA4" "ez y Hijos, S.A.", false,
+       false},
+      {"Shift+Insert", "M\u00fcller", "key SHIFT-INS", 40, "M\x81ller", false, false},
+      {"after typed text", "Zola", "type \u00c9mile \nkey CTRL-V", 40, "\x90mile Zola", false,
+       false},
+      {"only up to the first line break", "first line\r\nsecond line", "key CTRL-V", 40,
+       "first line", false, false},
+      {"tabs become blanks", "one\ttwo", "key CTRL-V", 40, "one two", false, false},
+      {"cut at the field's length", "Nu\u00f1ez y Hijos", "key CTRL-V", 5, "Nu\xA4" "ez", false,
+       true},
+      {"a character the code page lacks refuses it all", "5 \u20ac", "type ab\nkey CTRL-V", 40,
+       "ab", true, false},
+      {"an empty clipboard pastes nothing", "", "type ab\nkey CTRL-V", 40, "ab", false, false},
+      {"insert mode inserts", "b", "type ac\nkey LEFT\nkey INS\nkey CTRL-V", 40, "abc", false,
+       false},
+      {"overwrite mode overwrites", "XY", "type abcd\nkey HOME\nkey CTRL-V", 40, "XYcd", false,
+       false},
+      {"the area code takes digits", "212", "key CTRL-V", 4, "212", false, false, 1111},
+      {"the area code refuses anything else whole", "2a1", "key CTRL-V", 4, "", true, false, 1111},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaintWhite();
+    // The fonts stay loaded: the message's texts are looked for.
+    shared_state.keycon_display = 9;
+    shared_state.action_code = 0;
+    shared_state.field_nav = 0;
+    shared_state.screen_code = static_cast<std::int16_t>(c.screen_code);
+    std::string script = std::string(c.keys) + "\nshot pasted\n";
+    if (c.refused) script += "key SPACE\n";
+    Script(script + "key ENTER");
+    platform::current_backend()->set_clipboard(c.clipboard);
+    EditField(c.n, kX, kY, kR);
+    EXPECT_STREQ(shared_state.edit_buffer, c.text);
+    EXPECT_EQ(shared_state.last_key, c.filled ? 0 : 13);
+    // A paste that filled the field ended it: no poll came to take the shot.
+    if (c.filled) continue;
+    static platform::Page shot;
+    ReadShot("pasted", shot);
+    EXPECT_EQ(ShowsIllegalInput(shot), c.refused);
+  }
+}
+
+TEST_F(EditorTest, CopyPutsTheFieldsTextOnTheClipboardInUtf8) {
+  shared_state.keycon_display = 9;
+  shared_state.action_code = 5;
+  std::strcpy(shared_state.edit_buffer, "\x90mile Zola, Nu\xA4" "ez  ");
+  Script("clipboard before\nkey CTRL-C\nkey END\ntype !\nkey ENTER");
+  EditField(40, kX, kY, kR);
+  // Copied as it stood, without its trailing blanks; the field goes on.
+  EXPECT_EQ(platform::current_backend()->clipboard(), "\u00c9mile Zola, Nu\u00f1" "ez");
+  EXPECT_STREQ(shared_state.edit_buffer, "\x90mile Zola, Nu\xA4" "ez  !");
+
+  // An empty field leaves the clipboard as it was.
+  shared_state.action_code = 0;
+  Script("clipboard before\nkey CTRL-C\nkey ENTER");
+  EditField(40, kX, kY, kR);
+  EXPECT_EQ(platform::current_backend()->clipboard(), "before");
+}
+
 // --- Overwrite and insert ------------------------------------------------------------------
 
 TEST_F(EditorTest, OverwriteAndInsertInAKeptText) {

@@ -49,6 +49,28 @@ TEST_F(CalendarRunTest, TodaysCalendarFromThePlannerStoresTheTypedDayAndGivesThe
   ExpectShotMatchesGolden(Shot("typed"), "calendar-typed-day");
 }
 
+// The keyboard's text is UTF-8 and the day file's is code page 437: each character typed is
+// stored as its code-page byte, and a character the code page lacks is refused with "Illegal
+// Input" (any key closes it) and leaves nothing in the slot.
+TEST_F(CalendarRunTest, AccentsTypedAreStoredInTheCodePageAndACharacterItLacksIsRefused) {
+  Run("key 1\nkey F11\nkey 1\ntype Caf\u00e9 \u20ac\n" + ShotLine("refused") +
+          "key ENTER\ntype Nu\u00f1ez\nkey ENTER\ntype \u00c9mile Zola \u00bd \u00b0\n" +
+          ShotLine("accents") + "key F2\nkey ESC\nkey F2\n",
+      {kMarch14});
+  const auto days = StoredDays();
+  ASSERT_EQ(days.count(kMarch14Key), 1u);
+  const std::string& day = days.at(kMarch14Key);
+  EXPECT_EQ(SlotOf(day, 0), "\x43\x61\x66\x82\x20\x4E\x75\xA4\x65\x7A");  // Caf\u00e9 Nu\u00f1ez
+  EXPECT_EQ(SlotOf(day, 1), "\x90mile Zola \xAB \xF8");
+  // The file itself holds the slot's bytes as they are.
+  const std::string file = whole_run::read_file(data() / "CALENDAR.KDB");
+  EXPECT_NE(file.find("Caf\x82 Nu\xA4" "ez"), std::string::npos);
+  ExpectCalendarSound();
+  // The message window stood over the slot while the refused character was on screen.
+  EXPECT_GT(day_runs::CountOf(Shot("refused"), 200, 115, 440, 225, 15), 0);
+  EXPECT_FALSE(SameShots(Shot("refused"), Shot("accents")));
+}
+
 TEST_F(CalendarRunTest, AStoredDayIsEditedOnRequestOrReplacedOnlyAfterAsking) {
   StoreDays({CalendarDay(1169, "03-14-97", {{0, "Stored one"}, {3, "Stored four"}})});
 

@@ -64,6 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"KAVRO11.EXE", "0", "10", "0", "2", "0", "1", "1"}},
         StartCase{"NewPlanBlanksAsSeparator", {"kavro", "--new", "ACME Tool Works"}, "",
                   {"KAVRO11.EXE", "0", "15", "0", "2", "ACME\x1FTool\x1FWorks", "1", "1"}},
+        // A name typed in UTF-8 reaches the module in the code page of its files.
+        StartCase{"NewPlanAccentsInCodePage", {"kavro", "--new", "Caf\u00e9 Nu\u00f1ez"}, "",
+                  {"KAVRO11.EXE", "0", "15", "0", "2", "Caf\x82\x1FNu\xA4" "ez", "1", "1"}},
+        StartCase{"MenuNewPlanAccents", {"kavro"}, "2\n\u00c9mile Zola\n",
+                  {"KAVRO11.EXE", "0", "15", "0", "2", "\x90mile\x1FZola", "1", "1"}},
         StartCase{"MenuEdit", {"kavro"}, "1\n", {"KAVRO11.EXE", "0", "5", "0", "2", "0", "1", "1"}},
         StartCase{"MenuNewPlan", {"kavro"}, "2\n  Smith & Sons \n",
                   {"KAVRO11.EXE", "0", "15", "0", "2", "Smith\x1F&\x1FSons", "1", "1"}},
@@ -79,8 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellStandInTest, RefusesNamesThePlanKeyCannotHold) {
-  for (const std::string& name : {std::string(""), std::string("   "), std::string(68, 'N'),
-                                  std::string("ACME\x7F" "1"), std::string("Tab\there")}) {
+  std::string accents_68;
+  for (int i = 0; i < 68; ++i) accents_68 += "\u00e9";
+  for (const std::string& name :
+       {std::string(""), std::string("   "), std::string(68, 'N'), std::string("ACME\x7F" "1"),
+        std::string("Tab\there"), accents_68, std::string("Euro \u20ac"),
+        std::string("Latin-1 caf\xe9")}) {
     whole_run::Result result = run_shell({"kavro", "--new", name});
     EXPECT_EQ(result.exit_code, 1) << "name \"" << name << "\"";
     EXPECT_FALSE(result.err.empty());
@@ -91,11 +100,19 @@ TEST_F(ShellStandInTest, RefusesNamesThePlanKeyCannotHold) {
   EXPECT_NE(result.out.find("Not started"), std::string::npos) << result.out;
   EXPECT_TRUE(module_arguments().empty());
 
-  // 67 characters still fit.
+  // The character the code page lacks is named.
+  result = run_shell({"kavro", "--new", "Euro \u20ac"});
+  EXPECT_NE(result.err.find("\u20ac"), std::string::npos) << result.err;
+
+  // 67 characters still fit, counted as characters, not as the bytes of their UTF-8.
   result = run_shell({"kavro", "--new", std::string(67, 'N')});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   ASSERT_EQ(module_arguments().size(), 8u);
   EXPECT_EQ(module_arguments()[5], std::string(67, 'N'));
+  result = run_shell({"kavro", "--new", accents_68.substr(2)});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  ASSERT_EQ(module_arguments().size(), 8u);
+  EXPECT_EQ(module_arguments()[5], std::string(67, '\x82'));
 }
 
 TEST_F(ShellStandInTest, QuitAndEndOfInputLeaveWithoutStartingModule) {

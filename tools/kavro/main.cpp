@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 
@@ -137,18 +139,31 @@ void start_module(int mode, const std::string& customer, const ShellSettings& se
   std::cerr << "kavro: cannot start the Sales Cycle Planner (" << program << ")\n";
 }
 
-// A name the plan key can hold: not empty, printable, at most 67 characters.
-bool acceptable_customer_name(const std::string& name, std::string* complaint) {
-  if (name.empty()) {
+// The name typed (UTF-8) as the plan key holds it, in code page 437: not empty, printable, at
+// most 67 characters. False, with the complaint, for a name the key cannot hold.
+bool customer_name_of(const std::string& typed, std::string* name, std::string* complaint) {
+  if (typed.empty()) {
     *complaint = "the customer name is empty";
     return false;
   }
-  if (name.size() > kLongestCustomerName) {
+  platform::Utf8Failure failure;
+  if (!platform::utf8_to_cp437(typed, name, &failure)) {
+    if (failure.bad_encoding) {
+      *complaint = "the customer name is not UTF-8 text";
+    } else {
+      std::string character;
+      platform::append_utf8(&character, failure.code_point);
+      *complaint = "the customer name holds \"" + character +
+                   "\", which the organizer's character set (code page 437) lacks";
+    }
+    return false;
+  }
+  if (name->size() > kLongestCustomerName) {
     *complaint = "the customer name is longer than 67 characters";
     return false;
   }
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F) {
+  for (char c : *name) {
+    if (!platform::cp437_printable(static_cast<std::uint8_t>(c))) {
       *complaint = "the customer name holds a character that is not printable";
       return false;
     }
@@ -192,10 +207,10 @@ int run_menu(ShellSettings settings) {
       std::cout << "Customer name: " << std::flush;
       std::string name;
       if (!std::getline(std::cin, name)) return 0;
-      name = trimmed(name);
+      std::string customer;
       std::string complaint;
-      if (acceptable_customer_name(name, &complaint)) {
-        start_module(kModeNew, name, settings);
+      if (customer_name_of(trimmed(name), &customer, &complaint)) {
+        start_module(kModeNew, customer, settings);
       } else {
         std::cout << "Not started: " << complaint << ".\n";
       }
@@ -250,9 +265,8 @@ int main(int argc, char** argv) {
     mode = kModePrint;
   } else if (argc == 3 && std::strcmp(argv[1], "--new") == 0) {
     mode = kModeNew;
-    customer = trimmed(argv[2]);
     std::string complaint;
-    if (!acceptable_customer_name(customer, &complaint)) {
+    if (!customer_name_of(trimmed(argv[2]), &customer, &complaint)) {
       std::cerr << "kavro: " << complaint << "\n";
       return 1;
     }
