@@ -5,7 +5,13 @@
 // resized, maximised or put in full screen (Alt+Enter), and the picture keeps its shape in the
 // middle with black bars. Keys become BIOS keys (typed text its code-page bytes, the keys of the
 // clipboard keys of their own), the pointer position is mapped back into 640 x 350, and every
-// poll or pause pumps the events, shows the page when it is due and sleeps a little.
+// poll or pause pumps the events and shows the page when it changed.
+//
+// Waiting costs nothing: the program's loops poll the keyboard and the mouse without end, so a
+// poll that finds nothing returns at once only a few times in each BIOS tick (enough for a
+// loop to look at everything once and to see each tick), and then sleeps in the window
+// system's own wait until an event comes or the next tick is due. The picture is compared
+// with the one shown at most once a frame and sent to the window only when it differs.
 #include <SDL.h>
 #include <errno.h>
 
@@ -21,7 +27,9 @@
 namespace platform {
 namespace {
 
-constexpr std::uint64_t kPresentInterval = 16;  // milliseconds: about 60 pictures a second
+constexpr std::uint64_t kPresentInterval = 16;  // milliseconds: at most 60 pictures a second
+// Polls in one tick that find nothing and still return at once; the next one sleeps.
+constexpr int kFreeEmptyPolls = 32;
 
 int setting_number(const char* name, int fallback) {
   const char* text = std::getenv(name);
@@ -176,7 +184,8 @@ class SdlBackend : public Backend {
     }
     SDL_ShowCursor(SDL_DISABLE);  // the driver's own pointer is drawn over the page
     SDL_StartTextInput();
-    present();
+    must_present_ = true;
+    show_when_changed();
   }
 
   void finish() override {
@@ -190,28 +199,35 @@ class SdlBackend : public Backend {
   }
 
   void poll_input() override {
-    pump_events();
+    const bool input = pump_events();
     if (quit_requested_) {
       quit_requested_ = false;
       call_quit_handler();
     }
-    present_when_due();
-    SDL_Delay(1);
+    const bool compared = show_when_changed();
+    const std::uint32_t tick = ticks_for_milliseconds(milliseconds());
+    if (input || tick != tick_of_empty_polls_) {
+      tick_of_empty_polls_ = tick;
+      empty_polls_ = 0;
+    }
+    if (input || ++empty_polls_ <= kFreeEmptyPolls) return;
+    // Nothing for a while in this tick: sleep until an event or the next tick.
+    sleep_until(milliseconds_for_tick(tick + 1), compared);
   }
 
   void pause(int ticks) override {
-    std::uint32_t target =
-        ticks_for_milliseconds(milliseconds()) + static_cast<std::uint32_t>(ticks);
-    while (ticks_for_milliseconds(milliseconds()) < target) {
+    const std::uint64_t end =
+        milliseconds_for_tick(ticks_for_milliseconds(milliseconds()) + static_cast<std::uint32_t>(ticks));
+    while (milliseconds() < end) {
       pump_events();  // a close request waits for the next input poll
-      present_when_due();
-      SDL_Delay(5);
+      const bool compared = show_when_changed();
+      sleep_until(end, compared);
     }
   }
 
   void waited(std::uint64_t) override {
     pump_events();  // a close request waits for the next input poll
-    present_when_due();
+    show_when_changed();
   }
 
   std::uint64_t milliseconds() override { return real_milliseconds(); }
@@ -260,13 +276,16 @@ class SdlBackend : public Backend {
   void toggle_full_screen() {
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    last_present_ = 0;
+    must_present_ = true;
   }
 
-  void pump_events() {
-    if (window_ == nullptr) return;
+  // Takes every event waiting; true when there was any.
+  bool pump_events() {
+    if (window_ == nullptr) return false;
+    bool any = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+      any = true;
       switch (event.type) {
         case SDL_QUIT:
           quit_requested_ = true;
@@ -313,24 +332,53 @@ class SdlBackend : public Backend {
         case SDL_WINDOWEVENT:
           if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
               event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            last_present_ = 0;
+            must_present_ = true;
           }
           break;
         default:
           break;
       }
     }
+    return any;
   }
 
-  void present_when_due() {
-    std::uint64_t now = milliseconds();
-    if (last_present_ != 0 && now - last_present_ < kPresentInterval) return;
+  // When the next comparison of the picture is due: now when the window needs it, otherwise a
+  // frame after the last one.
+  std::uint64_t next_comparison() const {
+    return must_present_ ? 0 : last_comparison_ + kPresentInterval;
+  }
+
+  // Shows the page when it differs from the picture in the window, at most once a frame.
+  // True when it compared them (and the window now shows the page).
+  bool show_when_changed() {
+    if (texture_ == nullptr) return false;
+    const std::uint64_t now = milliseconds();
+    if (now < next_comparison()) return false;
+    last_comparison_ = now;
+    const bool text_mode = in_text_mode();
+    if (!text_mode) compose_shown_screen(composed_);
+    const bool same = text_mode == shown_text_mode_ &&
+                      (text_mode || std::memcmp(composed_.pixel, shown_.pixel, sizeof shown_.pixel) == 0);
+    if (same && !must_present_) return true;
+    if (!text_mode) std::memcpy(shown_.pixel, composed_.pixel, sizeof shown_.pixel);
+    shown_text_mode_ = text_mode;
     present();
+    return true;
+  }
+
+  // Sleeps in the window system's wait until an event comes or the time `end` (in the clock's
+  // milliseconds) has come. Unless the picture was compared just now, the program may have drawn
+  // since: the sleep then ends when the next comparison is due, so that it is shown.
+  void sleep_until(std::uint64_t end, bool compared) {
+    const std::uint64_t now = milliseconds();
+    if (!compared) end = std::min(end, std::max(next_comparison(), now));
+    if (end <= now) return;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::uint64_t>(end - now, 1000)));
   }
 
   void present() {
     if (texture_ == nullptr) return;
-    last_present_ = milliseconds() | 1;
+    must_present_ = false;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
@@ -342,7 +390,6 @@ class SdlBackend : public Backend {
         for (int x = 0; x < kScreenWidth; ++x) row[x] = 0xFF000000u;
       }
     } else {
-      compose_shown_screen(shown_);
       for (int y = 0; y < kScreenHeight; ++y) {
         std::uint32_t* row =
             reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
@@ -365,8 +412,13 @@ class SdlBackend : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool quit_requested_ = false;
-  std::uint64_t last_present_ = 0;  // 0: show at the next chance
-  ShownScreen shown_{};
+  bool must_present_ = true;          // the window needs the picture whether it changed or not
+  std::uint64_t last_comparison_ = 0;
+  int empty_polls_ = 0;                // polls that found nothing in tick_of_empty_polls_
+  std::uint32_t tick_of_empty_polls_ = 0;
+  bool shown_text_mode_ = false;       // the window shows the dark of a text-mode page
+  ShownScreen shown_{};                // the picture in the window
+  ShownScreen composed_{};
 };
 
 }  // namespace

@@ -20,78 +20,18 @@
 #include "planner/plan_records.h"
 #include "platform/graphics.h"
 #include "support/whole_run.h"
+#include "window/module_window.h"
 #include "window/xvfb.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::vector<std::string> kNewPlanVector = {"kavro11", "KAVRO11.EXE", "0", "15", "0",
-                                                 "2",       "ACME",        "1", "1"};
-
-// Where the window's picture differs from the page: how many screen pixels and their bounds.
-struct Difference {
-  int count = 0;
-  int left = 640, top = 350, right = -1, bottom = -1;
-};
-
-// The picture placed at `place` in the window.
-Difference compare(const xvfb::WindowImage& image, const platform::Page& page,
-                   const xvfb::Box& place) {
-  Difference difference;
-  for (int y = 0; y < platform::kScreenHeight; ++y) {
-    for (int x = 0; x < platform::kScreenWidth; ++x) {
-      std::uint32_t shown = image.at(xvfb::shown_x(place, x), xvfb::shown_y(place, y));
-      if (shown == platform::kPalette[page.pixel[y][x]]) continue;
-      ++difference.count;
-      difference.left = std::min(difference.left, x);
-      difference.top = std::min(difference.top, y);
-      difference.right = std::max(difference.right, x);
-      difference.bottom = std::max(difference.bottom, y);
-    }
-  }
-  return difference;
-}
-
-// Only the mouse pointer, at most one 16 x 16 shape, may differ from the headless page.
-bool only_the_pointer(const Difference& difference) {
-  return difference.count <= 16 * 16 && difference.right - difference.left < 16 &&
-         difference.bottom - difference.top < 16;
-}
-
-// Starts the module in its window in the data directory with these settings added, and
-// returns the window's id ("" when no window came).
-std::string start_module_window(xvfb::Child& window, const std::string& display,
-                                const whole_run::TemporaryDirectory& directory,
-                                const fs::path& shell, std::vector<std::string> settings) {
-  std::string data = directory.data().string();
-  std::vector<std::string> command = {"/bin/sh", "-c", "cd '" + data + "' && exec '" +
-                                                           whole_run::built_program("kavro11").string() + "' \"$@\"",
-                                      "kavro11"};
-  command.insert(command.end(), kNewPlanVector.begin() + 1, kNewPlanVector.end());
-  settings.insert(settings.end(), {"DISPLAY=" + display, "KAVRO_VIDEO=sdl", "SDL_AUDIODRIVER=dummy",
-                                   "KAVRO_SHELL=" + shell.string(), "KAVRO_SCRIPT=",
-                                   "KAVRO_SHOT_AT_EXIT="});
-  window = xvfb::start_child(command, settings);
-  std::string id = xvfb::run(display, "xdotool search --sync --name 'Sales Cycle Planner'");
-  return id.substr(0, id.find('\n'));
-}
-
-// Polls the window until it shows the page (but for the pointer), for a while; the last
-// difference seen, and whether the window could be read at all.
-Difference wait_until_shown(const std::string& display, const std::string& id,
-                            const platform::Page& page, xvfb::WindowImage& image, bool& read) {
-  Difference difference;
-  read = false;
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (!xvfb::read_window(display, id, image)) continue;
-    read = true;
-    difference = compare(image, page, xvfb::whole(image));
-    if (only_the_pointer(difference)) break;
-  }
-  return difference;
-}
+using module_window::compare;
+using module_window::Difference;
+using module_window::kNewPlanVector;
+using module_window::only_the_pointer;
+using module_window::start_module_window;
+using module_window::wait_until_shown;
 
 // A data directory with the fonts and a recorder as the shell; the tools the tests drive the
 // window with must be installed.
@@ -131,7 +71,7 @@ TEST_F(ModuleWindow, ShowsTheFirstScreenAndTakesAKey) {
   xvfb::run(display, "xdotool mousemove 1590 1190");
 
   std::string id =
-      start_module_window(window, display, directory, shell, {"KAVRO_SCALE=", "KAVRO_ASPECT="});
+      start_module_window(window, display, directory.data(), shell, {"KAVRO_SCALE=", "KAVRO_ASPECT="});
   ASSERT_FALSE(id.empty()) << "no module window";
 
   // The screen is drawn once the module waits: poll until the window matches, for a while.
@@ -209,7 +149,7 @@ TEST_F(ModuleWindow, TakesAPressAndReleaseSentBackToBack) {
   xvfb::run(display, "xdotool mousemove 1590 1190");
   // At scale 1 with square pixels a screen pixel is a window pixel.
   std::string id =
-      start_module_window(window, display, directory, shell, {"KAVRO_SCALE=1", "KAVRO_ASPECT=1"});
+      start_module_window(window, display, directory.data(), shell, {"KAVRO_SCALE=1", "KAVRO_ASPECT=1"});
   ASSERT_FALSE(id.empty()) << "no module window";
 
   // The press and the release in one command, with nothing between them: one poll of the
