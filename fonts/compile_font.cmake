@@ -1,5 +1,6 @@
-# Compiles one X11 font into a .GFT file: gunzip the .pcf.gz, pcf2bdf, then gftc.
-# Called by fonts/CMakeLists.txt with GZIP, PCF2BDF, GFTC, SOURCE, WORK, OUTPUT, FIRST, LAST.
+# Compiles one X11 font (its ISO10646-1 form) into a .GFT file of code page 437's characters
+# 32..255 in the cell of its ASCII: gunzip the .pcf.gz, pcf2bdf, then gftc.
+# Called by fonts/CMakeLists.txt with GZIP, PCF2BDF, GFTC, SOURCE, WORK, OUTPUT.
 file(MAKE_DIRECTORY ${WORK})
 get_filename_component(base ${SOURCE} NAME_WE)
 
@@ -15,7 +16,8 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "pcf2bdf failed on ${WORK}/${base}.pcf")
 endif()
 
-execute_process(COMMAND ${GFTC} ${WORK}/${base}.bdf ${OUTPUT} --first ${FIRST} --last ${LAST}
+execute_process(COMMAND ${GFTC} ${WORK}/${base}.bdf ${OUTPUT} --first 32 --last 255
+                        --code-page --ascii-cell
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   file(REMOVE ${OUTPUT})

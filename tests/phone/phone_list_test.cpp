@@ -160,28 +160,41 @@ TEST_F(PhoneListTest, CardOfTheChosenKey) {
 // and its card is found by its stored key.
 TEST_F(PhoneListTest, NamesWithAccentsAreChosenByTheirLetters) {
   StorePhones({{"M\x81ller J\x81rgen", "Einkauf", "M\x81ller & S\x94hne GmbH", "089-555-0101"},
-               {"\x90mile Zola", "Auteur", "\x90" "ditions Charpentier", "01-555-0102"},
-               {"\x99" "berg \x8F" "sa", "Ink\x94pare", "\x8Fhl\x82ns", "08-555-0103"}});
+               {"Zola \x90mile", "Auteur", "\x90" "ditions Charpentier", "01-555-0102"},
+               {"\x90vora In\x88s", "Compras", "Caf\x82s do Porto", "22-555-0103"},
+               {"\x99" "berg \x8F" "sa", "Ink\x94pare", "\x8Fhl\x82ns", "08-555-0104"}});
   SetLocalAreaCode("212");
   const struct {
     const char* letter;
     const char* key;
-  } cases[] = {{"a", "M\x81ller J\x81rgen"}, {"b", "\x90mile Zola"}, {"c", "\x99" "berg \x8F" "sa"}};
+  } cases[] = {{"a", "M\x81ller J\x81rgen"},
+               {"b", "Zola \x90mile"},
+               {"c", "\x90vora In\x88s"},  // names that begin with "\u00c9" and "\u00d6"
+               {"d", "\x99" "berg \x8F" "sa"}};
+  const std::string dir = ::testing::TempDir();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.letter);
-    RunList(std::string("key ") + c.letter + "\nkey ESC");
+    RunList(std::string("shot ") + dir + "accents-list.png\nkey " + c.letter + "\nshot " + dir +
+            "accents-card-" + c.letter + ".png\nkey ESC");
     EXPECT_EQ(shared_state.action_code, 20);
     EXPECT_EQ(ChosenKey(), c.key);
     ShowPhoneCard();
     EXPECT_STREQ(shared_state.phone_record, c.key);
   }
-  // The fourth entry is empty still, and a character the code page lacks is refused as any
+  // The list and the cards draw the names with their accents.
+  for (const char* name : {"accents-list", "accents-card-a", "accents-card-b"}) {
+    platform::Page shown;
+    ASSERT_TRUE(platform::read_png(dir + name + ".png", shown));
+    std::memcpy(platform::page(0).pixel, shown.pixel, sizeof shown.pixel);
+    ExpectMatchesGolden(std::string("phone-") + name);
+  }
+
+  // The fifth entry is empty still, and a character the code page lacks is refused as any
   // other key the list does not take.
-  RunList("key d\nkey SPACE\nkey \u20ac\nshot " + ::testing::TempDir() +
-          "refused.png\nkey SPACE\nkey ESC");
+  RunList("key e\nkey SPACE\nkey \u20ac\nshot " + dir + "refused.png\nkey SPACE\nkey ESC");
   EXPECT_EQ(shared_state.action_code, 99);
   platform::Page refused;
-  ASSERT_TRUE(platform::read_png(::testing::TempDir() + "refused.png", refused));
+  ASSERT_TRUE(platform::read_png(dir + "refused.png", refused));
   std::memcpy(platform::page(0).pixel, refused.pixel, sizeof refused.pixel);
   EXPECT_GT(CountColor(200, 115, 440, 225, 4), 50);  // "Illegal Input"
 }

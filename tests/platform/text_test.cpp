@@ -22,6 +22,7 @@ namespace {
 using platform::Font;
 
 const std::string kFontDir = std::string(KAVRO_BUILD_DIR) + "/fonts/";
+constexpr int kGftMaxCell = 20;  // the tallest cell of the built fonts
 
 // A tiny font to see every pixel: characters 'A'..'C', cells of 4 rows, one byte per row.
 //   'A' advance 3: a 2 x 2 block at columns 0..1, rows 1..2
@@ -200,6 +201,56 @@ TEST(FontLoad, BuiltFontsHoldPrintableAsciiInTheirCells) {
     else EXPECT_LT(platform::char_width('i'), platform::char_width('W'));
     platform::free_font(font);
     EXPECT_EQ(platform::char_height(), 0);  // freeing the current font unsets it
+  }
+}
+
+// The fonts draw the database files' text, which is in code page 437: each holds the code
+// page's letters and signs above 127, in the code page's order, inside the cell of its ASCII.
+TEST(FontLoad, BuiltFontsHoldTheCodePagesLettersAndSignsInTheirCells) {
+  // Accented letters of both cases, ß, £, ¥, ¡, ¿, « », °, ±, µ, ½, ¼.
+  std::vector<int> letters_and_signs;
+  for (int c = 0x80; c <= 0xA5; ++c) {
+    if (c != 0x9E) letters_and_signs.push_back(c);  // ₧, the peseta, is not a letter
+  }
+  for (int c : {0xE1, 0x9C, 0x9D, 0xAD, 0xA8, 0xAE, 0xAF, 0xF8, 0xF1, 0xE6, 0xAB, 0xAC}) {
+    letters_and_signs.push_back(c);
+  }
+  // Single and double lines, corners, crossings and shades: only the fixed faces have them.
+  const int box_drawing[] = {0xB0, 0xB1, 0xB2, 0xB3, 0xBA, 0xC4, 0xC5, 0xC9, 0xCD, 0xDA, 0xDB};
+  platform::set_active_page(0);
+  for (const BuiltFont& built : kBuiltFonts) {
+    SCOPED_TRACE(built.file);
+    Font* font = platform::load_font(kFontDir + built.file);
+    ASSERT_NE(font, nullptr);
+    platform::set_text_font(font);
+    platform::set_text_face(platform::kFaceTransparent);
+    platform::set_text_gap(0);
+    platform::set_text_align(platform::kAlignLeft, platform::kAlignTop);
+    platform::set_text_colors(4, 15);
+    platform::clear_text_clip();
+    std::vector<int> held = letters_and_signs;
+    if (built.fixed_pitch) held.insert(held.end(), std::begin(box_drawing), std::end(box_drawing));
+    for (int c : held) {
+      SCOPED_TRACE(c);
+      EXPECT_GT(platform::char_width(c), 0);
+      if (built.fixed_pitch) {
+        EXPECT_EQ(platform::char_width(c), platform::char_width('W'));
+      }
+      // Drawn with its cell's top at row 100, the glyph keeps to the cell's rows.
+      fill_page(0, 15);
+      const char text[2] = {static_cast<char>(c), 0};
+      platform::draw_text(100, 100, text);
+      int inside = 0, outside = 0;
+      for (int y = 80; y < 80 + 2 * kGftMaxCell; ++y) {
+        for (int x = 90; x < 140; ++x) {
+          const bool in_cell = y >= 100 && y < 100 + built.cell_height;
+          (in_cell ? inside : outside) += platform::page(0).pixel[y][x] == 4;
+        }
+      }
+      EXPECT_GT(inside, 0);
+      EXPECT_EQ(outside, 0);
+    }
+    platform::free_font(font);
   }
 }
 
@@ -536,7 +587,12 @@ TEST(FontSamples, RenderEveryFontIntoAPicture) {
     platform::draw_text(11, y, line.c_str());
     platform::set_text_colors(4, 15);
     platform::draw_text(10, y + platform::char_height() + 2, "The quick brown fox jumps over the lazy dog");
-    y += 2 * platform::char_height() + 12;
+    // Code page 437: M\u00fcller, \u00c9mile, Nu\u00f1ez, signs, box drawing and shades.
+    platform::set_text_colors(1, 15);
+    platform::draw_text(10, y + 2 * platform::char_height() + 4,
+                        "M\x81ller \x90mile Nu\xA4" "ez \x9C\x9D\xAD\xA8\xAE\xAF\xF8\xF1\xE6\xAB\xAC\xE1 "
+                        "\xDA\xC4\xC2\xBF\xB3\xC9\xCD\xCB\xBB\xBA \xB0\xB1\xB2\xDB");
+    y += 3 * platform::char_height() + 14;
     platform::free_font(font);
   }
   EXPECT_TRUE(platform::write_png(platform::page(0), std::string(KAVRO_BUILD_DIR) + "/text_samples.png"));

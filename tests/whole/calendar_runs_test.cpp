@@ -69,6 +69,7 @@ TEST_F(CalendarRunTest, AccentsTypedAreStoredInTheCodePageAndACharacterItLacksIs
   // The message window stood over the slot while the refused character was on screen.
   EXPECT_GT(day_runs::CountOf(Shot("refused"), 200, 115, 440, 225, 15), 0);
   EXPECT_FALSE(SameShots(Shot("refused"), Shot("accents")));
+  ExpectShotMatchesGolden(Shot("accents"), "calendar-accents-day");
 }
 
 TEST_F(CalendarRunTest, AStoredDayIsEditedOnRequestOrReplacedOnlyAfterAsking) {

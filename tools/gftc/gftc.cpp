@@ -1,10 +1,16 @@
 // gftc: compiles a BDF bitmap font (as pcf2bdf writes it) into a .GFT font file.
 //
-//   gftc IN.bdf OUT.GFT [--first N] [--last N]
+//   gftc IN.bdf OUT.GFT [--first N] [--last N] [--code-page] [--ascii-cell]
 //
 // Characters N are taken by their BDF encoding (Latin-1 fonts give byte codes directly);
-// the default range is 32..126. The cell is the font's own ascent and descent, made taller
-// where a glyph of the range reaches beyond them, so no pixel of a glyph is ever lost.
+// the default range is 32..126. With --code-page the BDF's encodings are Unicode (an
+// ISO10646-1 font) and character N is the glyph of code page 437's character N, so that the
+// text of the database files draws as it reads; a character the font has no glyph for is left
+// out. The cell is the font's own ascent and descent, made taller where a glyph of the range
+// reaches beyond them, so no pixel of a glyph is ever lost; with --ascii-cell only ASCII's
+// glyphs (32..126) may make it taller, and the others are fitted into it: a glyph too tall
+// (an accented capital) first loses blank rows inside it, between the accent and the letter,
+// and then what still lies outside the cell.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -16,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/gft_format.h"
 
 namespace {
@@ -145,7 +152,29 @@ bool pixel_of(const Glyph& glyph, int row, int column) {
 }
 
 void usage() {
-  die("usage: gftc IN.bdf OUT.GFT [--first N] [--last N]");
+  die("usage: gftc IN.bdf OUT.GFT [--first N] [--last N] [--code-page] [--ascii-cell]");
+}
+
+bool blank_row(const Glyph& glyph, int row) {
+  for (int column = 0; column < glyph.width; ++column) {
+    if (pixel_of(glyph, row, column)) return false;
+  }
+  return true;
+}
+
+// Fits a glyph into a cell of `ascent` rows above the baseline: while it reaches above the
+// cell, the highest blank row inside it (not its first or last row) goes, so the accent sits
+// closer to its letter and the letter keeps its place on the baseline.
+void squeeze_into(Glyph& glyph, int ascent) {
+  while (glyph.y_offset + glyph.height > ascent) {
+    int blank = -1;
+    for (int row = 1; row + 1 < glyph.height && blank < 0; ++row) {
+      if (blank_row(glyph, row)) blank = row;
+    }
+    if (blank < 0) return;
+    glyph.rows.erase(glyph.rows.begin() + blank);
+    --glyph.height;
+  }
 }
 
 }  // namespace
@@ -154,9 +183,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> paths;
   int first = 32;
   int last = 126;
+  bool code_page = false;
+  bool ascii_cell = false;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
-    if (argument == "--first" || argument == "--last") {
+    if (argument == "--code-page") {
+      code_page = true;
+    } else if (argument == "--ascii-cell") {
+      ascii_cell = true;
+    } else if (argument == "--first" || argument == "--last") {
       if (i + 1 >= argc) usage();
       int value = parse_int(argv[++i], argument);
       (argument == "--first" ? first : last) = value;
@@ -171,15 +206,28 @@ int main(int argc, char** argv) {
 
   BdfFont font = read_bdf(paths[0]);
 
-  // The cell: the font's own line, widened for any glyph of the range reaching beyond it.
+  // The glyph of each character of the range, by its code.
+  std::map<int, Glyph> chosen;
+  for (int c = first; c <= last; ++c) {
+    const int encoding =
+        code_page ? static_cast<int>(platform::cp437_to_unicode(static_cast<std::uint8_t>(c))) : c;
+    auto found = font.glyphs.find(encoding);
+    if (found != font.glyphs.end() && found->second.advance > 0) chosen[c] = found->second;
+  }
+
+  // The cell: the font's own line, widened for any glyph of the range reaching beyond it (only
+  // for ASCII's with --ascii-cell).
   int ascent = std::max(font.ascent, 0);
   int descent = std::max(font.descent, 0);
-  int columns = 1;
-  for (const auto& [encoding, glyph] : font.glyphs) {
-    if (encoding < first || encoding > last || glyph.advance <= 0) continue;
-    if (glyph.advance > 255) die("character " + std::to_string(encoding) + " is too wide");
+  for (const auto& [c, glyph] : chosen) {
+    if (ascii_cell && (c < 32 || c > 126)) continue;
     ascent = std::max(ascent, glyph.y_offset + glyph.height);
     descent = std::max(descent, -glyph.y_offset);
+  }
+  int columns = 1;
+  for (auto& [c, glyph] : chosen) {
+    if (glyph.advance > 255) die("character " + std::to_string(c) + " is too wide");
+    squeeze_into(glyph, ascent);
     // A glyph reaching left of its pen is moved right to start at the pen.
     columns = std::max(columns, std::max(glyph.x_offset, 0) + glyph.width);
   }
@@ -206,29 +254,35 @@ int main(int argc, char** argv) {
   std::uint8_t* widths = bytes.data() + sizeof(platform::GftHeader);
   std::uint8_t* masks = widths + count;
   int held = 0;
-  for (int c = first; c <= last; ++c) {
-    auto found = font.glyphs.find(c);
-    if (found == font.glyphs.end() || found->second.advance <= 0) continue;
-    const Glyph& glyph = found->second;
+  int cut = 0;  // glyphs that lost pixels outside the cell
+  for (const auto& [c, glyph] : chosen) {
     ++held;
     widths[c - first] = static_cast<std::uint8_t>(glyph.advance);
     std::uint8_t* cell = masks + static_cast<std::size_t>(c - first) * cell_height * row_bytes;
     int top = ascent - (glyph.y_offset + glyph.height);
     int left = std::max(glyph.x_offset, 0);
+    bool lost = false;
     for (int row = 0; row < glyph.height; ++row) {
       for (int column = 0; column < glyph.width; ++column) {
         if (!pixel_of(glyph, row, column)) continue;
         int x = left + column;
-        cell[(top + row) * row_bytes + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        int y = top + row;
+        if (y < 0 || y >= cell_height) {
+          lost = true;
+          continue;
+        }
+        cell[y * row_bytes + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
       }
     }
+    cut += lost;
   }
 
   std::ofstream out(paths[1], std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) die("cannot write " + paths[1]);
-  std::printf("gftc: %s: characters %d..%d (%d held), cell %d rows, baseline %d\n",
-              paths[1].c_str(), first, last, held, cell_height, ascent);
+  std::printf("gftc: %s: characters %d..%d (%d held, %d cut to the cell), cell %d rows, "
+              "baseline %d\n",
+              paths[1].c_str(), first, last, held, cut, cell_height, ascent);
   return 0;
 }
