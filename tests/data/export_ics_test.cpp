@@ -35,12 +35,12 @@ whole_run::Result ExportIcs(const std::vector<std::string>& arguments,
 
 TEST(ExportIcsTest, EveryFilledHourIsAnEvent) {
   ScratchDirectory scratch;
-  const std::string latin = std::string(40, '\xE9');  // forty times e acute in Latin-1
+  const std::string accents = std::string(40, '\x82');  // forty times e acute in code page 437
   // 1997-03-14 is serial 1169; 1994-01-01 is 0001.
   data_test::make_database(
       scratch.data() / "CALENDAR.KDB", *find_database_schema("CALENDAR.KDB"),
       {DayRecord("1169", "03-14-97",
-                 {{0, "Breakfast, with Bob; bring notes\\"}, {7, "Lunch"}, {15, latin}}),
+                 {{0, "Breakfast, with Bob; bring notes\\"}, {7, "Lunch"}, {15, accents}}),
        DayRecord("0001", "01-01-94", {{3, "New year"}}),
        DayRecord("0002", "01-02-94", {})});
   const whole_run::Result result = ExportIcs({"CALENDAR.KDB", "days.ics"}, scratch.data());
@@ -49,10 +49,10 @@ TEST(ExportIcsTest, EveryFilledHourIsAnEvent) {
 
   // Written by hand from RFC 5545: the e acutes are two octets each in UTF-8, and the fold
   // comes before the 75th octet would split one.
-  std::string folded_latin = "SUMMARY:";
-  for (int i = 0; i < 33; ++i) folded_latin += "\xC3\xA9";
-  folded_latin += "\r\n ";
-  for (int i = 33; i < 40; ++i) folded_latin += "\xC3\xA9";
+  std::string folded_accents = "SUMMARY:";
+  for (int i = 0; i < 33; ++i) folded_accents += "\xC3\xA9";
+  folded_accents += "\r\n ";
+  for (int i = 33; i < 40; ++i) folded_accents += "\xC3\xA9";
   const std::string expected =
       "BEGIN:VCALENDAR\r\n"
       "VERSION:2.0\r\n"
@@ -84,7 +84,7 @@ TEST(ExportIcsTest, EveryFilledHourIsAnEvent) {
       "DTSTAMP:19970323T000000Z\r\n"
       "DTSTART:19970314T200000\r\n"
       "DTEND:19970314T210000\r\n" +
-      folded_latin + "\r\n" +
+      folded_accents + "\r\n" +
       "END:VEVENT\r\n"
       "END:VCALENDAR\r\n";
   const std::string written = whole_run::read_file(scratch.data() / "days.ics");

@@ -60,10 +60,18 @@ std::vector<std::string> awkward_records(const DatabaseSchema& schema, int count
   return records;
 }
 
+// In UTF-8 and in the files' own bytes (--raw) alike.
 TEST_F(KavroDbLoad, EveryDatabaseComesBackFromItsDump) {
   for (const DatabaseSchema& schema : program_databases) {
-    for (const char* format : {"csv", "json"}) {
-      SCOPED_TRACE(std::string(schema.data_file) + " " + format);
+    for (const auto& [format, raw] : std::vector<std::pair<std::string, bool>>{
+             {"csv", false}, {"json", false}, {"csv", true}, {"json", true}}) {
+      SCOPED_TRACE(std::string(schema.data_file) + " " + format + (raw ? " raw" : ""));
+      const std::vector<std::string> text_form = raw ? std::vector<std::string>{"--raw"}
+                                                     : std::vector<std::string>{};
+      auto with_form = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), text_form.begin(), text_form.end());
+        return arguments;
+      };
       const std::string name = schema.data_file;
       const fs::path original = dir() / "original";
       const fs::path loaded = dir() / "loaded";
@@ -73,15 +81,17 @@ TEST_F(KavroDbLoad, EveryDatabaseComesBackFromItsDump) {
         fs::create_directory(folder);
       }
       data_test::make_database(original / name, schema, awkward_records(schema, 60));
-      whole_run::Result dumped = kavro_db({"dump", "original/" + name, "--format", format}, dir());
+      whole_run::Result dumped =
+          kavro_db(with_form({"dump", "original/" + name, "--format", format}), dir());
       ASSERT_EQ(dumped.exit_code, 0) << dumped.err;
       whole_run::write_file(dir() / "dump.txt", dumped.out);
 
       whole_run::Result load =
-          kavro_db({"load", "loaded/" + name, "--format", format, "dump.txt"}, dir());
+          kavro_db(with_form({"load", "loaded/" + name, "--format", format, "dump.txt"}), dir());
       ASSERT_EQ(load.exit_code, 0) << load.err;
       EXPECT_EQ(load.out, "loaded 60 records into loaded/" + name + " (60 in the database)\n");
-      whole_run::Result again = kavro_db({"dump", "loaded/" + name, "--format", format}, dir());
+      whole_run::Result again =
+          kavro_db(with_form({"dump", "loaded/" + name, "--format", format}), dir());
       EXPECT_TRUE(again.out == dumped.out) << "the dump of the loaded database differs";
       EXPECT_EQ(kavro_db({"check", "loaded/" + name}, dir()).exit_code, 0);
 
@@ -124,7 +134,8 @@ TEST_F(KavroDbLoad, AddsToADatabaseOrReplacesIt) {
   days = data_test::read_records(dir() / "CALENDAR.KDB", calendar);
   ASSERT_EQ(days.size(), 1u);
   EXPECT_EQ(days[0].substr(0, 4), "0300");
-  EXPECT_EQ(days[0].substr(14 + 15 * 41, 2), std::string("\xE9\0", 2));
+  // A JSON text is Unicode: U+00E9 is stored as the code page's e acute.
+  EXPECT_EQ(days[0].substr(14 + 15 * 41, 2), std::string("\x82\0", 2));
   EXPECT_EQ(listing(dir()), (std::vector<std::string>{"CALENDAR.KDB", "CALENDAR.KDX", "one.json"}));
 }
 
@@ -134,6 +145,7 @@ struct LoadError {
   const char* format;
   std::string input;
   std::vector<std::string> problems;  // lines expected on the error stream
+  bool raw = false;                   // the input in the files' own bytes (--raw)
 };
 
 void PrintTo(const LoadError& c, std::ostream* out) { *out << c.name; }
@@ -154,7 +166,9 @@ TEST_P(KavroDbLoadError, ReportsTheLineAndWritesNothing) {
   const std::string index = data_test::file_bytes(dir() / index_name);
   const std::vector<std::string> before = listing(dir());
 
-  whole_run::Result result = kavro_db({"load", c.database, "in.txt", "--format", c.format}, dir());
+  std::vector<std::string> arguments = {"load", c.database, "in.txt", "--format", c.format};
+  if (c.raw) arguments.push_back("--raw");
+  whole_run::Result result = kavro_db(arguments, dir());
   EXPECT_EQ(result.exit_code, 1);
   for (const std::string& problem : c.problems) {
     EXPECT_NE(result.err.find(problem + "\n"), std::string::npos)
@@ -191,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"in.txt:1: the first row must be name,title,company,phone,fax"}},
         LoadError{"TextTooLongAndFieldCount", "PHONE.KDB", "csv",
                   phone_header + "Bo,," + std::string(72, 'c') + ",,\nCy,,,\n",
-                  {"in.txt:2: company is 72 bytes long; at most 71 fit",
+                  {"in.txt:2: company is 72 characters long; at most 71 fit",
                    "in.txt:3: has 4 fields; a row has 5",
                    "kavro-db load: 2 problems; nothing was written"}},
         LoadError{"KeyTakenInTheInputAndTheDatabase", "PHONE.KDB", "csv",
@@ -215,8 +229,33 @@ INSTANTIATE_TEST_SUITE_P(
                   "{\"name\": \"Cy\", \"title\": \"\", \"company\": \"\", \"phone\": \"\", "
                   "\"fax\": \"\\u0100\", \"extra\": \"\"}\n]\n",
                   {"in.txt:2: title must hold a text", "in.txt:2: fax is missing",
-                   "in.txt:3: fax holds a character that is no byte (past \\u00ff, or not UTF-8)",
+                   "in.txt:3:61: \"\u0100\" (U+0100) is not in code page 437, the character set "
+                   "of the database files",
                    "in.txt:3: \"extra\" is no field of PHONE.KDB"}},
+        LoadError{"RawJsonFields", "PHONE.KDB", "json",
+                  "[{\"name\": \"Cy\", \"title\": \"\", \"company\": \"\", \"phone\": \"\", "
+                  "\"fax\": \"\\u0100\"}]\n",
+                  {"in.txt:1: fax holds a character that is no byte (past \\u00ff, or not UTF-8)"},
+                  true},
+        // Each character the code page lacks is named at its line and column, whether it is
+        // written as itself or as a \u escape; half a surrogate pair is no character.
+        LoadError{"JsonCharactersOutsideTheCodePage", "PHONE.KDB", "json",
+                  "[{\"name\": \"Caf\u00e9 \u20ac\", \"title\": \"\\ud83d\\ude00 \\ud800x\", "
+                  "\"company\": \"\\u00e9\\u00A4\", \"phone\": \"\", \"fax\": \"\"}]\n",
+                  {"in.txt:1:17: \"\u20ac\" (U+20AC) is not in code page 437, the character set of "
+                   "the database files",
+                   "in.txt:1:30: \"\U0001F600\" (U+1F600) is not in code page 437, the character "
+                   "set of the database files",
+                   "in.txt:1:43: a \\u escape gives half a character (a lone surrogate)",
+                   "in.txt:1:70: \"\u00a4\" (U+00A4) is not in code page 437, the character set "
+                   "of the database files",
+                   "kavro-db load: 4 problems; nothing was written"}},
+        LoadError{"CsvCharacterOutsideTheCodePage", "PHONE.KDB", "csv",
+                  phone_header + "Bo,\"Caf\u00e9\n\u20ac\",,,\nCy,,x\xE9,,\n",
+                  {"in.txt:3:1: \"\u20ac\" (U+20AC) is not in code page 437, the character set "
+                   "of the database files",
+                   "in.txt:4:6: the text is not UTF-8 here (--raw reads a file in the database "
+                   "files' own bytes)"}},
         LoadError{"JsonLists", "MONTHS.KDB", "json",
                   "[{\"year_index\": 40, \"first_weekday\": [1, 2]},\n"
                   " {\"year_index\": 41, \"first_weekday\": 3}]\n",

@@ -331,8 +331,10 @@ TEST_F(KavroDb, DumpShowsNumbersAsNumbers) {
 }
 
 // Every byte a phone record can hold comes out the same in both formats: CSV quotes a field
-// with a comma, a quote or a line break and keeps the bytes; JSON escapes quotes, backslashes,
-// control bytes and bytes from 127 up; a field filled to its last byte has no NUL to end it.
+// with a comma, a quote or a line break; JSON escapes quotes, backslashes, control bytes and
+// 127. Bytes from 128 up are the code page's characters in UTF-8 (0xE9 is a capital theta),
+// or with --raw CSV keeps them and JSON escapes them; a field filled to its last byte has no
+// NUL to end it.
 TEST_F(KavroDb, DumpKeepsOrEscapesEveryByteOfAField) {
   const DatabaseSchema& phones = *find_database_schema("PHONE.KDB");
   auto phone = [&](const std::vector<std::string>& fields) {
@@ -350,15 +352,30 @@ TEST_F(KavroDb, DumpKeepsOrEscapesEveryByteOfAField) {
        phone({"Full", "", "", "", full})});
   struct Case {
     const char* format;
+    bool raw;
     std::string out;
   };
   const Case cases[] = {
-      {"csv",
+      {"csv", false,
+       "name,title,company,phone,fax\n"
+       "\"Comma, Ann\",\"say \"\"hi\"\"\",\"line\nbreak\",\"cr\rhere\",\x01\u0398\x7f\n"
+       "Full,,,," + full + "\n"
+       "Plain,a\\b,,,\n"},
+      {"json", false,
+       "[\n"
+       "  {\"name\": \"Comma, Ann\", \"title\": \"say \\\"hi\\\"\", \"company\": "
+       "\"line\\u000abreak\", \"phone\": \"cr\\u000dhere\", \"fax\": \"\\u0001\u0398\\u007f\"},\n"
+       "  {\"name\": \"Full\", \"title\": \"\", \"company\": \"\", \"phone\": \"\", \"fax\": \"" +
+           full + "\"},\n"
+       "  {\"name\": \"Plain\", \"title\": \"a\\\\b\", \"company\": \"\", \"phone\": \"\", "
+       "\"fax\": \"\"}\n"
+       "]\n"},
+      {"csv", true,
        "name,title,company,phone,fax\n"
        "\"Comma, Ann\",\"say \"\"hi\"\"\",\"line\nbreak\",\"cr\rhere\",\x01\xe9\x7f\n"
        "Full,,,," + full + "\n"
        "Plain,a\\b,,,\n"},
-      {"json",
+      {"json", true,
        "[\n"
        "  {\"name\": \"Comma, Ann\", \"title\": \"say \\\"hi\\\"\", \"company\": "
        "\"line\\u000abreak\", \"phone\": \"cr\\u000dhere\", \"fax\": \"\\u0001\\u00e9\\u007f\"},\n"
@@ -369,9 +386,11 @@ TEST_F(KavroDb, DumpKeepsOrEscapesEveryByteOfAField) {
        "]\n"},
   };
   for (const Case& c : cases) {
-    whole_run::Result dumped = kavro_db({"dump", "PHONE.KDB", "--format", c.format}, dir());
+    std::vector<std::string> arguments = {"dump", "PHONE.KDB", "--format", c.format};
+    if (c.raw) arguments.push_back("--raw");
+    whole_run::Result dumped = kavro_db(arguments, dir());
     ASSERT_EQ(dumped.exit_code, 0) << c.format << ": " << dumped.err;
-    EXPECT_EQ(dumped.out, c.out) << c.format;
+    EXPECT_EQ(dumped.out, c.out) << c.format << (c.raw ? " raw" : "");
   }
 }
 

@@ -12,6 +12,14 @@ bool at_line_end(InputBytes& input) {
 }  // namespace
 
 bool CsvReader::next(CsvRow& row, std::vector<CsvProblem>& problems) {
+  const std::size_t before = problems.size();
+  const bool more = next_row(row, problems);
+  for (CsvProblem& found : input_.take_problems()) problems.push_back(std::move(found));
+  order_problems(problems, before);
+  return more;
+}
+
+bool CsvReader::next_row(CsvRow& row, std::vector<CsvProblem>& problems) {
   if (!started_) {
     started_ = true;
     if (input_.peek() == 0xEF && input_.peek(1) == 0xBB && input_.peek(2) == 0xBF) {

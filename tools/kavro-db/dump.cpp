@@ -7,15 +7,18 @@
 namespace {
 
 const char* const dump_help =
-    "usage: kavro-db dump FILE.KDB [--format csv|json] [--salvage]\n"
+    "usage: kavro-db dump FILE.KDB [--format csv|json] [--raw] [--salvage]\n"
     "\n"
     "Prints every record of FILE.KDB in the order of its key, each field as text. FILE.KDB is\n"
     "one of SALESPLN, PHONE, CALENDAR, TICKLER, MONTHS, KAVHELP or KAVPARAM.KDB; its index\n"
     "lies beside it. A field of several slots (the phases of a plan, the hours of a day, the\n"
     "lines of a help text) gives one CSV column per slot, NAME_1, NAME_2 ..., or one JSON\n"
-    "array. Texts end at their first NUL; numbers are 16-bit. CSV (the default) keeps the\n"
-    "bytes as they are, but shows a plan's key as two columns, customer and plan_number; JSON\n"
-    "shows the key whole and each byte as one character, 127 and above as \\u escapes.\n"
+    "array. Texts end at their first NUL; numbers are 16-bit.\n"
+    "Texts are written in UTF-8: the files hold code page 437, the PC's character set, and\n"
+    "each byte is the character it shows there (byte 0x82 is \"é\"). With --raw, CSV keeps the\n"
+    "files' bytes as they are and JSON gives each byte as the character of its number, 127\n"
+    "and above as \\u escapes. CSV shows a plan's key as two columns, customer and\n"
+    "plan_number; JSON shows the key whole.\n"
     "A database that kavro-db check finds damaged is refused (status 1); with --salvage the\n"
     "records that can still be read are printed all the same, with a warning, and the status\n"
     "is still 1, since they may not be the whole database. kavro-db repair mends it.\n";
@@ -25,7 +28,8 @@ const char* const dump_help =
 int run_dump(int argc, char** argv) {
   const HoldsUntilDone holds;
   Arguments arguments;
-  if (!parse_arguments("dump", argc, argv, {"--format", "--salvage"}, dump_help, arguments))
+  if (!parse_arguments("dump", argc, argv, {"--format", "--raw", "--salvage"},
+                       dump_help, arguments))
     return 1;
   if (arguments.help) return 0;
   if (arguments.words.size() != 1) return fail("dump", "give one .KDB file (see --help)");
@@ -37,7 +41,7 @@ int run_dump(int argc, char** argv) {
   const DatabaseSchema* schema = schema_of("dump", path);
   if (schema == nullptr) return 1;
   // Each record is formatted as it is read; the listing is printed once it is whole.
-  ListingText listing(*find_layout(schema->data_file), format == "json");
+  ListingText listing(*find_layout(schema->data_file), format == "json", arguments.raw);
   bool complete = false;
   if (!read_for_listing("dump", path, *schema, arguments.salvage, listing, complete)) return 1;
   std::cout << listing.finish();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calendar/day_records.h"
+#include "content_lines.h"
 #include "tool.h"
 #include "ui/dates.h"
 
@@ -23,7 +24,7 @@ const char* const export_ics_help =
     "output) as an iCalendar event of one hour, at the local time of the hour (5:00 ... 20:00)\n"
     "without a time zone. Each event's UID is made from its date and hour, so importing the\n"
     "file again after a later export updates the events rather than doubling them. Texts are\n"
-    "read as Latin-1 and written as UTF-8. DTSTAMP is the time of the export (UTC), or the\n"
+    "read in code page 437 and written in UTF-8. DTSTAMP is the time of the export (UTC), or the\n"
     "time of SOURCE_DATE_EPOCH when that is set. A day whose key names no date of 1994 ...\n"
     "2093 is left out with a warning, and the status is then 1. A damaged database is refused\n"
     "(kavro-db repair mends it); with --salvage the days that can still be read are written.\n";
@@ -31,42 +32,6 @@ const char* const export_ics_help =
 constexpr int kSlots = 16;
 constexpr int kSlotSize = 41;
 constexpr int kFirstHour = 5;
-
-// Latin-1 to UTF-8, with the characters of a TEXT value escaped; control characters, which a
-// slot cannot hold on purpose, become blanks.
-std::string EscapedText(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == '\\' || c == ';' || c == ',') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      out += ' ';
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-// One content line, folded after every 75 octets (a continuation line begins with a blank,
-// which counts) without cutting a UTF-8 character, each line ended by CR LF.
-std::string Folded(const std::string& line) {
-  std::string out;
-  std::size_t start = 0;
-  std::size_t limit = 75;
-  while (line.size() - start > limit) {
-    std::size_t cut = start + limit;
-    while (cut > start && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
-    out += line.substr(start, cut - start) + "\r\n ";
-    start = cut;
-    limit = 74;
-  }
-  return out + line.substr(start) + "\r\n";
-}
 
 std::string Stamp() {
   std::time_t now = std::time(nullptr);
@@ -98,13 +63,13 @@ bool AppendDay(const std::string& record, const std::string& stamp, std::string&
     if (summary.empty()) continue;
     const int hour = kFirstHour + slot;
     const std::string start = LocalTime(date, hour);
-    out += Folded("BEGIN:VEVENT");
-    out += Folded("UID:calendar-" + start + "@kavro11");
-    out += Folded("DTSTAMP:" + stamp);
-    out += Folded("DTSTART:" + start);
-    out += Folded("DTEND:" + LocalTime(date, hour + 1));
-    out += Folded("SUMMARY:" + EscapedText(summary));
-    out += Folded("END:VEVENT");
+    out += folded_line("BEGIN:VEVENT");
+    out += folded_line("UID:calendar-" + start + "@kavro11");
+    out += folded_line("DTSTAMP:" + stamp);
+    out += folded_line("DTSTART:" + start);
+    out += folded_line("DTEND:" + LocalTime(date, hour + 1));
+    out += folded_line("SUMMARY:" + escaped_text(summary));
+    out += folded_line("END:VEVENT");
   }
   return true;
 }
@@ -132,9 +97,9 @@ int run_export_ics(int argc, char** argv) {
     return 1;
 
   const std::string stamp = Stamp();
-  std::string text = Folded("BEGIN:VCALENDAR") + Folded("VERSION:2.0") +
-                     Folded("PRODID:-//Kavro//Sales Cycle Planner Calendar//EN") +
-                     Folded("CALSCALE:GREGORIAN");
+  std::string text = folded_line("BEGIN:VCALENDAR") + folded_line("VERSION:2.0") +
+                     folded_line("PRODID:-//Kavro//Sales Cycle Planner Calendar//EN") +
+                     folded_line("CALSCALE:GREGORIAN");
   std::size_t skipped = 0;
   for (const std::string& record : records) {
     if (!AppendDay(record, stamp, text)) {
@@ -144,7 +109,7 @@ int run_export_ics(int argc, char** argv) {
                 << "\" names no date of 1994 ... 2093 and is left out\n";
     }
   }
-  text += Folded("END:VCALENDAR");
+  text += folded_line("END:VCALENDAR");
 
   const int status = complete && skipped == 0 ? 0 : 1;
   const std::string& file = arguments.words[1];

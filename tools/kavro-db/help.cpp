@@ -10,6 +10,7 @@
 
 #include "help/help_text.h"
 #include "help_texts.h"
+#include "input.h"
 #include "tool.h"
 
 namespace fs = std::filesystem;
@@ -24,8 +25,28 @@ const char* const import_help =
     "its topic, three digits first (\"065-phase-menu.txt\"); its lines are\n"
     "  # a comment\n"
     "  CCCC|text        the four-character line code, '|', up to 80 characters of text\n"
-    "and the text must end with a line of type 9. Every problem is reported with its file and\n"
-    "line, and nothing is written unless every source is good.\n";
+    "and the text must end with a line of type 9. The sources are UTF-8; the help database\n"
+    "holds code page 437, the PC's character set, so a character it lacks is refused. Every\n"
+    "problem is reported with its file and line, and nothing is written unless every source\n"
+    "is good.\n";
+
+// A source in UTF-8 as the help database's bytes; false with the file, line and column of the
+// first character that cannot be stored.
+bool source_in_code_page(const std::string& name, std::string_view text, std::string& bytes,
+                         std::string& problem) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  platform::Utf8Failure failure;
+  if (platform::utf8_to_cp437(text, &bytes, &failure)) return true;
+  const std::string_view before = text.substr(0, failure.byte);
+  const std::size_t newline = before.rfind('\n');
+  const std::size_t from = newline == std::string_view::npos ? 0 : newline + 1;
+  InputProblem found;
+  found.line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+  found.column = column_at(text.substr(from), failure.byte - from);
+  found.message = utf8_problem(failure);
+  problem = problem_text(name, found);
+  return false;
+}
 
 // Compiles the sources into records by topic; false with the first problem.
 bool compile_sources(const std::vector<std::pair<std::string, std::string>>& sources,
@@ -33,7 +54,11 @@ bool compile_sources(const std::vector<std::pair<std::string, std::string>>& sou
   std::map<std::string, std::string> by_topic;  // topic -> file that gave it
   for (const auto& [name, text] : sources) {
     std::string record;
-    if (!CompileHelpSource(name, text, record, problem)) return false;
+    std::string bytes;
+    if (!source_in_code_page(name, text, bytes, problem) ||
+        !CompileHelpSource(name, bytes, record, problem)) {
+      return false;
+    }
     const std::string topic = record.substr(0, 3);
     if (auto taken = by_topic.find(topic); taken != by_topic.end()) {
       problem = name + ":0: topic " + topic + " is given by " + taken->second + " already";

@@ -9,6 +9,7 @@
 #include "csv.h"
 #include "engine/block_file.h"
 #include "planner/plan_records.h"
+#include "platform/code_page.h"
 
 namespace {
 
@@ -70,8 +71,10 @@ bool is_number(FieldShape shape) {
   return shape == FieldShape::number || shape == FieldShape::numbers;
 }
 
-// A text as a JSON string: each byte one character, escaped where JSON needs it.
-void append_json_string(std::string& out, const char* text, std::size_t size) {
+// A text as a JSON string, escaped where JSON needs it: each byte the character the code page
+// shows for it, written in UTF-8, or (raw) the character of the byte's own number, 127 and up as
+// \u escapes.
+void append_json_string(std::string& out, const char* text, std::size_t size, bool raw) {
   static const char hex[] = "0123456789abcdef";
   out += '"';
   for (std::size_t i = 0; i < size; ++i) {
@@ -79,6 +82,8 @@ void append_json_string(std::string& out, const char* text, std::size_t size) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
+    } else if (c >= 0x80 && !raw) {
+      platform::append_utf8(&out, platform::cp437_to_unicode(c));
     } else if (c < 0x20 || c >= 0x7F) {
       const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
       out.append(escape, sizeof escape);
@@ -89,8 +94,15 @@ void append_json_string(std::string& out, const char* text, std::size_t size) {
   out += '"';
 }
 
-// A field as a CSV column: quoted when it holds a comma, a quote or a line break.
-void append_csv_field(std::string& out, const char* text, std::size_t size) {
+// A field as a CSV column, in UTF-8 or (raw) in the file's own bytes: quoted when it holds a
+// comma, a quote or a line break.
+void append_csv_field(std::string& out, const char* text, std::size_t size, bool raw) {
+  std::string utf8;
+  if (!raw) {
+    utf8 = platform::cp437_to_utf8(std::string_view(text, size));
+    text = utf8.data();
+    size = utf8.size();
+  }
   const char* end = text + size;
   bool plain = std::none_of(text, end, [](char c) {
     return c == ',' || c == '"' || c == '\r' || c == '\n';
@@ -183,7 +195,7 @@ bool fits(const std::string& name, const std::string& text, std::size_t size,
   if (text.find('\0') != std::string::npos) {
     problems.push_back(name + " holds a NUL byte");
   } else if (text.size() > size) {
-    problems.push_back(name + " is " + std::to_string(text.size()) + " bytes long; at most " +
+    problems.push_back(name + " is " + std::to_string(text.size()) + " characters long; at most " +
                        std::to_string(size) + " fit");
   } else {
     return true;
@@ -282,11 +294,11 @@ std::string key_description(const DatabaseLayout& layout, const std::string& rec
   FieldValue key = record_values(layout, record).front();
   if (key.layout->shape == FieldShape::plan_key) {
     std::vector<std::string> columns = plan_key_columns(key.values.front());
-    return "customer \"" + columns[0] + "\"" +
+    return "customer \"" + platform::cp437_to_utf8(columns[0]) + "\"" +
            (columns[1].empty() ? "" : " plan_number " + columns[1]);
   }
   if (is_number(key.layout->shape)) return std::string(key.layout->name) + " " + key.values.front();
-  return std::string(key.layout->name) + " \"" + key.values.front() + "\"";
+  return std::string(key.layout->name) + " \"" + platform::cp437_to_utf8(key.values.front()) + "\"";
 }
 
 const DatabaseLayout* find_layout(const std::string& data_file_name) {
@@ -297,7 +309,8 @@ const DatabaseLayout* find_layout(const std::string& data_file_name) {
   return nullptr;
 }
 
-ListingText::ListingText(const DatabaseLayout& layout, bool json) : layout_(layout), json_(json) {
+ListingText::ListingText(const DatabaseLayout& layout, bool json, bool raw)
+    : layout_(layout), json_(json), raw_(raw) {
   clear();
 }
 
@@ -323,14 +336,14 @@ void ListingText::add(const std::string& record) {
       std::vector<std::string> columns =
           plan_key_columns(std::string(reinterpret_cast<const char*>(start), text_length(start, field.size)));
       if (f > 0) text_ += ',';
-      append_csv_field(text_, columns[0].data(), columns[0].size());
+      append_csv_field(text_, columns[0].data(), columns[0].size(), raw_);
       text_ += ',';
-      append_csv_field(text_, columns[1].data(), columns[1].size());
+      append_csv_field(text_, columns[1].data(), columns[1].size(), raw_);
       continue;
     }
     if (json_) {
       if (f > 0) text_ += ", ";
-      append_json_string(text_, field.name, std::strlen(field.name));
+      append_json_string(text_, field.name, std::strlen(field.name), raw_);
       text_ += ": ";
       if (is_list(field.shape)) text_ += '[';
     }
@@ -340,9 +353,11 @@ void ListingText::add(const std::string& record) {
       if (is_number(field.shape)) {
         append_number(text_, part);
       } else if (json_) {
-        append_json_string(text_, reinterpret_cast<const char*>(part), text_length(part, field.size));
+        append_json_string(text_, reinterpret_cast<const char*>(part),
+                           text_length(part, field.size), raw_);
       } else {
-        append_csv_field(text_, reinterpret_cast<const char*>(part), text_length(part, field.size));
+        append_csv_field(text_, reinterpret_cast<const char*>(part),
+                         text_length(part, field.size), raw_);
       }
     }
     if (json_ && is_list(field.shape)) text_ += ']';
@@ -355,14 +370,16 @@ const std::string& ListingText::finish() {
   return text_;
 }
 
-std::string csv_text(const DatabaseLayout& layout, const std::vector<std::string>& records) {
-  ListingText text(layout, false);
+std::string csv_text(const DatabaseLayout& layout, const std::vector<std::string>& records,
+                     bool raw) {
+  ListingText text(layout, false, raw);
   for (const std::string& record : records) text.add(record);
   return text.finish();
 }
 
-std::string json_text(const DatabaseLayout& layout, const std::vector<std::string>& records) {
-  ListingText text(layout, true);
+std::string json_text(const DatabaseLayout& layout, const std::vector<std::string>& records,
+                      bool raw) {
+  ListingText text(layout, true, raw);
   for (const std::string& record : records) text.add(record);
   return text.finish();
 }

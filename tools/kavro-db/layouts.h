@@ -44,9 +44,9 @@ using FieldTexts = std::vector<std::vector<std::string>>;
 // A CSV row of the dump's columns split into the values of each field.
 FieldTexts csv_field_texts(const DatabaseLayout& layout, const std::vector<std::string>& row);
 
-// Builds the record the values show, the way back from the dump: texts of at most the bytes
-// of their slot without a NUL, numbers -32768 to 32767, a plan key from its customer and its
-// number. Each problem is added as a message naming its column.
+// Builds the record the values show, the way back from the dump: texts (in the database files'
+// bytes) of at most the bytes of their slot without a NUL, numbers -32768 to 32767, a plan key
+// from its customer and its number. Each problem is added as a message naming its column.
 std::string record_from_texts(const DatabaseLayout& layout, const FieldTexts& texts,
                               std::vector<std::string>& problems);
 
@@ -55,10 +55,12 @@ std::string key_description(const DatabaseLayout& layout, const std::string& rec
 
 // A listing of records as the dump shows them, made a record at a time into one text: CSV (the
 // header row of column names, then one row per record) or a JSON array of objects, one per
-// line, text bytes as characters 0..255 (\u escapes where needed).
+// line. Texts are written in UTF-8, each byte the character code page 437 shows for it; raw,
+// CSV keeps the bytes as they are and JSON gives each byte as the character 0..255 of its
+// number (\u escapes where needed).
 class ListingText : public RecordSink {
  public:
-  ListingText(const DatabaseLayout& layout, bool json);
+  ListingText(const DatabaseLayout& layout, bool json, bool raw);
   void expect(std::uint32_t count) override;
   void add(const std::string& record) override;
   void clear() override;
@@ -69,12 +71,14 @@ class ListingText : public RecordSink {
  private:
   const DatabaseLayout& layout_;
   bool json_;
+  bool raw_;
   std::size_t count_ = 0;
   std::string text_;
 };
 
 // The records as CSV: the header row of column names, then one row per record.
-std::string csv_text(const DatabaseLayout& layout, const std::vector<std::string>& records);
-// The records as a JSON array of objects, one per line; text bytes are characters 0..255 (\u
-// escapes where needed).
-std::string json_text(const DatabaseLayout& layout, const std::vector<std::string>& records);
+std::string csv_text(const DatabaseLayout& layout, const std::vector<std::string>& records,
+                     bool raw);
+// The records as a JSON array of objects, one per line.
+std::string json_text(const DatabaseLayout& layout, const std::vector<std::string>& records,
+                      bool raw);

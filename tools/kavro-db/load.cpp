@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const load_help =
-    "usage: kavro-db load FILE.KDB [--format csv|json] [--replace] [INPUT]\n"
+    "usage: kavro-db load FILE.KDB [--format csv|json] [--raw] [--replace] [INPUT]\n"
     "\n"
     "Adds the records of INPUT (the standard input when it is left out or -) to FILE.KDB, one\n"
     "of SALESPLN, PHONE, CALENDAR, TICKLER, MONTHS, KAVHELP or KAVPARAM.KDB (made with its\n"
@@ -22,12 +22,15 @@ const char* const load_help =
     "must hold the dump's fields. Texts fit their slots, numbers are -32768 to 32767, and no\n"
     "key may be in the database or the input already. With --replace the database becomes\n"
     "exactly the records of INPUT, so kavro-db dump of it prints INPUT again.\n"
+    "INPUT is UTF-8, and its texts are stored in code page 437, the character set of the\n"
+    "files; a character the code page lacks is reported with its line and column. With --raw\n"
+    "INPUT is what kavro-db dump --raw prints: the files' own bytes.\n"
     "Every problem is reported with its line number, and nothing is written unless the whole\n"
     "input is good. A database that kavro-db check finds damaged is not changed: the faults\n"
     "are named, and kavro-db repair mends it first.\n";
 
-// A JSON value of a dump: a text (its characters as bytes 0..255), a number (its literal), or
-// a list of them. A text with a character past 255 carries the problem instead.
+// A JSON value of a dump: a text (in the files' bytes), a number (its literal), or a list of
+// them. A raw text with a character past 255 carries the problem instead.
 struct JsonValue {
   enum class Kind { text, number, list, other } kind = Kind::other;
   std::string text;
@@ -41,10 +44,12 @@ struct JsonObject {
 };
 
 // Reads the dump's JSON, an array of objects, one object at a time. What is not JSON is
-// reported once and ends the input.
+// reported once and ends the input. Its texts come as the files' bytes: read from UTF-8 by the
+// input, their \u escapes as the code page's characters; raw, each character is the byte of its
+// number.
 class JsonReader {
  public:
-  explicit JsonReader(InputBytes& input) : input_(input) {}
+  JsonReader(InputBytes& input, bool raw) : input_(input), raw_(raw) {}
 
   // The next object of the array; false at its end or after a problem (then `problem` is set).
   bool next(JsonObject& object) {
@@ -90,11 +95,22 @@ class JsonReader {
 
   int line() const { return line_; }
   const std::string& problem() const { return problem_; }
+  // The \u escapes of characters the code page lacks met so far, taken out.
+  std::vector<InputProblem> take_problems() {
+    std::vector<InputProblem> taken;
+    taken.swap(escape_problems_);
+    return taken;
+  }
 
  private:
   int get() {
     int c = input_.get();
-    if (c == '\n') ++line_;
+    if (c == '\n') {
+      ++line_;
+      column_ = 1;
+    } else if (c >= 0) {
+      ++column_;
+    }
     return c;
   }
   void skip_space() {
@@ -138,14 +154,50 @@ class JsonReader {
     return true;
   }
 
-  // A text in quotes; characters are bytes 0..255, written as \u escapes or in UTF-8.
+  // The code page's byte of the character of a \u escape that began at column; '?' and a
+  // problem when it has none. A first half of a surrogate pair takes the second from the input.
+  bool escaped_byte(long character, int column, char& byte) {
+    if (character >= 0xD800 && character <= 0xDBFF && input_.peek() == '\\' &&
+        input_.peek(1) == 'u') {
+      get();
+      get();
+      long low = 0;
+      if (!hex4(low)) return false;
+      character = low >= 0xDC00 && low <= 0xDFFF
+                      ? 0x10000 + ((character - 0xD800) << 10) + (low - 0xDC00)
+                      : -1;
+    }
+    std::uint8_t code = '?';
+    const bool half = character >= 0xD800 && character <= 0xDFFF;
+    if (character < 0 || half) {
+      escape_problems_.push_back({line_, "a \\u escape gives half a character (a lone surrogate)",
+                                  column});
+    } else if (!platform::unicode_to_cp437(static_cast<char32_t>(character), &code)) {
+      platform::Utf8Failure failure;
+      failure.code_point = static_cast<char32_t>(character);
+      escape_problems_.push_back({line_, utf8_problem(failure), column});
+      code = '?';
+    }
+    byte = static_cast<char>(code);
+    return true;
+  }
+
+  // A text in quotes; raw, its characters are bytes 0..255, written as \u escapes or in UTF-8.
   bool read_text(std::string& text, std::string* problem = nullptr) {
     get();
     while (true) {
+      const int column = column_;
       int c = get();
       if (c < 0) return stop("a text is not closed");
       if (c == '"') return true;
       long character = c;
+      if (c == '\\' && !raw_ && input_.peek() == 'u') {
+        get();
+        char byte = 0;
+        if (!hex4(character) || !escaped_byte(character, column, byte)) return false;
+        text += byte;
+        continue;
+      }
       if (c == '\\') {
         int e = get();
         switch (e) {
@@ -160,7 +212,7 @@ class JsonReader {
             break;
           default: return stop("an unknown escape in a text");
         }
-      } else if (c >= 0x80) {
+      } else if (c >= 0x80 && raw_) {
         // UTF-8: a lead byte and its continuation bytes.
         int more = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
         character = more == 1 ? c & 0x1F : more == 2 ? c & 0x0F : c & 0x07;
@@ -225,10 +277,13 @@ class JsonReader {
   }
 
   InputBytes& input_;
+  bool raw_;
   int line_ = 1;
+  int column_ = 1;
   bool started_ = false;
   bool ended_ = false;
   std::string problem_;
+  std::vector<InputProblem> escape_problems_;
 };
 
 // The values of an object's fields, checked against the layout: every field there once, with
@@ -305,7 +360,8 @@ std::string joined(const std::vector<std::string>& words) {
 int run_load(int argc, char** argv) {
   const HoldsUntilDone holds;
   Arguments arguments;
-  if (!parse_arguments("load", argc, argv, {"--format", "--replace"}, load_help, arguments)) {
+  if (!parse_arguments("load", argc, argv, {"--format", "--raw", "--replace"}, load_help,
+                       arguments)) {
     return 1;
   }
   if (arguments.help) return 0;
@@ -322,16 +378,18 @@ int run_load(int argc, char** argv) {
   const DatabaseLayout& layout = *find_layout(schema->data_file);
   InputBytes input(arguments.words.size() == 2 ? arguments.words[1] : "-");
   if (!input.opened()) return fail("load", "cannot read " + input.name() + ": " + input.failure());
+  if (!arguments.raw) input.read_utf8();
   Loading loading;
   if (!begin_loading("load", path, *schema, arguments.replace, loading)) return 1;
 
-  auto report = [&](int line, const std::string& message) {
-    std::cerr << input.name() << ":" << line << ": " << message << "\n";
+  auto report_at = [&](const InputProblem& found) {
+    std::cerr << problem_text(input.name(), found) << "\n";
     ++loading.problems;
   };
+  auto report = [&](int line, const std::string& message) { report_at({line, message}); };
   const std::vector<std::string> columns = csv_columns(layout);
   CsvReader csv(input);
-  JsonReader json(input);
+  JsonReader json(input, arguments.raw);
   CsvRow row;
   JsonObject object;
   std::vector<CsvProblem> csv_problems;
@@ -345,7 +403,7 @@ int run_load(int argc, char** argv) {
     if (format == "csv") {
       more = csv.next(row, csv_problems);
       for (const CsvProblem& found : csv_problems) {
-        if (input.failure().empty()) report(found.line, found.message);
+        if (input.failure().empty()) report_at(found);
       }
       line = row.line;
       if (first && (!more || row.line != 1 || !same_columns(row.fields, columns))) {
@@ -361,6 +419,12 @@ int run_load(int argc, char** argv) {
     } else {
       more = json.next(object);
       line = object.line;
+      std::vector<InputProblem> found = input.take_problems();
+      for (InputProblem& escape : json.take_problems()) found.push_back(std::move(escape));
+      order_problems(found);
+      if (input.failure().empty()) {
+        for (const InputProblem& one : found) report_at(one);
+      }
       if (!json.problem().empty() && input.failure().empty()) report(json.line(), json.problem());
       if (more) texts = json_field_texts(layout, object, problems);
     }

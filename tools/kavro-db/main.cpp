@@ -15,12 +15,15 @@ const char* const usage =
     "  init DIR                     make a ready data directory\n"
     "  import-phones FILE.csv       add people to the phone list PHONE.KDB\n"
     "  export-phones FILE.csv       write the phone list as CSV\n"
+    "  import-vcard FILE.vcf        add the people of vCards to the phone list\n"
+    "  export-vcard FILE.vcf        write the phone list as vCards\n"
     "  import-help DIR              compile the help sources of DIR into KAVHELP.KDB\n"
     "  export-ics CALENDAR.KDB FILE.ics  write the Calendar's events as iCalendar\n"
     "  dump FILE.KDB                print every record of a database (--format csv|json)\n"
     "  load FILE.KDB [INPUT]        build a database from what dump printed\n"
     "  check FILE.KDB               check a database's files and report every fault\n"
     "  repair FILE.KDB              mend a database left damaged by an interrupted update\n"
+    "Texts outside the database files are UTF-8; the files keep code page 437.\n"
     "Exit status: 0 on success, 1 on any failure.\n";
 
 }  // namespace
@@ -38,6 +41,8 @@ int main(int argc, char** argv) {
   if (command == "init") return run_init(argc, argv);
   if (command == "import-phones") return run_import_phones(argc, argv);
   if (command == "export-phones") return run_export_phones(argc, argv);
+  if (command == "import-vcard") return run_import_vcard(argc, argv);
+  if (command == "export-vcard") return run_export_vcard(argc, argv);
   if (command == "import-help") return run_import_help(argc, argv);
   if (command == "export-ics") return run_export_ics(argc, argv);
   if (command == "dump") return run_dump(argc, argv);

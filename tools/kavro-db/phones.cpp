@@ -7,14 +7,15 @@
 
 #include "csv.h"
 #include "layouts.h"
-#include "tool.h"
+#include "phones.h"
+#include "platform/code_page.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const char* const import_help =
-    "usage: kavro-db import-phones FILE.csv [--dir DIR] [--replace]\n"
+    "usage: kavro-db import-phones FILE.csv [--dir DIR] [--raw] [--replace]\n"
     "\n"
     "Adds the people of FILE.csv to the phone list PHONE.KDB of the current directory (or of\n"
     "DIR; the file is made when missing). The first row must be the header\n"
@@ -23,22 +24,28 @@ const char* const import_help =
     "phone 25, fax 25; the name must not be empty and must not be on the list already.\n"
     "The list keeps names surname first (\"Roe Jane\") and shows them first name first.\n"
     "Fields may be quoted with \"; a quote inside a quoted field is written twice.\n"
+    "The file is UTF-8 (\"Müller Jürgen\"), and the list keeps its texts in code page 437, the\n"
+    "character set of the files: a character the code page lacks is reported with its line\n"
+    "and column. With --raw the file's bytes are stored as they are.\n"
     "With --replace the phone list becomes exactly the people of the file.\n"
     "Every problem is reported with its line number, and nothing is written unless the whole\n"
     "file is good. A phone list that kavro-db check finds damaged is not changed: the faults\n"
     "are named, and kavro-db repair mends it first.\n";
 
 const char* const export_help =
-    "usage: kavro-db export-phones FILE.csv [--dir DIR]\n"
+    "usage: kavro-db export-phones FILE.csv [--dir DIR] [--raw] [--salvage]\n"
     "\n"
     "Writes the phone list PHONE.KDB of the current directory (or of DIR) to FILE.csv in name\n"
     "order, with the header row name,title,company,phone,fax (FILE.csv - writes to the\n"
-    "standard output). kavro-db import-phones reads the file back.\n"
+    "standard output), in UTF-8, or with --raw in the list's own bytes (code page 437).\n"
+    "kavro-db import-phones reads the file back.\n"
     "A phone list that kavro-db check finds damaged is refused (status 1); with --salvage the\n"
     "people that can still be read are written all the same, with a warning, and the status\n"
     "is still 1, since the file may not hold the whole list. kavro-db repair mends the list.\n";
 
 const DatabaseLayout& phone_layout() { return *find_layout("PHONE.KDB"); }
+
+}  // namespace
 
 fs::path phone_path(const Arguments& arguments) {
   return (arguments.dir.empty() ? fs::path(".") : fs::path(arguments.dir)) / "PHONE.KDB";
@@ -48,23 +55,18 @@ std::string name_of(const std::string& record) {
   return std::string(record.c_str(), strnlen(record.c_str(), phone_fields[0].length));
 }
 
-// Checks one row and builds its record; the problems go to the list.
-std::string phone_record(const CsvRow& row, std::vector<CsvProblem>& problems) {
+std::string phone_record_of(const std::vector<std::string>& texts, const std::vector<int>& lines,
+                            std::vector<InputProblem>& problems) {
   const DatabaseLayout& layout = phone_layout();
   std::string record(phone_record_size, '\0');
-  if (row.fields.size() != layout.fields.size()) {
-    problems.push_back({row.line, "has " + counted(row.fields.size(), "field", "fields") +
-                                      "; a row has 5 (name,title,company,phone,fax)"});
-    return record;
-  }
-  for (std::size_t f = 0; f < row.fields.size(); ++f) {
-    const std::string& text = row.fields[f];
+  for (std::size_t f = 0; f < texts.size(); ++f) {
+    const std::string& text = texts[f];
     const FieldDef& field = phone_fields[f];
     const std::string name = layout.fields[f].name;
     // Each text is stored with its NUL, so one byte of the field is taken by it.
     const std::size_t room = field.length - 1u;
     if (text.size() > room) {
-      problems.push_back({row.line, name + " is " + std::to_string(text.size()) +
+      problems.push_back({lines[f], name + " is " + std::to_string(text.size()) +
                                         " characters long; at most " + std::to_string(room) +
                                         " fit"});
       continue;
@@ -72,13 +74,34 @@ std::string phone_record(const CsvRow& row, std::vector<CsvProblem>& problems) {
     bool control = false;
     for (unsigned char c : text) control = control || c < 0x20 || c == 0x7F;
     if (control) {
-      problems.push_back({row.line, name + " holds a control character (a tab or line break)"});
+      problems.push_back({lines[f], name + " holds a control character (a tab or line break)"});
       continue;
     }
     record.replace(field.offset, text.size(), text);
   }
-  if (row.fields[0].empty()) problems.push_back({row.line, "name is empty"});
+  if (texts[0].empty()) problems.push_back({lines[0], "name is empty"});
   return record;
+}
+
+bool add_person(Loading& loading, const std::string& record, int line, InputProblem& problem) {
+  int holder_line = 0;
+  if (load_record(loading, record, line, holder_line) != 1) return true;
+  problem = {line, "name \"" + platform::cp437_to_utf8(name_of(record)) + "\" is already " +
+                       (holder_line == 0 ? "on the phone list"
+                                         : "on line " + std::to_string(holder_line))};
+  return false;
+}
+
+namespace {
+
+// Checks one row and builds its record; the problems go to the list.
+std::string phone_record(const CsvRow& row, std::vector<CsvProblem>& problems) {
+  if (row.fields.size() != phone_layout().fields.size()) {
+    problems.push_back({row.line, "has " + counted(row.fields.size(), "field", "fields") +
+                                      "; a row has 5 (name,title,company,phone,fax)"});
+    return std::string(phone_record_size, '\0');
+  }
+  return phone_record_of(row.fields, std::vector<int>(row.fields.size(), row.line), problems);
 }
 
 }  // namespace
@@ -88,7 +111,7 @@ std::string phone_record(const CsvRow& row, std::vector<CsvProblem>& problems) {
 int run_import_phones(int argc, char** argv) {
   const HoldsUntilDone holds;
   Arguments arguments;
-  if (!parse_arguments("import-phones", argc, argv, {"--dir", "--replace"}, import_help,
+  if (!parse_arguments("import-phones", argc, argv, {"--dir", "--raw", "--replace"}, import_help,
                        arguments)) {
     return 1;
   }
@@ -97,6 +120,7 @@ int run_import_phones(int argc, char** argv) {
   const std::string file = arguments.words[0];
   InputBytes input(file);
   if (!input.opened()) return fail("import-phones", "cannot read " + file + ": " + input.failure());
+  if (!arguments.raw) input.read_utf8();
   const fs::path path = phone_path(arguments);
   Loading loading;
   if (!begin_loading("import-phones", path.string(), *find_database_schema("PHONE.KDB"),
@@ -104,7 +128,7 @@ int run_import_phones(int argc, char** argv) {
     return 1;
   }
   auto report = [&](const CsvProblem& found) {
-    std::cerr << file << ":" << found.line << ": " << found.message << "\n";
+    std::cerr << problem_text(file, found) << "\n";
     ++loading.problems;
   };
   CsvReader reader(input);
@@ -137,12 +161,8 @@ int run_import_phones(int argc, char** argv) {
     for (const CsvProblem& found : problems) report(found);
     if (!more) break;
     if (!problems.empty()) continue;
-    int holder_line = 0;
-    if (load_record(loading, record, row.line, holder_line) == 1) {
-      report({row.line, "name \"" + name_of(record) + "\" is already " +
-                            (holder_line == 0 ? "on the phone list"
-                                              : "on line " + std::to_string(holder_line))});
-    }
+    InputProblem taken;
+    if (!add_person(loading, record, row.line, taken)) report(taken);
   }
   if (!end_loading(loading)) return 1;
   const std::uint32_t count = loading.database.count;
@@ -154,7 +174,8 @@ int run_import_phones(int argc, char** argv) {
 int run_export_phones(int argc, char** argv) {
   const HoldsUntilDone holds;
   Arguments arguments;
-  if (!parse_arguments("export-phones", argc, argv, {"--dir", "--salvage"}, export_help, arguments))
+  if (!parse_arguments("export-phones", argc, argv, {"--dir", "--raw", "--salvage"}, export_help,
+                       arguments))
     return 1;
   if (arguments.help) return 0;
   if (arguments.words.size() != 1) return fail("export-phones", "give one CSV file (see --help)");
@@ -165,7 +186,7 @@ int run_export_phones(int argc, char** argv) {
   if (!read_for_listing("export-phones", path.string(), *find_database_schema("PHONE.KDB"),
                         arguments.salvage, records, complete))
     return 1;
-  const std::string text = csv_text(phone_layout(), records);
+  const std::string text = csv_text(phone_layout(), records, arguments.raw);
   const std::string& file = arguments.words[0];
   const int status = complete ? 0 : 1;
   if (file == "-") {

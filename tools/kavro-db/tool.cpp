@@ -37,8 +37,10 @@ bool parse_arguments(const std::string& command, int argc, char** argv,
         fail(command, "unknown option " + word + " (see kavro-db " + command + " --help)");
         return false;
       }
-      if (word == "--replace" || word == "--salvage") {
-        (word == "--replace" ? arguments.replace : arguments.salvage) = true;
+      if (word == "--replace" || word == "--salvage" || word == "--raw") {
+        (word == "--replace" ? arguments.replace
+         : word == "--raw"   ? arguments.raw
+                             : arguments.salvage) = true;
         continue;
       }
       if (i + 1 >= argc) {

@@ -15,6 +15,7 @@ struct Arguments {
   std::string format;  // --format csv|json
   bool replace = false;
   bool salvage = false;  // --salvage: list what a damaged database still holds
+  bool raw = false;      // --raw: the database files' own bytes in place of UTF-8
   bool help = false;
 };
 
@@ -175,6 +176,8 @@ int run_check(int argc, char** argv);
 int run_repair(int argc, char** argv);
 int run_import_help(int argc, char** argv);
 int run_load(int argc, char** argv);
+int run_import_vcard(int argc, char** argv);
+int run_export_vcard(int argc, char** argv);
 
 // Makes DIR/KAVHELP.KDB from the help sources built into the tool unless it exists; false
 // when it could not be made.
