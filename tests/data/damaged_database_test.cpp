@@ -140,6 +140,7 @@ TEST_F(DamagedDatabase, NoCommandListsOrChangesADamagedPhoneList) {
   const std::string data = data_test::file_bytes(dir() / "PHONE.KDB");
   const std::string index = data_test::file_bytes(dir() / "PHONE.KDX");
   whole_run::write_file(dir() / "one.csv", "name,title,company,phone,fax\nNew Person,,,,\n");
+  whole_run::write_file(dir() / "one.vcf", "BEGIN:VCARD\r\nFN:New Person\r\nEND:VCARD\r\n");
   const std::string sound_export = kavro_db({"export-phones", "-"}, dir()).out;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
@@ -154,6 +155,8 @@ TEST_F(DamagedDatabase, NoCommandListsOrChangesADamagedPhoneList) {
                                                     {"export-phones", "out.csv"},
                                                     {"import-phones", "one.csv"},
                                                     {"import-phones", "one.csv", "--replace"},
+                                                    {"export-vcard", "-"},
+                                                    {"import-vcard", "one.vcf"},
                                                     {"load", "PHONE.KDB", "one.csv", "--replace"}}) {
       SCOPED_TRACE(command[0] + (command.size() > 2 ? " " + command[2] : ""));
       whole_run::Result result = kavro_db(command, dir());

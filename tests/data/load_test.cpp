@@ -161,24 +161,9 @@ TEST_P(KavroDbLoadError, ReportsTheLineAndWritesNothing) {
   if (std::string(c.database) == "PHONE.KDB") records = {data_test::phone_record("Ada")};
   data_test::make_database(dir() / c.database, schema, records);
   whole_run::write_file(dir() / "in.txt", c.input);
-  const std::string index_name = fs::path(c.database).replace_extension(".KDX").string();
-  const std::string data = data_test::file_bytes(dir() / c.database);
-  const std::string index = data_test::file_bytes(dir() / index_name);
-  const std::vector<std::string> before = listing(dir());
-
   std::vector<std::string> arguments = {"load", c.database, "in.txt", "--format", c.format};
   if (c.raw) arguments.push_back("--raw");
-  whole_run::Result result = kavro_db(arguments, dir());
-  EXPECT_EQ(result.exit_code, 1);
-  for (const std::string& problem : c.problems) {
-    EXPECT_NE(result.err.find(problem + "\n"), std::string::npos)
-        << "missing: " << problem << "\nin:\n"
-        << result.err;
-  }
-  EXPECT_NE(result.err.find("nothing was written"), std::string::npos) << result.err;
-  EXPECT_EQ(data_test::file_bytes(dir() / c.database), data);
-  EXPECT_EQ(data_test::file_bytes(dir() / index_name), index);
-  EXPECT_EQ(listing(dir()), before);
+  data_test::expect_refused(arguments, dir(), c.database, c.problems);
 }
 
 const std::string phone_header = "name,title,company,phone,fax\n";

@@ -28,6 +28,8 @@ const Command kCommands[] = {
     {{"dump", "PHONE.KDB"}, false},
     {{"export-phones", "-"}, false},
     {{"import-phones", "../people.csv"}, true},
+    {{"export-vcard", "-"}, false},
+    {{"import-vcard", "../people.vcf"}, true},
     {{"repair", "PHONE.KDB"}, true},
 };
 
@@ -52,13 +54,15 @@ pid_t start_tool(const std::vector<std::string>& arguments, const fs::path& dire
   return child;
 }
 
-// A phone list of one person, Ada, and beside its directory a CSV of one more, Bob.
+// A phone list of one person, Ada, and beside its directory a CSV and a vCard of one more, Bob.
 class ToolLocks : public ::testing::Test {
  protected:
   ToolLocks() {
     data_test::make_database(data, schema, {data_test::phone_record("Ada")});
     whole_run::write_file(scratch.data().parent_path() / "people.csv",
                           "name,title,company,phone,fax\nBob,,,,\n");
+    whole_run::write_file(scratch.data().parent_path() / "people.vcf",
+                          "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bob\r\nEND:VCARD\r\n");
   }
 
   data_test::ScratchDirectory scratch;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data_support.h"
 #include "support/whole_run.h"
 
 namespace data_test {
@@ -53,6 +54,31 @@ inline std::vector<std::string> listing(const std::filesystem::path& directory) 
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Runs kavro-db on an input it must refuse: the status is 1, each of the problems is a line of
+// the error stream, "nothing was written" is said, and the database (its data file and index)
+// and the directory are as they were.
+inline void expect_refused(const std::vector<std::string>& arguments,
+                           const std::filesystem::path& directory, const std::string& database,
+                           const std::vector<std::string>& problems) {
+  const std::string index_name =
+      std::filesystem::path(database).replace_extension(".KDX").string();
+  const std::string data = file_bytes(directory / database);
+  const std::string index = file_bytes(directory / index_name);
+  const std::vector<std::string> before = listing(directory);
+
+  whole_run::Result result = kavro_db(arguments, directory);
+  EXPECT_EQ(result.exit_code, 1);
+  for (const std::string& problem : problems) {
+    EXPECT_NE(result.err.find(problem + "\n"), std::string::npos)
+        << "missing: " << problem << "\nin:\n"
+        << result.err;
+  }
+  EXPECT_NE(result.err.find("nothing was written"), std::string::npos) << result.err;
+  EXPECT_EQ(file_bytes(directory / database), data);
+  EXPECT_EQ(file_bytes(directory / index_name), index);
+  EXPECT_EQ(listing(directory), before);
 }
 
 }  // namespace data_test

@@ -195,21 +195,7 @@ TEST_P(KavroDbImportError, ReportsTheLineAndWritesNothing) {
   data_test::make_database(dir() / "PHONE.KDB", *find_database_schema("PHONE.KDB"),
                            {data_test::phone_record("Existing Person")});
   whole_run::write_file(dir() / "in.csv", c.csv);
-  const std::string data = data_test::file_bytes(dir() / "PHONE.KDB");
-  const std::string index = data_test::file_bytes(dir() / "PHONE.KDX");
-  const std::vector<std::string> before = listing(dir());
-
-  whole_run::Result result = kavro_db({"import-phones", "in.csv"}, dir());
-  EXPECT_EQ(result.exit_code, 1);
-  for (const std::string& problem : c.problems) {
-    EXPECT_NE(result.err.find(problem + "\n"), std::string::npos)
-        << "missing: " << problem << "\nin:\n"
-        << result.err;
-  }
-  EXPECT_NE(result.err.find("nothing was written"), std::string::npos) << result.err;
-  EXPECT_EQ(data_test::file_bytes(dir() / "PHONE.KDB"), data);
-  EXPECT_EQ(data_test::file_bytes(dir() / "PHONE.KDX"), index);
-  EXPECT_EQ(listing(dir()), before);
+  data_test::expect_refused({"import-phones", "in.csv"}, dir(), "PHONE.KDB", c.problems);
 }
 
 const std::string header = "name,title,company,phone,fax\n";
@@ -260,7 +246,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "Ada,,,,\nBo,,,,\n",
                     {"in.csv:1: the first row must be name,title,company,phone,fax"}},
         ImportError{
-            "EmptyFile", "", {"in.csv:1: the first row must be name,title,company,phone,fax"}}),
+            "EmptyFile", "", {"in.csv:1: the first row must be name,title,company,phone,fax"}},
+        // The file is UTF-8, and each character is one of a field's characters.
+        ImportError{"CharacterOutsideTheCodePage",
+                    header + "Ada,,\"Caf\u00e9\n\u20ac Ltd\",,\n",
+                    {"in.csv:3:1: \"\u20ac\" (U+20AC) is not in code page 437, the character "
+                     "set of the database files"}},
+        ImportError{"NotUtf8", header + "M\xFCller J\xFCrgen,,,,\n",
+                    {"in.csv:2:2: the text is not UTF-8 here (--raw reads a file in the "
+                     "database files' own bytes)",
+                     "in.csv:2:9: the text is not UTF-8 here (--raw reads a file in the "
+                     "database files' own bytes)",
+                     "kavro-db import-phones: 2 problems; nothing was written"}},
+        ImportError{"NameOfAccentsTooLong", header + [] {
+                      std::string name;
+                      for (int i = 0; i < 26; ++i) name += "\u00e9";
+                      return name;
+                    }() + ",,,,\n",
+                    {"in.csv:2: name is 26 characters long; at most 25 fit"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KavroDb, DumpShowsEveryFieldOfAPlanAsTextInKeyOrder) {
@@ -440,7 +443,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KavroDb, EveryCommandExplainsItself) {
   for (const char* command :
-       {"init", "import-phones", "export-phones", "dump", "check", "repair"}) {
+       {"init", "import-phones", "export-phones", "import-vcard", "export-vcard", "dump", "check",
+        "repair"}) {
     whole_run::Result result = kavro_db({command, "--help"}, dir());
     EXPECT_EQ(result.exit_code, 0) << command;
     EXPECT_EQ(result.out.rfind(std::string("usage: kavro-db ") + command, 0), 0u) << result.out;

@@ -92,6 +92,34 @@ bool add_person(Loading& loading, const std::string& record, int line, InputProb
   return false;
 }
 
+int end_import(Loading& loading) {
+  if (!end_loading(loading)) return 1;
+  const std::uint32_t count = loading.database.count;
+  std::cout << "imported " << counted(count - loading.kept, "person", "people") << " into "
+            << loading.path << " (" << count << " on the list)\n";
+  return 0;
+}
+
+bool read_phone_list(const std::string& command, const Arguments& arguments,
+                     std::vector<std::string>& records, bool& complete) {
+  return read_for_listing(command, phone_path(arguments).string(),
+                          *find_database_schema("PHONE.KDB"), arguments.salvage, records, complete);
+}
+
+int write_export(const std::string& command, const std::string& file, const std::string& text,
+                 std::size_t people, bool complete) {
+  const int status = complete ? 0 : 1;
+  if (file == "-") {
+    std::cout << text;
+    return std::cout.flush() ? status : 1;
+  }
+  std::string problem;
+  if (!write_file(file, text, problem)) return fail(command, problem);
+  std::cout << (complete ? "exported " : "wrote the ") << counted(people, "person", "people")
+            << (complete ? "" : " that could still be read") << " to " << file << "\n";
+  return status;
+}
+
 namespace {
 
 // Checks one row and builds its record; the problems go to the list.
@@ -164,11 +192,7 @@ int run_import_phones(int argc, char** argv) {
     InputProblem taken;
     if (!add_person(loading, record, row.line, taken)) report(taken);
   }
-  if (!end_loading(loading)) return 1;
-  const std::uint32_t count = loading.database.count;
-  std::cout << "imported " << counted(count - loading.kept, "person", "people") << " into "
-            << path.string() << " (" << count << " on the list)\n";
-  return 0;
+  return end_import(loading);
 }
 
 int run_export_phones(int argc, char** argv) {
@@ -180,22 +204,8 @@ int run_export_phones(int argc, char** argv) {
   if (arguments.help) return 0;
   if (arguments.words.size() != 1) return fail("export-phones", "give one CSV file (see --help)");
   std::vector<std::string> records;
-  std::string problem;
-  const fs::path path = phone_path(arguments);
   bool complete = false;
-  if (!read_for_listing("export-phones", path.string(), *find_database_schema("PHONE.KDB"),
-                        arguments.salvage, records, complete))
-    return 1;
-  const std::string text = csv_text(phone_layout(), records, arguments.raw);
-  const std::string& file = arguments.words[0];
-  const int status = complete ? 0 : 1;
-  if (file == "-") {
-    std::cout << text;
-    return std::cout.flush() ? status : 1;
-  }
-  if (!write_file(file, text, problem)) return fail("export-phones", problem);
-  std::cout << (complete ? "exported " : "wrote the ")
-            << counted(records.size(), "person", "people")
-            << (complete ? "" : " that could still be read") << " to " << file << "\n";
-  return status;
+  if (!read_phone_list("export-phones", arguments, records, complete)) return 1;
+  return write_export("export-phones", arguments.words[0],
+                      csv_text(phone_layout(), records, arguments.raw), records.size(), complete);
 }

@@ -24,3 +24,17 @@ std::string phone_record_of(const std::vector<std::string>& texts, const std::ve
 // Adds a person's record to the load; false, with the problem at line, when the name is on
 // the list already or on an earlier line of the input.
 bool add_person(Loading& loading, const std::string& record, int line, InputProblem& problem);
+
+// Ends an import into the phone list: the list is written when the whole input was good, and
+// the count of people imported is said. The command's status.
+int end_import(Loading& loading);
+
+// The phone list of the command's --dir for an export, with --salvage what can still be read
+// of a damaged one (complete false then).
+bool read_phone_list(const std::string& command, const Arguments& arguments,
+                     std::vector<std::string>& records, bool& complete);
+
+// Writes an export of the phone list to file ("-": the standard output) and says how many
+// people it holds. The command's status: 1 as well when the list was read only in part.
+int write_export(const std::string& command, const std::string& file, const std::string& text,
+                 std::size_t people, bool complete);

@@ -195,25 +195,41 @@ bool parse_property(const std::string& text, Property& property) {
   return true;
 }
 
-// The parts of a value split at each separator that is not escaped, each with its escapes
-// (\\ \, \; \n) undone; without a separator (0), the value whole.
+// The parts of a value split at each separator that is not escaped, their escapes kept.
 std::vector<std::string> split_value(const std::string& value, char separator) {
   std::vector<std::string> parts(1);
   for (std::size_t i = 0; i < value.size(); ++i) {
-    const char c = value[i];
-    if (c == separator && separator != 0) {
+    if (value[i] == '\\' && i + 1 < value.size()) {
+      parts.back() += value.substr(i++, 2);
+    } else if (value[i] == separator) {
       parts.emplace_back();
-    } else if (c == '\\' && i + 1 < value.size()) {
-      const char e = value[++i];
-      parts.back() += e == 'n' || e == 'N' ? '\n' : e;
     } else {
-      parts.back() += c;
+      parts.back() += value[i];
     }
   }
   return parts;
 }
 
-std::string unescaped(const std::string& value) { return split_value(value, 0).front(); }
+// A value with its escapes (\\ \, \; \n) undone.
+std::string unescaped(const std::string& value) {
+  std::string text;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size()) {
+      const char e = value[++i];
+      text += e == 'n' || e == 'N' ? '\n' : e;
+    } else {
+      text += value[i];
+    }
+  }
+  return text;
+}
+
+// The parts of a value split at each separator that is not escaped, each unescaped.
+std::vector<std::string> unescaped_parts(const std::string& value, char separator) {
+  std::vector<std::string> parts = split_value(value, separator);
+  for (std::string& part : parts) part = unescaped(part);
+  return parts;
+}
 
 std::string joined(const std::vector<std::string>& words, const std::string& between) {
   std::string text;
@@ -232,7 +248,7 @@ std::string name_of_n(const std::string& value) {
   components.resize(3);
   std::vector<std::string> words;
   for (const std::string& component : components) {
-    words.push_back(joined(split_value(component, ','), " "));
+    words.push_back(joined(unescaped_parts(component, ','), " "));
   }
   if (words[0].empty()) return "";
   return joined(words, " ");
@@ -341,7 +357,7 @@ int run_import_vcard(int argc, char** argv) {
     }
     const std::vector<std::string> texts = {
         name_text, unescaped(card.title.text),
-        joined(split_value(card.company.text, ';'), ", "), card.phone.text, card.fax.text};
+        joined(unescaped_parts(card.company.text, ';'), ", "), card.phone.text, card.fax.text};
     const std::vector<int> lines = {name->line, card.title.line, card.company.line,
                                     card.phone.line, card.fax.line};
     const std::string record = phone_record_of(texts, lines, problems);
@@ -400,11 +416,7 @@ int run_import_vcard(int argc, char** argv) {
   } else if (in_card && loading.failure.empty()) {
     report({card.line, "the card has no END:VCARD"});
   }
-  if (!end_loading(loading)) return 1;
-  const std::uint32_t count = loading.database.count;
-  std::cout << "imported " << counted(count - loading.kept, "person", "people") << " into "
-            << path.string() << " (" << count << " on the list)\n";
-  return 0;
+  return end_import(loading);
 }
 
 namespace {
@@ -445,22 +457,8 @@ int run_export_vcard(int argc, char** argv) {
   if (arguments.words.size() != 1) return fail("export-vcard", "give one vCard file (see --help)");
   std::vector<std::string> records;
   bool complete = false;
-  if (!read_for_listing("export-vcard", phone_path(arguments).string(),
-                        *find_database_schema("PHONE.KDB"), arguments.salvage, records, complete)) {
-    return 1;
-  }
+  if (!read_phone_list("export-vcard", arguments, records, complete)) return 1;
   std::string text;
   for (const std::string& record : records) text += card_of(record);
-  const std::string& file = arguments.words[0];
-  const int status = complete ? 0 : 1;
-  if (file == "-") {
-    std::cout << text;
-    return std::cout.flush() ? status : 1;
-  }
-  std::string problem;
-  if (!write_file(file, text, problem)) return fail("export-vcard", problem);
-  std::cout << (complete ? "exported " : "wrote the ")
-            << counted(records.size(), "person", "people")
-            << (complete ? "" : " that could still be read") << " to " << file << "\n";
-  return status;
+  return write_export("export-vcard", arguments.words[0], text, records.size(), complete);
 }
