@@ -35,6 +35,8 @@ constexpr const char* kModemHangUp = "ATH0!";
 
 // Ticks the modem may take to dial and give its result (dial tone wait, then the digits).
 constexpr int kDialResultTicks = 273;
+// Ticks the user has to pick up the telephone once the modem has dialed.
+constexpr int kHandsetTicks = 260;
 
 constexpr int kStatusX = 185;
 constexpr int kStatusY = 295;
@@ -98,6 +100,49 @@ bool Printable(unsigned char c) { return platform::cp437_printable(c); }
 // ---------------------------------------------------------------------------------------------
 // The dialing sequence.
 
+// SendModemString; key_cancels says whether a key cancels the sending, as it does everywhere
+// but in the hang-up.
+int SendToModem(const char* s, bool show, bool key_cancels) {
+  const int port = shared_state.dial_port;
+  platform::serial_discard(port);
+  platform::pause_ticks(4);
+  int x = 200;
+  // A modem that let one character go without an echo is not waited for again.
+  bool echoing = true;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (key_cancels && KeyCancels()) return 1;
+    int c = *p & 0x7F;
+    if (c == '!') {
+      c = '\r';
+    } else if (c == ' ') {
+      platform::pause_ticks(4);
+    } else if (c == '~') {
+      platform::pause_ticks(9);
+      c = ' ';
+    } else if (c >= 'a' && c <= 'z') {
+      c = c - 'a' + 'A';
+    }
+    const int put = platform::serial_put(port, c);
+    if (put < 0) return put;
+    platform::pause_ticks(2);
+    const int echo = platform::serial_get(port, echoing ? 18 : 0);
+    if (echo == platform::kSerialTimeout) {
+      echoing = false;
+      continue;
+    }
+    if (echo < 0) return echo;
+    SetBodyStyle(5);
+    // A long dial string runs on past the status line, where the digits are no longer drawn.
+    const int width = platform::char_width(static_cast<unsigned char>(echo));
+    if (show && (std::isdigit(echo) || echo == ':') && x + width <= 400) {
+      const char text[2] = {static_cast<char>(echo), '\0'};
+      platform::draw_text(x, kStatusY, text);
+    }
+    x += width + 2;
+  }
+  return 0;
+}
+
 enum class DialEnd { kDone, kCancelled, kFailed };
 
 // A failing port: the port closed, "Terminating: Port Error" and the kit's text in a strip of
@@ -112,8 +157,11 @@ DialEnd PortFailed(int error) {
   OutlineBox(5, 75, 224, 565, 246);
   OutlineBox(5, 76, 225, 564, 245);
   SetBodyStyle(4, 1, platform::kAlignCentre);
+  const std::string text = FittedPortErrorText(
+      platform::serial_error_text(error), platform::serial_device_name(shared_state.dial_port),
+      561 - 79 - 16);
   platform::set_text_clip(79, 228, 561, 242);
-  platform::draw_text(320, 228, platform::serial_error_text(error).c_str());
+  platform::draw_text(320, 228, text.c_str());
   platform::clear_text_clip();
   platform::set_text_align(platform::kAlignLeft, platform::kAlignTop);
   return DialEnd::kFailed;
@@ -143,6 +191,15 @@ int ReadModemResult(std::string& result) {
     if (c == platform::kSerialTimeout || c == '\r' || c == '\n') return 0;
     if (c < 0) return c;
     result += static_cast<char>(c);
+  }
+}
+
+// The pause in which the user picks up the telephone; a key only ends it sooner.
+void WaitForHandset() {
+  const std::uint32_t end = platform::bios_ticks() + kHandsetTicks;
+  while (platform::bios_ticks() < end) {
+    if (TakeWaitingKey()) return;
+    platform::pause_ticks(1);
   }
 }
 
@@ -209,8 +266,11 @@ DialEnd RunDialSteps() {
   }
 
   ShowStatus("Pick Up Phone", 4);
-  platform::pause_ticks(260);
-  if (platform::serial_modem_lines(port) == 0) SendModemString(kModemHangUp, false);
+  ShowKeyPrompt("Continue");
+  WaitForHandset();
+  // The modem leaves the line whatever the user pressed: the command for a modem that no DTR
+  // line reaches, and DTR dropped as the port closes.
+  SendToModem(kModemHangUp, false, false);
   platform::serial_close(port);
   return DialEnd::kDone;
 }
@@ -229,7 +289,16 @@ void WaitAfterFailure() {
 // ---------------------------------------------------------------------------------------------
 // The window.
 
-void DrawDialerWindow() {
+// The area code's digits in the entry box.
+void DrawAreaCodeEntry(const char* code) {
+  SolidDrawing();
+  FilledBox(15, 302, 181, 338, 193);
+  SetBodyStyle(5, 2);
+  platform::set_text_face(platform::kFaceTransparent);
+  platform::draw_text(304, 181, code);
+}
+
+void DrawDialerFrame() {
   SolidDrawing();
   FilledBox(5, 75, 250, 565, 330);
   FilledBox(13, 77, 252, 563, 328);
@@ -257,8 +326,10 @@ void DrawDialerWindow() {
   DrawWordButton(50, 25, 45);
 }
 
-// "Dial", the number character by character with 2 pixels between, and "?".
-void DrawNumberLine(const std::string& shown) {
+// "Dial", the number as it will be dialed, character by character with 2 pixels between,
+// and "?".
+void DrawNumberLine(const std::string& number) {
+  const std::string shown = ShownPhoneNumber(number, shared_state.local_area_code);
   SetBodyStyle(5);
   if (shown.empty()) {
     platform::draw_text(177, 275, "No Phone Number on File");
@@ -274,6 +345,11 @@ void DrawNumberLine(const std::string& shown) {
   }
   platform::set_text_colors(5, 15);
   platform::draw_text(x, 275, "?");
+}
+
+void DrawDialerWindow(const std::string& number) {
+  DrawDialerFrame();
+  DrawNumberLine(number);
 }
 
 // The hover box open over the window: 231, 33, 3320 the keycons, 2050 the area-code button,
@@ -324,15 +400,15 @@ void ShowDialerHelp() {
 }
 
 // What the window does for a key (F-keys as 0x100 | scan code). True when the window ends.
-bool TakeDialerKey(int key, const std::string& shown) {
+bool TakeDialerKey(int key, const std::string& number) {
   switch (key) {
     case 0x100 | kF9: {
-      if (shown.empty()) {
+      if (number.empty()) {
         ShowMessage(398);
         return false;
       }
       std::string dial;
-      if (!DialStringOf(shown, shared_state.local_area_code, dial)) {
+      if (!DialStringOf(number, shared_state.local_area_code, dial)) {
         ShowMessage(kNumberNotDialable);
         return false;
       }
@@ -356,78 +432,125 @@ bool TakeDialerKey(int key, const std::string& shown) {
   }
 }
 
+// SetAreaCode. True when three digits ended the entry by themselves and the user has not yet
+// confirmed it with Enter.
+bool EnterAreaCode() {
+  const std::int16_t screen_code = shared_state.screen_code;
+  const std::int16_t action_code = shared_state.action_code;
+  const std::int16_t cursor_style = shared_state.cursor_style;
+  char help_topic[4];
+  std::memcpy(help_topic, shared_state.help_topic, 4);
+  ShowStartNotice(196);
+  SolidDrawing();
+  FilledBox(15, 301, 180, 339, 194);
+  OutlineBox(5, 301, 180, 339, 194);
+  // The editor takes digits only on this screen code; F10 explains the dialer.
+  shared_state.screen_code = 1111;
+  SetHelpTopic("075");
+  std::memset(shared_state.edit_buffer, 0, sizeof shared_state.edit_buffer);
+  if (AreaCodeSet(shared_state.local_area_code)) {
+    std::memcpy(shared_state.edit_buffer, shared_state.local_area_code, 3);
+    DrawAreaCodeEntry(shared_state.edit_buffer);
+    shared_state.action_code = 5;
+  } else {
+    shared_state.action_code = 15;
+  }
+  // The small cursor belongs to this entry only.
+  shared_state.cursor_style = 1;
+  EditField(3, 304, 181, 337);
+  shared_state.cursor_style = cursor_style;
+
+  const char* entry = shared_state.edit_buffer;
+  const bool stored =
+      shared_state.last_key != kEsc && std::strlen(entry) == 3 && AreaCodeSet(entry);
+  if (stored) {
+    std::memcpy(shared_state.local_area_code, entry, 3);
+    shared_state.local_area_code[3] = '\0';
+    save_parameters(1, entry[0], entry[1], entry[2]);
+  }
+  const bool confirm_pending = stored && shared_state.last_key != kEnter;
+  if (confirm_pending) {
+    // The editor scrolled its text to make room for a cursor after the last digit: the whole
+    // code is shown for a moment, or until the next key.
+    DrawAreaCodeEntry(entry);
+    const std::uint32_t end = platform::bios_ticks() + 18;
+    while (platform::bios_ticks() < end && !platform::key_waiting()) platform::pause_ticks(1);
+  }
+  ShowStartNotice(201);
+  std::memcpy(shared_state.help_topic, help_topic, 4);
+  shared_state.screen_code = screen_code;
+  shared_state.action_code = action_code;
+  return confirm_pending;
+}
+
 }  // namespace
 
-std::string ShownPhoneNumber(const char* stored) {
+std::string CardPhoneNumber(const char* stored) {
+  if (!Printable(static_cast<unsigned char>(stored[0]))) return "";
   std::string number;
   for (int i = 0; i < 25 && stored[i] != '\0'; ++i) {
     if (Printable(static_cast<unsigned char>(stored[i]))) number += stored[i];
   }
   // Blanks count only inside the number.
   while (!number.empty() && number.back() == ' ') number.pop_back();
-  if (number.empty() || !Printable(static_cast<unsigned char>(stored[0]))) return "";
-  if (number.size() > 8 && number[0] != '1') number = "1-" + number;
   return number;
 }
 
-bool DialStringOf(const std::string& shown, const char* local_area_code, std::string& dial) {
-  std::string number = shown;
-  if (number.size() > 13 && number.compare(0, 2, "1-") == 0 && AreaCodeSet(local_area_code) &&
-      number.compare(2, 3, local_area_code, 3) == 0) {
-    number.erase(1, 4);
-  }
+bool DialStringOf(const std::string& number, const char* local_area_code, std::string& dial) {
   dial.clear();
+  std::string text;
   for (char c : number) {
     if (c == ' ' || c == '(' || c == ')') continue;
     if (!std::isdigit(static_cast<unsigned char>(c)) && std::strchr("-,*#", c) == nullptr) {
-      dial.clear();
       return false;
     }
-    dial += c;
+    text += c;
   }
-  return !dial.empty();
+  if (text.empty()) return false;
+
+  // The leading digits and dashes are the number itself; pauses, codes and an extension follow.
+  const std::size_t end = text.find_first_not_of("0123456789-");
+  const std::string rest = end == std::string::npos ? "" : text.substr(end);
+  std::string digits;
+  for (char c : text.substr(0, end)) {
+    if (c != '-') digits += c;
+  }
+  if (digits.size() == 11 && digits[0] == '1') digits.erase(0, 1);
+  if (digits.size() == 7) {
+    dial = digits.substr(0, 3) + "-" + digits.substr(3) + rest;
+  } else if (digits.size() == 10) {
+    const std::string local = digits.substr(3, 3) + "-" + digits.substr(6);
+    const bool own_area =
+        AreaCodeSet(local_area_code) && digits.compare(0, 3, local_area_code, 3) == 0;
+    dial = (own_area ? "1-" : "1-" + digits.substr(0, 3) + "-") + local + rest;
+  } else {
+    dial = text;
+  }
+  return true;
 }
 
-int SendModemString(const char* s, bool show) {
-  const int port = shared_state.dial_port;
-  platform::serial_discard(port);
-  platform::pause_ticks(4);
-  int x = 200;
-  // A modem that let one character go without an echo is not waited for again.
-  bool echoing = true;
-  for (const char* p = s; *p != '\0'; ++p) {
-    if (KeyCancels()) return 1;
-    int c = *p & 0x7F;
-    if (c == '!') {
-      c = '\r';
-    } else if (c == ' ') {
-      platform::pause_ticks(4);
-    } else if (c == '~') {
-      platform::pause_ticks(9);
-      c = ' ';
-    } else if (c >= 'a' && c <= 'z') {
-      c = c - 'a' + 'A';
-    }
-    const int put = platform::serial_put(port, c);
-    if (put < 0) return put;
-    platform::pause_ticks(2);
-    const int echo = platform::serial_get(port, echoing ? 18 : 0);
-    if (echo == platform::kSerialTimeout) {
-      echoing = false;
-      continue;
-    }
-    if (echo < 0) return echo;
-    SetBodyStyle(5);
-    // A long dial string runs on past the status line, where the digits are no longer drawn.
-    const int width = platform::char_width(static_cast<unsigned char>(echo));
-    if (show && (std::isdigit(echo) || echo == ':') && x + width <= 400) {
-      const char text[2] = {static_cast<char>(echo), '\0'};
-      platform::draw_text(x, kStatusY, text);
-    }
-    x += width + 2;
-  }
-  return 0;
+std::string ShownPhoneNumber(const std::string& number, const char* local_area_code) {
+  std::string dial;
+  return DialStringOf(number, local_area_code, dial) ? dial : number;
 }
+
+std::string FittedPortErrorText(const std::string& text, const std::string& device, int width) {
+  const std::size_t at = device.empty() ? std::string::npos : text.find(device);
+  if (platform::text_width(text.c_str()) <= width || at == std::string::npos) return text;
+  // Characters are taken from the middle of the name until the whole line fits.
+  const std::string before = text.substr(0, at);
+  const std::string after = text.substr(at + device.size());
+  for (std::size_t kept = device.size(); kept > 0; --kept) {
+    const std::size_t head = (kept + 1) / 2;
+    const std::string shortened =
+        before + device.substr(0, head) + "..." + device.substr(device.size() - (kept - head)) +
+        after;
+    if (platform::text_width(shortened.c_str()) <= width) return shortened;
+  }
+  return before + "..." + after;
+}
+
+int SendModemString(const char* s, bool show) { return SendToModem(s, show, true); }
 
 int ExpectModemReply(const char* t) {
   const int port = shared_state.dial_port;
@@ -469,47 +592,18 @@ void DialNumber() {
   if (end == DialEnd::kFailed) WaitAfterFailure();
 }
 
-void SetAreaCode() {
-  const std::int16_t screen_code = shared_state.screen_code;
-  const std::int16_t action_code = shared_state.action_code;
-  const std::int16_t cursor_style = shared_state.cursor_style;
-  ShowStartNotice(196);
-  SolidDrawing();
-  FilledBox(15, 301, 180, 339, 194);
-  OutlineBox(5, 301, 180, 339, 194);
-  // The editor takes digits only on this screen code.
-  shared_state.screen_code = 1111;
-  std::memset(shared_state.edit_buffer, 0, sizeof shared_state.edit_buffer);
-  if (AreaCodeSet(shared_state.local_area_code)) {
-    std::memcpy(shared_state.edit_buffer, shared_state.local_area_code, 3);
-    SetBodyStyle(5, 2);
-    platform::set_text_face(platform::kFaceTransparent);
-    platform::draw_text(304, 181, shared_state.edit_buffer);
-    shared_state.action_code = 5;
-  } else {
-    shared_state.action_code = 15;
-  }
-  // The small cursor belongs to this entry only.
-  shared_state.cursor_style = 1;
-  EditField(4, 304, 181, 337);
-  shared_state.cursor_style = cursor_style;
-
-  const char* entry = shared_state.edit_buffer;
-  if (shared_state.last_key != kEsc && std::strlen(entry) == 3 && AreaCodeSet(entry)) {
-    std::memcpy(shared_state.local_area_code, entry, 3);
-    shared_state.local_area_code[3] = '\0';
-    save_parameters(1, entry[0], entry[1], entry[2]);
-  }
-  ShowStartNotice(201);
-  shared_state.screen_code = screen_code;
-  shared_state.action_code = action_code;
-}
+void SetAreaCode() { EnterAreaCode(); }
 
 void RunDialer() {
-  DrawDialerWindow();
-  const std::string shown = ShownPhoneNumber(shared_state.phone_record + 123);
-  DrawNumberLine(shown);
-  if (!shown.empty() && !AreaCodeSet(shared_state.local_area_code)) SetAreaCode();
+  const std::string number = CardPhoneNumber(shared_state.phone_record + 123);
+  DrawDialerWindow(number);
+  // Three digits end the area code's entry; the Enter that the user may still press after
+  // them only confirms it.
+  bool confirm_pending = false;
+  if (!number.empty() && !AreaCodeSet(shared_state.local_area_code)) {
+    confirm_pending = EnterAreaCode();
+    DrawDialerWindow(number);
+  }
 
   int hover = 0;
   int pause = 4;
@@ -520,15 +614,20 @@ void RunDialer() {
     const ScreenInput input =
         WaitForScreenInput(false, [&](int x, int y) { UpdateDialerHover(x, y, hover); });
     CloseDialerHover(hover);
+    if (confirm_pending) {
+      confirm_pending = false;
+      if (input.key == kEnter) continue;
+    }
 
     const platform::ButtonEvents& click = input.press;
     bool ended = false;
-    if (input.key != 0) {
-      ended = TakeDialerKey(input.key, shown);
-    } else if (Inside(click.x, click.y, 25, 45, 105, 73)) {
+    if (input.key == (0x100 | kF6) ||
+        (input.key == 0 && Inside(click.x, click.y, 25, 45, 105, 73))) {
       DrawWordButton(55, 25, 45);
-      SetAreaCode();
-      DrawWordButton(50, 25, 45);
+      confirm_pending = EnterAreaCode();
+      DrawDialerWindow(number);
+    } else if (input.key != 0) {
+      ended = TakeDialerKey(input.key, number);
     } else if (Inside(click.x, click.y, 575, 45, 625, 73)) {
       shared_state.hover_help_on = shared_state.hover_help_on == 1 ? 0 : 1;
       DrawMouseHelpKeycon(
@@ -536,7 +635,7 @@ void RunDialer() {
       pause = 9;
     } else if (click.y >= 283 && click.y <= 314 && click.x >= 75 && click.x <= 565) {
       if (click.x >= 103 && click.x <= 147) {
-        ended = TakeDialerKey(0x100 | kF9, shown);
+        ended = TakeDialerKey(0x100 | kF9, number);
       } else if (click.x >= 403 && click.x <= 447) {
         ShowDialerHelp();
       } else {

@@ -31,11 +31,23 @@ void TerminateDial(const char* reason);
 // digits are taken; an empty or short entry, or ESC, keeps the code as it was.
 void SetAreaCode();
 
-// The number of the card as the window shows it: its printable characters (at most 25), with
-// "1-" put in front of a long-distance number (more than 8 characters not beginning with "1").
-std::string ShownPhoneNumber(const char* stored);
+// The card's number as it is stored: its printable characters (at most 25) without blanks at
+// the end; "" when the field holds no number.
+std::string CardPhoneNumber(const char* stored);
 
-// The dial string of a shown number: the user's own area code taken out of 1-AAA-NNN-NNNN,
-// blanks and parentheses dropped. False when the number holds anything a dial string may not
-// hold (only digits and "-", ",", "*", "#"): such a number is not dialed.
-bool DialStringOf(const std::string& shown, const char* local_area_code, std::string& dial);
+// The dial string of a card's number. Blanks and parentheses are dropped first, and the
+// number's leading digits (dashes aside) are read as one number: seven digits are a local
+// number, dialed NNN-NNNN; ten digits, or eleven beginning with 1, hold an area code AAA and
+// are dialed 1-AAA-NNN-NNNN, or 1-NNN-NNNN when AAA is the user's own area code. What follows
+// them (pauses ",", "*", "#", an extension) is dialed as it stands; a number whose leading
+// digits are none of these forms is dialed as it stands. False when the number holds anything
+// a dial string may not hold (only digits and "-", ",", "*", "#"): such a number is not dialed.
+bool DialStringOf(const std::string& number, const char* local_area_code, std::string& dial);
+
+// What the window's number line shows: the dial string, or the number as stored when it
+// cannot be dialed.
+std::string ShownPhoneNumber(const std::string& number, const char* local_area_code);
+
+// The kit's error text made to fit `width` pixels in the current font: a device name that
+// would make it wider is shortened in its middle, so that the words around it stay whole.
+std::string FittedPortErrorText(const std::string& text, const std::string& device, int width);

@@ -291,6 +291,8 @@ int serial_close(int port_number) {
   return 0;
 }
 
+std::string serial_device_name(int port) { return port == 0 ? com1_device() : ""; }
+
 std::string serial_error_text(int code) {
   auto with_reason = [](const char* what) {
     return std::string(what) + " " + failed_device + ": " + std::strerror(failed_errno);
