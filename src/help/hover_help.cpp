@@ -352,7 +352,7 @@ bool DrawScrollBarText(int code, int x, int y) {
 // too wide for the box's longest lines.
 
 bool DrawDateSelectionText(int code, int x, int y) {
-  if (code != 231 && (code < 990 || code > 992)) return false;
+  if (code != 231 && (code < 990 || code > 993)) return false;
   ClearTextArea(x, y);
   if (code == 231) {
     BoxLine(x, LineB(y, 1), {{"Type ", 5}, {"F9 ", 4}, {"Key or Click Left", 5}});
@@ -365,6 +365,13 @@ bool DrawDateSelectionText(int code, int x, int y) {
     BoxLine(x, LineA(y, 3), {{"on Year Box to Chose ", 5}, {"Year", 4}});
     BoxLine(x, LineA(y, 4), {{"Type ", 5}, {"F ", 4}, {"or Click on ", 5}, {"F Box", 4}});
     BoxLine(x, LineA(y, 5), {{"for ", 5}, {"More Years", 4}});
+  } else if (code == 993) {
+    // The page strip under the year boxes.
+    BoxLine(x, LineA(y, 1), {{"Type ", 5}, {"PgUp ", 4}, {"or Click", 5}});
+    BoxLine(x, LineA(y, 2), {{"Back Box ", 4}, {"for Earlier", 5}});
+    BoxLine(x, LineA(y, 3), {{"Years, ", 5}, {"PgDn ", 4}, {"or ", 5}, {"More", 4}});
+    BoxLine(x, LineA(y, 4), {{"Box ", 4}, {"for Later Years;", 5}});
+    BoxLine(x, LineA(y, 5), {{"Type ", 5}, {"4 Digits ", 4}, {"for Year", 5}});
   } else if (code == 991) {
     BoxLine(x, LineA(y, 1), {{"Type ", 5}, {"A, B, C, D, E, F,", 4}});
     BoxLine(x, LineA(y, 2), {{"G, H, I, J, K, or L", 4}});

@@ -26,6 +26,7 @@ const NamedKey kNamedKeys[] = {
     {"UP", {0, kScanUp}},      {"DOWN", {0, kScanDown}},
     {"LEFT", {0, kScanLeft}},  {"RIGHT", {0, kScanRight}},
     {"HOME", {0, kScanHome}},  {"END", {0, kScanEnd}},
+    {"PGUP", {0, kScanPageUp}}, {"PGDN", {0, kScanPageDown}},
     {"INS", {0, kScanInsert}}, {"F1", {0, kScanF1}},
     {"F2", {0, kScanF1 + 1}},  {"F3", {0, kScanF1 + 2}},
     {"F4", {0, kScanF1 + 3}},  {"F5", {0, kScanF1 + 4}},

@@ -1,7 +1,8 @@
-// The Select Date Menu: the year boxes on three pages, the twelve month boxes and the month
-// grid with the stored days marked. The user goes through the year, the month and the day in
-// turn, by letters and digits or by clicks; Esc leaves at any point. The grid's first weekday
-// is computed from the date, so a month always shows its real calendar.
+// The Select Date Menu: the year boxes on twenty pages of five years (1994 ... 2093) with the
+// page strip below them, the twelve month boxes and the month grid with the stored days
+// marked. The user goes through the year, the month and the day in turn, by letters and
+// digits or by clicks; Esc leaves at any point. The grid's first weekday is computed from the
+// date, so a month always shows its real calendar.
 #include "ui/date_select.h"
 
 #include <cstdint>
@@ -31,6 +32,11 @@ struct Area {
   int x1, y1, x2, y2;
 };
 constexpr Area kYearArea = {35, 100, 335, 150};
+// Between the year area and the month area: the page strip, "PgUp) Back" for the five years
+// before, the year being typed, and "PgDn) More" for the five after.
+constexpr Area kPageStrip = {35, 152, 335, 173};
+constexpr int kStripY = 155;
+constexpr int kBackBoxX = 45, kMoreBoxX = 235, kTypedX = 140;
 constexpr Area kMonthArea = {35, 175, 335, 275};
 constexpr Area kDayArea = {380, 100, 607, 270};
 
@@ -51,23 +57,55 @@ int BoxX(int i) { return 45 + 95 * (i % 3); }
 int YearBoxY(int i) { return i < 3 ? 105 : 130; }
 int MonthBoxY(int i) { return 180 + 25 * (i / 3); }
 
-// One letter box: "A) 1994" in its normal or chosen colours.
-void DrawLetterBox(int x, int y, char letter, const char* text, bool chosen) {
+// One key box: "A) 1994" or "PgUp) Back" in its normal or chosen colours.
+void DrawKeyBox(int x, int y, const std::string& key, const char* text, bool chosen) {
   SolidDrawing();
   FilledBox(chosen ? 10 : 5, x, y, x + 90, y + 15);
   OutlineBox(chosen ? 1 : 13, x + 1, y + 1, x + 89, y + 14);
   SetBodyStyle(chosen ? 1 : 11, 1);
-  const char letter_text[4] = {letter, ')', ' ', '\0'};
-  platform::draw_text(x + 3, y + 1, letter_text);
+  const std::string key_text = key + ") ";
+  platform::draw_text(x + 3, y + 1, key_text.c_str());
   platform::set_text_colors(chosen ? 1 : 13, 15);
-  platform::draw_text(x + 3 + platform::text_width(letter_text), y + 1, text);
+  platform::draw_text(x + 3 + platform::text_width(key_text.c_str()), y + 1, text);
 }
 
-// The year of box i on a page: boxes A..E hold five years, F turns the page.
-constexpr int kYearPages = kYearCount / 5;
+void DrawLetterBox(int x, int y, char letter, const char* text, bool chosen) {
+  DrawKeyBox(x, y, std::string(1, letter), text, chosen);
+}
+
+// The years come five to a page: boxes A..E hold the page's years, F turns to the next page.
+constexpr int kYearsPerPage = 5;
+constexpr int kYearPages = kYearCount / kYearsPerPage;
+static_assert(kYearPages * kYearsPerPage == kYearCount);
+
 const char* YearBoxText(int page, int i) {
   if (i == 5) return "More";
-  return YearText(5 * page + i + 1);
+  return YearText(kYearsPerPage * page + i + 1);
+}
+
+// The page that holds a year index; the first page for an index outside the years held.
+int PageOfYear(int year_index) {
+  return year_index >= 1 && year_index <= kYearCount ? (year_index - 1) / kYearsPerPage : 0;
+}
+
+// The page `step` pages on from `page`: past the last page comes the first, before the first
+// the last.
+int TurnedPage(int page, int step) { return ((page + step) % kYearPages + kYearPages) % kYearPages; }
+
+// The typed year's place in the page strip: "Year ____" while nothing is typed, then the
+// digits as they come ("Year 20__").
+void DrawTypedYear(const std::string& digits) {
+  SolidDrawing();
+  FilledBox(15, kTypedX, kStripY, kTypedX + 90, kStripY + 15);
+  SetBodyStyle(5, 1, platform::kAlignCentre);
+  const std::string text = "Year " + digits + std::string(4 - digits.size(), '_');
+  platform::draw_text(kTypedX + 45, kStripY + 1, text.c_str());
+}
+
+void DrawPageStrip() {
+  DrawKeyBox(kBackBoxX, kStripY, "PgUp", "Back", false);
+  DrawTypedYear("");
+  DrawKeyBox(kMoreBoxX, kStripY, "PgDn", "More", false);
 }
 
 void DrawYearBoxes(int page, int chosen) {
@@ -166,7 +204,7 @@ void DrawBar() {
   platform::draw_text(373, 291, "Help");
 }
 
-void DrawMenu() {
+void DrawMenu(int year_page) {
   SharedState& s = shared_state;
   ClearWorkArea(15);
   DrawMouseHelpKeycon(s.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal, 575, 45);
@@ -177,7 +215,8 @@ void DrawMenu() {
     DrawKeyKeycon(10, 575, 305);
   }
   DrawTitle();
-  DrawYearBoxes(0, -1);
+  DrawYearBoxes(year_page, -1);
+  DrawPageStrip();
   for (int i = 0; i < 12; ++i) DrawMonthBox(i, false);
   DrawMonthGrid(false);
   MarkArea(kYearArea, 5);
@@ -211,14 +250,15 @@ void UpdateHover(Hover& hover, int px, int py) {
     const int exit_code = shared_state.program_code == 8 ? 3310 : 3300;
     const Target targets[] = {
         {kYearArea, 990, 340, 97},
+        {kPageStrip, 993, 340, 127},
         {kMonthArea, 991, 340, 197},
         {kDayArea, 992, 225, 157},
         {{kExitLeft, kBarTop, kExitRight, kBarBottom}, exit_code, kExitLeft - 53, 240},
         {{kHelpLeft, kBarTop, kHelpRight, kBarBottom}, 33, kHelpLeft - 53, 240},
     };
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
       const Target& target = targets[i];
-      if (i >= 3 && !KeyconDisplayOn()) break;
+      if (i >= 4 && !KeyconDisplayOn()) break;
       if (Inside(px, py, target.area.x1, target.area.y1, target.area.x2, target.area.y2)) {
         show_hover_help(target.code, target.box_x, target.box_y);
         hover = {target.code, target.area};
@@ -327,29 +367,69 @@ int TypedDay(int d, int second) {
   return day <= DaysInMonth(s.date_month, s.date_year_index) ? day : 0;
 }
 
-// Waits for the year; false when the user left.
-bool TakeYear(Hover& hover) {
-  int page = 0;
+// The year of typed digits: four digits, or two and Enter read as a date text's year; 0 when
+// they name no year held.
+int TypedYearIndex(const std::string& digits) {
+  const int number = std::stoi(digits);
+  return YearIndexOf(digits.size() == 2 ? YearOfTwoDigits(number) : number);
+}
+
+// Waits for the year, on the page of the working date's year first; false when the user left.
+// A letter or a click on a year box chooses that year; F, PgDn and the More box turn to the
+// next five years, PgUp and the Back box to the five before; digits typed one after another
+// choose the year they make.
+bool TakeYear(Hover& hover, int page) {
+  std::string digits;
   while (true) {
     const Input input = WaitForInput(hover);
     const Common common = TakeCommon(input);
     if (common == Common::kLeave) return false;
     if (common == Common::kDone) continue;
-    const int box = ChosenBox(input, 6, YearBoxY);
-    if (box < 0) {
-      if (!input.click) IllegalInput();
+    int step = 0;
+    if (input.key == kExtended + platform::kScanPageUp ||
+        (input.click && Inside(input.x, input.y, kBackBoxX, kStripY, kBackBoxX + 90, kStripY + 15)))
+      step = -1;
+    if (input.key == kExtended + platform::kScanPageDown ||
+        (input.click && Inside(input.x, input.y, kMoreBoxX, kStripY, kMoreBoxX + 90, kStripY + 15)))
+      step = 1;
+    int year_index = 0;
+    if (step == 0 && !input.click && ((input.key >= '0' && input.key <= '9') ||
+                                      (input.key == kEnter && !digits.empty()))) {
+      if (input.key != kEnter) digits += static_cast<char>(input.key);
+      const bool complete = digits.size() == 4 || input.key == kEnter;
+      if (complete) {
+        year_index = digits.size() == 2 || digits.size() == 4 ? TypedYearIndex(digits) : 0;
+        digits.clear();
+        if (year_index == 0) IllegalInput();
+      }
+      DrawTypedYear(digits);
+      if (year_index == 0) continue;
+      page = PageOfYear(year_index);
+    }
+    if (year_index == 0 && step == 0) {
+      const int box = ChosenBox(input, 6, YearBoxY);
+      if (box < 0) {
+        if (!input.click) IllegalInput();
+        continue;
+      }
+      if (box == 5) {
+        DrawYearBoxes(page = TurnedPage(page, 1), -1);
+        const platform::MouseState mouse = platform::mouse_state();
+        platform::mouse_set_position(mouse.x, mouse.y + 16);
+        continue;
+      }
+      year_index = box + 1 + kYearsPerPage * page;
+    }
+    if (step != 0) {
+      // Turning the page drops the digits typed so far.
+      digits.clear();
+      DrawTypedYear(digits);
+      DrawYearBoxes(page = TurnedPage(page, step), -1);
       continue;
     }
-    if (box == 5) {
-      // After the last page the first comes again.
-      page = (page + 1) % kYearPages;
-      DrawYearBoxes(page, -1);
-      const platform::MouseState mouse = platform::mouse_state();
-      platform::mouse_set_position(mouse.x, mouse.y + 16);
-      continue;
-    }
-    shared_state.date_year_index = static_cast<std::int16_t>(box + 1 + 5 * page);
-    DrawYearBoxes(page, box);
+    if (!digits.empty()) DrawTypedYear("");
+    shared_state.date_year_index = static_cast<std::int16_t>(year_index);
+    DrawYearBoxes(page, (year_index - 1) % kYearsPerPage);
     MarkArea(kYearArea, 15);
     MarkArea(kMonthArea, 5);
     return true;
@@ -418,15 +498,17 @@ void SelectDate() {
   SetUpScreenPointer(620, 300);
   SetHelpTopic();
 
-  // The preview: January 1994, unmarked, while the year is awaited.
+  // The years open on the page of the date the menu was opened on. The preview: January 1994,
+  // unmarked, while the year is awaited.
+  const int year_page = PageOfYear(kept_date.year_index);
   s.date_year_index = 1;
   s.date_month = 1;
   s.date_day = 1;
   s.date_day_of_year = 1;
-  DrawMenu();
+  DrawMenu(year_page);
 
   Hover hover;
-  bool chosen = TakeYear(hover) && TakeMonth(hover);
+  bool chosen = TakeYear(hover, year_page) && TakeMonth(hover);
   if (chosen) {
     mark_month(CurrentDayBook());
     DrawMonthGrid(true);

@@ -25,14 +25,16 @@ int CellY(int m) { return 130 + 23 * m; }
 
 class SelectDateTest : public DataDirectoryScreenTest {
  public:
-  // Runs the menu for the Calendar's Set action with the script.
-  static void Run(const std::string& script, int program_code = 7, int hover_help_on = 0) {
+  // Runs the menu for the Calendar's Set action with the script, opened on 1997-06-15 unless
+  // another date is given.
+  static void Run(const std::string& script, int program_code = 7, int hover_help_on = 0,
+                  PlainDate opened = PlainDate{4, 6, 15}) {
     ResetSharedState();
     shared_state.hover_help_on = static_cast<std::int16_t>(hover_help_on);
     shared_state.program_code = static_cast<std::int16_t>(program_code);
     shared_state.action_code = 15;
     shared_state.screen_code = 711;
-    SetWorkingDate(PlainDate{4, 6, 15});  // 1997-06-15, the date the menu is opened on
+    if (DateValid(opened)) SetWorkingDate(opened);
     Script(script);
     SelectDate();
   }
@@ -120,6 +122,133 @@ TEST_F(SelectDateTest, DayEntriesTakenAndRefused) {
   }
 }
 
+// The script that types a month by its letter and a day by its digits.
+std::string MonthAndDay(int month, int day) {
+  std::string keys = std::string("type ") + static_cast<char>('A' + month - 1) + "\n";
+  for (char digit : std::to_string(day)) keys += std::string("type ") + digit + "\n";
+  if (day < 10) keys += "key ENTER\n";
+  return keys;
+}
+
+TEST_F(SelectDateTest, YearPagesOpenOnTheWorkingYearAndStepBothWays) {
+  struct Case {
+    const char* name;
+    PlainDate opened;
+    const char* script;
+    const char* date;  // "" when the menu was left
+  };
+  const PlainDate in_1997{4, 6, 15};
+  const PlainDate in_2027{34, 1, 2};  // on the page 2024 ... 2028
+  const PlainDate in_2093{100, 12, 31};
+  // A refused year shows "Illegal Input", which a key closes; the typing starts again.
+  const Case cases[] = {
+      {"the page of 2027 opens first", in_2027, "type D\ntype A\ntype 2\nkey ENTER", "01-02-27"},
+      {"the page of 2093 opens first", in_2093, "type E\ntype L\ntype 3\ntype 1", "12-31-93"},
+      {"no working date opens on 1994", PlainDate{}, "type A\ntype A\ntype 1\nkey ENTER",
+       "01-01-94"},
+      {"PgDn turns forward", in_1997, "key PGDN\ntype A\ntype A\ntype 1\nkey ENTER", "01-01-99"},
+      {"PgUp turns back", in_2027, "key PGUP\ntype E\ntype C\ntype 9\nkey ENTER", "03-09-23"},
+      {"PgUp on the first page turns to the last", in_1997,
+       "key PGUP\ntype E\ntype L\ntype 3\ntype 1", "12-31-93"},
+      {"F on the last page turns to the first", in_2093,
+       "type F\ntype A\ntype A\ntype 1\nkey ENTER", "01-01-94"},
+      {"PgDn on the last page turns to the first", in_2093,
+       "key PGDN\ntype B\ntype A\ntype 1\nkey ENTER", "01-01-95"},
+      {"a click on More", in_1997, "click 280 162\nclick 280 162\ntype C\ntype A\ntype 1\nkey ENTER",
+       "01-01-06"},
+      {"a click on Back", in_2027, "click 90 162\ntype A\ntype A\ntype 1\nkey ENTER", "01-01-19"},
+      {"four digits", in_1997, "type 2\ntype 0\ntype 5\ntype 5\ntype B\ntype 2\ntype 8",
+       "02-28-55"},
+      {"four digits of the leap year 2092", in_1997,
+       "type 2\ntype 0\ntype 9\ntype 2\ntype B\ntype 2\ntype 9", "02-29-92"},
+      {"two digits and Enter", in_1997, "type 2\ntype 7\nkey ENTER\ntype A\ntype 2\nkey ENTER",
+       "01-02-27"},
+      {"two digits 94 and Enter", in_2027, "type 9\ntype 4\nkey ENTER\ntype A\ntype 1\nkey ENTER",
+       "01-01-94"},
+      {"2094 refused", in_1997,
+       "type 2\ntype 0\ntype 9\ntype 4\nkey SPACE\ntype 2\ntype 0\ntype 4\ntype 0\ntype A\n"
+       "type 1\nkey ENTER",
+       "01-01-40"},
+      {"1993 refused", in_1997, "type 1\ntype 9\ntype 9\ntype 3\nkey SPACE\ntype B\ntype A\n"
+       "type 1\nkey ENTER", "01-01-95"},
+      {"one digit and Enter refused", in_1997, "type 7\nkey ENTER\nkey SPACE\ntype A\ntype A\n"
+       "type 1\nkey ENTER", "01-01-94"},
+      {"three digits and Enter refused", in_1997,
+       "type 2\ntype 0\ntype 3\nkey ENTER\nkey SPACE\ntype A\ntype A\ntype 1\nkey ENTER",
+       "01-01-94"},
+      {"a page turn drops the digits typed", in_1997,
+       "type 2\ntype 0\nkey PGDN\ntype 2\ntype 0\ntype 3\ntype 0\ntype A\ntype 1\nkey ENTER",
+       "01-01-30"},
+      {"Esc while typing", in_1997, "type 2\ntype 0\nkey ESC", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run(c.script, 7, 0, c.opened);
+    if (*c.date == '\0') {
+      EXPECT_EQ(shared_state.last_key, 27);
+      EXPECT_EQ(shared_state.action_code, 99);
+    } else {
+      EXPECT_EQ(Chosen(), c.date);
+      PlainDate date;
+      ASSERT_TRUE(ParseDateText(c.date, &date));
+      EXPECT_EQ(shared_state.day_serial, SerialOf(date));
+    }
+  }
+}
+
+TEST_F(SelectDateTest, EveryYearIsReachedByItsPageAndByItsDigits) {
+  // Each year of 1994 ... 2093 with its own month and that month's last day: once through
+  // PgDn from the page of 1994 and its letter, once by its four digits.
+  for (int index = 1; index <= kYearCount; ++index) {
+    const std::string year = YearText(index);
+    SCOPED_TRACE(year);
+    const int month = index % 12 + 1;
+    const int day = DaysInMonth(month, index);
+    const PlainDate date{index, month, day};
+    char expected[kDateTextSize];
+    FormatDateText(date, expected);
+    std::string by_page;
+    for (int page = 0; page < (index - 1) / 5; ++page) by_page += "key PGDN\n";
+    by_page += std::string("type ") + static_cast<char>('A' + (index - 1) % 5) + "\n";
+    Run(by_page + MonthAndDay(month, day), 7, 0, PlainDate{1, 1, 1});
+    ASSERT_EQ(Chosen(), expected);
+    ASSERT_EQ(shared_state.day_serial, SerialOf(date));
+    std::string by_digits;
+    for (char digit : year) by_digits += std::string("type ") + digit + "\n";
+    Run(by_digits + MonthAndDay(month, day), 7, 0, PlainDate{1, 1, 1});
+    ASSERT_EQ(Chosen(), expected);
+  }
+}
+
+TEST_F(SelectDateTest, PicturesOfTheYearPages) {
+  // Days stored on 2021-05-17 (the last day key of four digits) and 2021-05-18 (the first of
+  // the later form): the grid of May 2021 marks both. The menu opens on the page of 2027,
+  // shows "Year 20__" while digits are typed, and the last page after PgUp from the first.
+  for (const char* text : {"05-17-21", "05-18-21", "05-20-21"}) {
+    ASSERT_TRUE(date_from_text(text));
+    text_from_date(calendar_days);
+    make_day_key(calendar_days);
+    ASSERT_EQ(save_day(calendar_days, false), kDaySaved);
+  }
+  Run("shot page-2027.png\ntype 2\ntype 0\nshot typing.png\nkey PGUP\nkey PGUP\nkey PGUP\n"
+      "type 2\ntype 0\ntype 2\ntype 1\ntype E\nshot may-2021.png\ntype 1\ntype 8",
+      7, 0, PlainDate{34, 1, 2});
+  EXPECT_EQ(Chosen(), "05-18-21");
+  ShotMatchesGolden("page-2027.png", "select-date-page-2027");
+  ShotMatchesGolden("typing.png", "select-date-typing-year");
+  ShotMatchesGolden("may-2021.png", "select-date-may-2021");
+  // May 2021 begins on a Saturday: the 17th is column 1 of row 3, the 18th column 2, both
+  // marked; the 19th is plain, the 20th marked.
+  static platform::Page may;
+  ASSERT_TRUE(platform::read_png("may-2021.png", may));
+  EXPECT_EQ(may.pixel[CellY(3) + 10][CellX(1) + 3], 13);
+  EXPECT_EQ(may.pixel[CellY(3) + 10][CellX(2) + 3], 13);
+  EXPECT_EQ(may.pixel[CellY(3) + 10][CellX(3) + 3], 5);
+  EXPECT_EQ(may.pixel[CellY(3) + 10][CellX(4) + 3], 13);
+  Run("key PGUP\nshot last-page.png\nkey ESC");
+  ShotMatchesGolden("last-page.png", "select-date-last-page");
+}
+
 TEST_F(SelectDateTest, PicturesOfTheMenuAndTheMarkedDays) {
   // Stored Calendar days on the 4th, 14th and 31st of March 1997, and a Tickler day on the
   // 20th: the Calendar's menu marks only its own.
@@ -160,13 +289,15 @@ TEST_F(SelectDateTest, PicturesOfTheMenuAndTheMarkedDays) {
 }
 
 TEST_F(SelectDateTest, HoverTextsOfTheAreas) {
-  // The year area's text beside it, then February's day text over the grid; moving off an
-  // area takes its box away again.
-  Run("move 100 120\nwait 1\nshot hover-year.png\nmove 360 290\nwait 1\nshot hover-none.png\ntype D\n"
+  // The year area's text beside it, the page strip's, then February's day text over the grid;
+  // moving off an area takes its box away again.
+  Run("move 100 120\nwait 1\nshot hover-year.png\nmove 200 163\nwait 1\nshot hover-strip.png\n"
+      "move 360 290\nwait 1\nshot hover-none.png\ntype D\n"
       "type B\nmove 450 200\nwait 1\nshot hover-day.png\nkey ESC",
       7, 1);
   ShotMatchesGolden("hover-day.png", "select-date-hover-day");
   ShotMatchesGolden("hover-year.png", "select-date-hover-year");
+  ShotMatchesGolden("hover-strip.png", "select-date-hover-pages");
   // Once the pointer has left the year area its box is gone: the place beside the area is
   // the plain screen again.
   static platform::Page none;
