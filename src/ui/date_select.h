@@ -1,5 +1,6 @@
-// The Select Date Menu: a year from the year boxes (three pages), a month from twelve boxes,
-// then a day on the month grid with the stored days marked, by letters, digits or clicks.
+// The Select Date Menu: a year from the year boxes (twenty pages of five years), a month from
+// twelve boxes, then a day on the month grid with the stored days marked, by letters, digits
+// or clicks.
 #pragma once
 
 // Runs the menu for the program in use (program_code 7 Calendar, 8 Activity Tickler). A

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "calendar/day_records.h"
 #include "frame/shared_state.h"
@@ -92,6 +96,43 @@ TEST_F(DateListTest, TwoHundredDaysAllReachable) {
   // The scroll bar's track, below its thumb, turns the page as F6 does.
   Run(1, "click 610 200\ntype a");
   EXPECT_EQ(ChosenSerial(tickler_days), FirstSerial() + 3 * 16);
+}
+
+TEST_F(DateListTest, DaysSpreadOverTheHundredYearsAreEachReachedAndOpenAsThemselves) {
+  // One day in every year 1994 ... 2093, and the last day of four-digit keys and the first of
+  // the later ones: every entry of every page chooses its day, and that day's record opens.
+  std::vector<int> serials;
+  for (int index = 1; index <= kYearCount; ++index)
+    serials.push_back(SerialOf(PlainDate{index, index % 12 + 1, 1 + index % 28}));
+  serials.push_back(9999);
+  serials.push_back(10000);
+  std::sort(serials.begin(), serials.end());
+  for (int serial : serials) {
+    PlainDate date;
+    ASSERT_TRUE(DateOfSerial(serial, &date));
+    SetWorkingDate(date);
+    ClearDayRows(calendar_days);
+    text_from_date(calendar_days);
+    make_day_key(calendar_days);
+    std::snprintf(DayRow(calendar_days, 0), 41, "Day %d", serial);
+    ASSERT_EQ(save_day(calendar_days, false), kDaySaved);
+  }
+  for (std::size_t n = 0; n < serials.size(); ++n) {
+    SCOPED_TRACE(serials[n]);
+    std::string script;
+    for (std::size_t page = 0; page < n / 16; ++page) script += "key F6\n";
+    Run(0, script + "type " + static_cast<char>('a' + n % 16));
+    ASSERT_EQ(ChosenSerial(calendar_days), serials[n]);
+    make_day_key(calendar_days);
+    ASSERT_EQ(load_day(calendar_days), kDayFound);
+    ASSERT_EQ(DayRowText(calendar_days, 0), "Day " + std::to_string(serials[n]));
+  }
+  // The second page holds 2021-05-17 and 2021-05-18 side by side (entries 13 and 14).
+  Run(0, "key F6\nshot spread.png\nkey ESC");
+  static platform::Page shot;
+  ASSERT_TRUE(platform::read_png("spread.png", shot));
+  std::memcpy(platform::page(0).pixel, shot.pixel, sizeof shot.pixel);
+  ExpectMatchesGolden("date-list-2021");
 }
 
 TEST_F(DateListTest, Pictures) {

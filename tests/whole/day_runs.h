@@ -17,6 +17,7 @@
 #include "platform/graphics.h"
 #include "support/module_run.h"
 #include "support/whole_run.h"
+#include "ui/dates.h"
 
 namespace day_runs {
 
@@ -39,8 +40,8 @@ inline const DayFile kTicklerFile = {"TICKLER.KDB", tickler_record_size, tickler
 inline std::string DayRecord(const DayFile& file, int serial, const std::string& date,
                              const std::map<int, std::string>& rows) {
   std::string record(file.record_size, '\0');
-  char key[8];
-  std::snprintf(key, sizeof key, "%04d", serial);
+  char key[kDayKeySize];
+  DayKeyOf(serial, key);
   std::memcpy(record.data(), key, 4);
   std::memcpy(record.data() + 5, date.data(), date.size());
   for (const auto& [row, text] : rows) {
