@@ -221,6 +221,25 @@ TEST_F(CalendarRunTest, APrintedDayGoesToTheReadyPrinterAndF4ExportsIt) {
             day_runs::ExpectedFile("calendar-day.txt"));
 }
 
+// A report and an export keep the day's text in the code page, the character set of a
+// printer's plain-text mode: "é" is the one byte 0x82, not UTF-8's two.
+TEST_F(CalendarRunTest, APrintedAndExportedDayKeepsItsTextInTheCodePage) {
+  StoreDays({CalendarDay(1169, "03-14-97", {{0, "Caf\x82 Nu\xA4" "ez"}, {1, "\x90mile Zola"}})});
+  const fs::path queue = data().parent_path() / "lpt1";
+  fs::create_directory(queue);
+  Run("key 1\nkey F11\nkey 1\nkey E\nclick 500 60\nkey F4\nkey ESC\nkey ESC\nkey ESC\n",
+      {kMarch14, {"KAVRO_LPT1", queue.string()}, {"KAVRO_LPT1_STATUS", "0x90"}}, "1");
+  std::vector<fs::path> sent;
+  for (const auto& entry : fs::directory_iterator(queue)) sent.push_back(entry.path());
+  ASSERT_EQ(sent.size(), 1u);
+  for (const std::string& written :
+       {whole_run::read_file(sent[0]), whole_run::read_file(data() / "CALENDAR.TXT")}) {
+    EXPECT_NE(written.find("Caf\x82 Nu\xA4" "ez"), std::string::npos) << written;
+    EXPECT_NE(written.find("\x90mile Zola"), std::string::npos) << written;
+    EXPECT_EQ(written.find("\xC3"), std::string::npos) << written;
+  }
+}
+
 TEST_F(CalendarRunTest, AClockOutsideTheYearsHeldIsNamedAndNothingIsStored) {
   // The clock at 2094-01-01: the message names the years, then the Select Date Menu comes,
   // and leaving it returns to the main menu.

@@ -190,4 +190,70 @@ TEST_F(ModuleWindow, TakesAPressAndReleaseSentBackToBack) {
   EXPECT_STREQ(plan.c_str() + kPlanFieldOffset[1] + kPlanSlotLength * 6, "tapped");
 }
 
+// The desktop's clipboard in the window: a text that another program (xclip) put on it, in
+// UTF-8, pasted with Ctrl+V into the Prospect screen's purchase timeframe box, is stored in
+// the code page as if it had been typed. The headless walk, with the same text on its own
+// clipboard, draws the screens the window must show on the way.
+TEST_F(ModuleWindow, PastesTheClipboardIntoAProspectBoxAsTyped) {
+  if (!xvfb::have_program("xclip")) GTEST_SKIP() << "xclip is not installed";
+  const std::string pasted = "Nu\u00f1ez y Hijos, S.A.";
+  const std::vector<module_window::Step> steps = {
+      {"key 1", "key 1"},
+      {"click 300 168", "mousemove --window WINDOW 300 168 mousedown 1 mouseup 1"},
+      {"clipboard " + pasted + "\nkey CTRL-V", "key ctrl+v"},
+  };
+  std::vector<platform::Page> pages;
+  ASSERT_TRUE(module_window::shoot_walk(directory.data(), directory.root(), steps, {}, pages));
+
+  xvfb::Child server, window;
+  xvfb::EndAll end_all{{&window, &server}};
+  std::string display = xvfb::start_server(server);
+  ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+  xvfb::run(display, "xdotool mousemove 1590 1190");
+  // xclip keeps the clipboard until the server ends (its output must not hold the pipe); it
+  // holds the text once it can be read back.
+  const fs::path text = directory.root() / "clipboard.txt";
+  whole_run::write_file(text, pasted);
+  xvfb::run(display, "xclip -selection clipboard -in '" + text.string() + "' >/dev/null");
+  std::string held;
+  for (int attempt = 0; attempt < 50 && held != pasted; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    held = xvfb::run(display, "xclip -selection clipboard -o");
+  }
+  ASSERT_EQ(held, pasted);
+  // At scale 1 with square pixels a screen pixel is a window pixel.
+  std::string id = start_module_window(window, display, directory.data(), shell,
+                                       {"KAVRO_SCALE=1", "KAVRO_ASPECT=1"});
+  ASSERT_FALSE(id.empty()) << "no module window";
+
+  xvfb::WindowImage image;
+  bool read = false;
+  for (std::size_t step = 0; step <= steps.size(); ++step) {
+    SCOPED_TRACE(step);
+    Difference difference = wait_until_shown(display, id, pages[step], image, read);
+    ASSERT_TRUE(read) << "xwd could not read the window";
+    ASSERT_TRUE(only_the_pointer(difference))
+        << difference.count << " screen pixels differ from x " << difference.left << ", y "
+        << difference.top;
+    if (step == 0) xvfb::run(display, "xdotool mousemove --window " + id + " 4 4");
+    std::string command = step < steps.size() ? steps[step].xdotool : "key F2";
+    if (const std::size_t at = command.find("WINDOW"); at != std::string::npos) {
+      command.replace(at, 6, id);
+    }
+    xvfb::run(display, "xdotool " + command);
+  }
+  for (int attempt = 0; attempt < 50 && !fs::exists(record); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_TRUE(fs::exists(record)) << "the module did not go back to the shell";
+  const fs::path old = fs::current_path();
+  fs::current_path(directory.data());
+  const std::map<std::string, std::string> stored = StoredPlans();
+  fs::current_path(old);
+  ASSERT_EQ(stored.size(), 1u);
+  const std::string& plan = stored.begin()->second;
+  EXPECT_STREQ(plan.c_str() + kPlanFieldOffset[1] + kPlanSlotLength * 6,
+               "Nu\xA4" "ez y Hijos, S.A.");
+}
+
 }  // namespace
