@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "calendar/day_records.h"
@@ -62,6 +63,8 @@ TEST(TicklerPrintingTest, EveryLineIsNumberedWhateverItHolds) {
 }
 
 TEST(TicklerPrintingTest, TheDayTitleNamesEveryYearHeld) {
+  // June 15 of every year 1994 ... 2093: the export begins with the date text MM-DD-YY, and
+  // the title names the weekday the C library gives and the whole year.
   const char* const empty[8] = {"", "", "", "", "", "", "", ""};
   for (int year = kFirstYear; year <= kLastYear; ++year) {
     SCOPED_TRACE(year);
@@ -69,8 +72,18 @@ TEST(TicklerPrintingTest, TheDayTitleNamesEveryYearHeld) {
     std::snprintf(date, sizeof date, "06-15-%02d", year % 100);
     SetDay(date, empty);
     const std::string exported = TicklerExportText();
+    EXPECT_EQ(exported.substr(0, 9), std::string(date) + "\n");
+    std::tm day{};
+    day.tm_year = year - 1900;
+    day.tm_mon = 5;
+    day.tm_mday = 15;
+    day.tm_hour = 12;
+    day.tm_isdst = -1;
+    std::mktime(&day);
+    char weekday[16];
+    std::strftime(weekday, sizeof weekday, "%A", &day);
     const std::string title = exported.substr(9, exported.find('\n', 9) - 9);
-    EXPECT_EQ(title.substr(title.size() - 6), ", " + std::to_string(year)) << title;
+    EXPECT_EQ(title, std::string(weekday) + " - June 15, " + std::to_string(year));
   }
 }
 

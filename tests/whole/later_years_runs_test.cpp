@@ -1,6 +1,7 @@
 // The Calendar and the Tickler on a clock of 2027, a year past the four-digit day keys: the
 // day typed and saved from the Prospect screen is stored after the days of 2009-12-31,
-// 2021-05-17 and 2021-05-18, and the data tool lists, checks and exports it on 2027-01-02.
+// 2021-05-17 and 2021-05-18, and the data tool lists, checks and exports it on 2027-01-02;
+// events transferred from that day reach the last day held.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +71,22 @@ TEST_F(LaterYearsRunTest, TodaysDayOf2027IsStoredListedAndExported) {
       << exported.out;
   EXPECT_NE(exported.out.find("DTSTART:20210518T050000"), std::string::npos);
   EXPECT_NE(exported.out.find("DTSTART:20210517T050000"), std::string::npos);
+}
+
+TEST_F(LaterYearsRunTest, EventsTransferFrom2027To2093) {
+  // An event typed on 2027-01-02 is chosen (F6, a click), F9 saves the day first, the Select
+  // Date Menu opens on the page of 2027 and the digits 2093 reach the last year; December 31
+  // takes the event in its 6:00 slot.
+  Run("key 1\nkey F11\nkey 1\ntype Move me\nkey ENTER\nkey F6\nkey SPACE\nclick 100 120\n"
+      "key F9\nkey S\ntype 2\ntype 0\ntype 9\ntype 3\ntype L\ntype 3\ntype 1\n"
+      "click 100 142\nkey F2\nkey ESC\nkey ESC\n",
+      {{"KAVRO_DATE", "2027-01-02"}});
+  const auto days = StoredDays();
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(day_runs::SlotOf(days.at("A1L3"), 0), "Move me");
+  const std::string& target = days.at("AKGT");
+  EXPECT_STREQ(target.c_str() + 5, "12-31-93");
+  EXPECT_EQ(day_runs::SlotOf(target, 1), "Move me");
 }
 
 }  // namespace
