@@ -198,6 +198,21 @@ TEST(DatesTest, StepDayStaysInsideTheYearsHeld) {
     EXPECT_EQ(WorkingText(), c.to);
     EXPECT_EQ(shared_state.date_day_of_year, c.day_of_year);
   }
+  // Every year end, both ways.
+  for (int index = 1; index < kYearCount; ++index) {
+    SCOPED_TRACE(YearText(index));
+    reset_shared_state();
+    SetWorkingDate(PlainDate{index, 12, 31});
+    step_day(1);
+    EXPECT_EQ(WorkingDate().year_index, index + 1);
+    EXPECT_EQ(WorkingDate().month, 1);
+    EXPECT_EQ(WorkingDate().day, 1);
+    EXPECT_EQ(shared_state.date_day_of_year, 1);
+    step_day(-1);
+    EXPECT_EQ(WorkingDate().year_index, index);
+    EXPECT_EQ(WorkingDate().day, 31);
+    EXPECT_EQ(shared_state.date_day_of_year, DaysInYear(index));
+  }
 }
 
 TEST(DatesTest, DateTextsAreCheckedBeforeTheyAreTaken) {
