@@ -137,8 +137,10 @@ void HelpPageLines(const HelpText& text, int page, int& first, int& last) {
 bool CompileHelpSource(const std::string& file_name, const std::string& source,
                        std::string& record, std::string& problem) {
   const std::string base = file_name.substr(file_name.find_last_of('/') + 1);
+  // Line 0 is the whole file.
   auto fail = [&](int line_number, const std::string& what) {
-    problem = file_name + ":" + std::to_string(line_number) + ": " + what;
+    problem = file_name + (line_number == 0 ? "" : ":" + std::to_string(line_number)) + ": " +
+              what;
     return false;
   };
   if (base.size() < 3 || !IsDigit(base[0]) || !IsDigit(base[1]) || !IsDigit(base[2])) {
@@ -198,6 +200,7 @@ bool CompileHelpSource(const std::string& file_name, const std::string& source,
     ++count;
     if (stop == source.size()) break;
   }
+  if (count == 0) return fail(0, "holds no text lines; a help text ends with a line of type 9");
   if (text.end_line < 0) return fail(last_text_line, "no end line (type 9) after this line");
   for (int page = 1; page <= HelpPageCount(text); ++page) {
     int first = 0;

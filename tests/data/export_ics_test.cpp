@@ -45,7 +45,8 @@ TEST(ExportIcsTest, EveryFilledHourIsAnEvent) {
        DayRecord("0002", "01-02-94", {})});
   const whole_run::Result result = ExportIcs({"CALENDAR.KDB", "days.ics"}, scratch.data());
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.out, "exported 3 days to days.ics\n");
+  // The day without a filled hour gives no event and is not counted.
+  EXPECT_EQ(result.out, "exported 4 events of 2 days to days.ics\n");
 
   // Written by hand from RFC 5545: the e acutes are two octets each in UTF-8, and the fold
   // comes before the 75th octet would split one.
@@ -109,6 +110,7 @@ TEST(ExportIcsTest, RefusalsAndDaysWithoutADate) {
   const std::string written = whole_run::read_file(scratch.data() / "days.ics");
   EXPECT_NE(written.find("SUMMARY:kept"), std::string::npos);
   EXPECT_EQ(written.find("lost"), std::string::npos);
+  EXPECT_EQ(result.out, "exported 1 event of 1 day to days.ics\n");
 
   data_test::make_database(scratch.data() / "TICKLER.KDB", *find_database_schema("TICKLER.KDB"),
                            {});

@@ -167,6 +167,13 @@ TEST_F(KavroDb, ImportAddsToTheListOrReplacesIt) {
   whole_run::Result exported = kavro_db({"export-phones", "two.csv"}, dir());
   EXPECT_EQ(exported.out, "exported 2 people to two.csv\n");
 
+  // A name's blanks are tidied as the day screens tidy a line, so it is listed as typed.
+  whole_run::write_file(dir() / "blanks.csv",
+                        "name,title,company,phone,fax\n  Roe   Jane ,,,4,\n" + std::string("Di") +
+                            std::string(30, ' ') + "Fox,,,5,\n");
+  ASSERT_EQ(kavro_db({"import-phones", "blanks.csv"}, dir()).exit_code, 0);
+  EXPECT_EQ(kavro_db({"export-phones", "-"}, dir()).out,
+            "name,title,company,phone,fax\nAda,Countess,,,\nBo,,,1,\nDi Fox,,,5,\nRoe Jane,,,4,\n");
   whole_run::write_file(dir() / "new.csv",
                         "Name,Title,Company,Phone,Fax\r\nAda,,,2,\r\nCy,,,3,\r\n");
   fs::create_directory(dir() / "elsewhere");
@@ -229,6 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
                     header + ",Boss,,,\n",
                     {"in.csv:2: name is empty",
                      "kavro-db import-phones: 1 problem; nothing was written"}},
+        ImportError{"BlanksOnlyName",
+                    header + "   ,Boss,,,\n",
+                    {"in.csv:2: name is empty (blanks only)"}},
+        ImportError{"SameNameBesideBlanks",
+                    header + "Roe Jane,,,,\n Roe  Jane  ,,,,\n",
+                    {"in.csv:3: name \"Roe Jane\" is already on line 2"}},
         ImportError{"ControlCharacter",
                     header + "Ada,Vice\tPresident,,,\n",
                     {"in.csv:2: title holds a control character (a tab or line break)"}},

@@ -157,9 +157,38 @@ TEST_F(HelpTextsTest, ImportHelpRefusesABadSourceByFileAndLineAndWritesNothing) 
   std::ofstream("texts/008-other.txt") << rows << "9   |\n";
   output.clear();
   EXPECT_EQ(RunTool("import-help texts", output), 1);
-  EXPECT_NE(output.find("008-other.txt:0: page 1 is 351 pixels high"), std::string::npos)
+  EXPECT_NE(output.find("008-other.txt: page 1 is 351 pixels high"), std::string::npos)
       << output;
   EXPECT_FALSE(fs::exists("KAVHELP.KDB"));
+
+  // A whole file's problem names the file and says what is wrong with it.
+  struct FileCase {
+    const char* file;
+    const char* source;
+    const char* problem;
+  };
+  const FileCase files[] = {
+      {"1234-x.txt", "1   |Menu\n9   |\n",
+       "texts/1234-x.txt: a help source is named by its topic's three digits, a dash and a name"},
+      {"075.txt", "1   |Menu\n9   |\n", "texts/075.txt: a help source is named"},
+      {"075-.txt", "1   |Menu\n9   |\n", "texts/075-.txt: a help source is named"},
+      {"07x-menu.txt", "1   |Menu\n9   |\n", "texts/07x-menu.txt: a help source is named"},
+      {"009-empty.txt", "", "texts/009-empty.txt: holds no text lines"},
+      {"009-notes.txt", "# only a comment\n\n", "texts/009-notes.txt: holds no text lines"},
+      {"008-again.txt", "1   |Again\n9   |\n",
+       "texts/008-other.txt: topic 008 is given by texts/008-again.txt already"},
+  };
+  for (const FileCase& c : files) {
+    SCOPED_TRACE(c.file);
+    std::ofstream("texts/008-other.txt") << "1   |Other\n9   |\n";
+    std::ofstream(std::string("texts/") + c.file) << c.source;
+    output.clear();
+    EXPECT_EQ(RunTool("import-help texts", output), 1);
+    EXPECT_NE(output.find(c.problem), std::string::npos) << output;
+    EXPECT_EQ(output.find(":0:"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists("KAVHELP.KDB"));
+    fs::remove(std::string("texts/") + c.file);
+  }
 
   // Good sources replace the database; a bad one later leaves that database as it was.
   std::ofstream("texts/008-other.txt") << "1   |Other\n9   |\n";

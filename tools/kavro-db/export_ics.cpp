@@ -53,10 +53,11 @@ std::string LocalTime(const PlainDate& date, int hour) {
   return text;
 }
 
-// The events of one stored day; false when its key names no day the Calendar holds.
-bool AppendDay(const std::string& record, const std::string& stamp, std::string& out) {
+// The events of one stored day: how many, or -1 when its key names no day the Calendar holds.
+int AppendDay(const std::string& record, const std::string& stamp, std::string& out) {
   PlainDate date;
-  if (!DateOfSerial(SerialOfDayKey(record.data() + kDayKeyOffset), &date)) return false;
+  if (!DateOfSerial(SerialOfDayKey(record.data() + kDayKeyOffset), &date)) return -1;
+  int events = 0;
   for (int slot = 0; slot < kSlots; ++slot) {
     const char* text = record.data() + kDayRowsOffset + kSlotSize * slot;
     const std::string summary(text, strnlen(text, kSlotSize - 1));
@@ -70,8 +71,9 @@ bool AppendDay(const std::string& record, const std::string& stamp, std::string&
     out += folded_line("DTEND:" + LocalTime(date, hour + 1));
     out += folded_line("SUMMARY:" + escaped_text(summary));
     out += folded_line("END:VEVENT");
+    ++events;
   }
-  return true;
+  return events;
 }
 
 }  // namespace
@@ -101,8 +103,15 @@ int run_export_ics(int argc, char** argv) {
                      folded_line("PRODID:-//Kavro//Sales Cycle Planner Calendar//EN") +
                      folded_line("CALSCALE:GREGORIAN");
   std::size_t skipped = 0;
+  std::size_t events = 0;
+  std::size_t days = 0;  // the days of which an event is written
   for (const std::string& record : records) {
-    if (!AppendDay(record, stamp, text)) {
+    const int written = AppendDay(record, stamp, text);
+    if (written > 0) {
+      events += static_cast<std::size_t>(written);
+      ++days;
+    }
+    if (written < 0) {
       ++skipped;
       std::cerr << "kavro-db export-ics: warning: a day stored under the key \""
                 << std::string(record.c_str(), strnlen(record.c_str(), 5))
@@ -119,7 +128,7 @@ int run_export_ics(int argc, char** argv) {
   }
   std::string problem;
   if (!write_file(file, text, problem)) return fail("export-ics", problem);
-  std::cout << "exported " << counted(records.size() - skipped, "day", "days") << " to " << file
-            << "\n";
+  std::cout << "exported " << counted(events, "event", "events") << " of "
+            << counted(days, "day", "days") << " to " << file << "\n";
   return status;
 }

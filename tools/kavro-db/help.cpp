@@ -22,13 +22,14 @@ const char* const import_help =
     "\n"
     "Compiles every help source DIR/*.txt into the help database KAVHELP.KDB of the current\n"
     "directory (or of TARGET), which then holds exactly those topics. A source is named by\n"
-    "its topic, three digits first (\"065-phase-menu.txt\"); its lines are\n"
+    "its topic's three digits, a dash and a name (\"065-phase-menu.txt\"), one file a topic;\n"
+    "its lines are\n"
     "  # a comment\n"
     "  CCCC|text        the four-character line code, '|', up to 80 characters of text\n"
     "and the text must end with a line of type 9. The sources are UTF-8; the help database\n"
     "holds code page 437, the PC's character set, so a character it lacks is refused. Every\n"
-    "problem is reported with its file and line, and nothing is written unless every source\n"
-    "is good.\n";
+    "problem is reported with its file (and its line, where one line is wrong), and nothing\n"
+    "is written unless every source is good.\n";
 
 // A source in UTF-8 as the help database's bytes; false with the file, line and column of the
 // first character that cannot be stored.
@@ -48,11 +49,24 @@ bool source_in_code_page(const std::string& name, std::string_view text, std::st
   return false;
 }
 
+// A source is named by its topic's three digits, a dash and a name: "065-phase-menu.txt".
+bool IsSourceName(const std::string& name) {
+  const std::string base = fs::path(name).filename().string();
+  const auto digit = [&](int i) { return base[i] >= '0' && base[i] <= '9'; };
+  return base.size() > 8 && digit(0) && digit(1) && digit(2) && base[3] == '-' &&
+         base.compare(base.size() - 4, 4, ".txt") == 0;
+}
+
 // Compiles the sources into records by topic; false with the first problem.
 bool compile_sources(const std::vector<std::pair<std::string, std::string>>& sources,
                      std::vector<std::string>& records, std::string& problem) {
   std::map<std::string, std::string> by_topic;  // topic -> file that gave it
   for (const auto& [name, text] : sources) {
+    if (!IsSourceName(name)) {
+      problem = name + ": a help source is named by its topic's three digits, a dash and a " +
+                "name, as 065-phase-menu.txt";
+      return false;
+    }
     std::string record;
     std::string bytes;
     if (!source_in_code_page(name, text, bytes, problem) ||
@@ -61,7 +75,8 @@ bool compile_sources(const std::vector<std::pair<std::string, std::string>>& sou
     }
     const std::string topic = record.substr(0, 3);
     if (auto taken = by_topic.find(topic); taken != by_topic.end()) {
-      problem = name + ":0: topic " + topic + " is given by " + taken->second + " already";
+      problem = name + ": topic " + topic + " is given by " + taken->second +
+                " already; each topic has one source";
       return false;
     }
     by_topic[topic] = name;

@@ -21,7 +21,8 @@ const char* const import_help =
     "DIR; the file is made when missing). The first row must be the header\n"
     "  name,title,company,phone,fax\n"
     "and every other row five fields: name 25 characters at most, title 25, company 70,\n"
-    "phone 25, fax 25; the name must not be empty and must not be on the list already.\n"
+    "phone 25, fax 25; blanks at the ends of a name are dropped and blanks between its words\n"
+    "become one; the name must not be empty and must not be on the list already.\n"
     "The list keeps names surname first (\"Roe Jane\") and shows them first name first.\n"
     "Fields may be quoted with \"; a quote inside a quoted field is written twice.\n"
     "The file is UTF-8 (\"Müller Jürgen\"), and the list keeps its texts in code page 437, the\n"
@@ -45,6 +46,23 @@ const char* const export_help =
 
 const DatabaseLayout& phone_layout() { return *find_layout("PHONE.KDB"); }
 
+// A name as the day screens keep a typed line: no blanks at its ends, one blank between words,
+// so that "Roe  Jane " and "Roe Jane" are one person, listed first name first.
+std::string tidy_name(const std::string& name) {
+  std::string tidy;
+  bool blank = false;
+  for (char c : name) {
+    if (c == ' ') {
+      blank = !tidy.empty();
+      continue;
+    }
+    if (blank) tidy += ' ';
+    blank = false;
+    tidy += c;
+  }
+  return tidy;
+}
+
 }  // namespace
 
 fs::path phone_path(const Arguments& arguments) {
@@ -59,8 +77,9 @@ std::string phone_record_of(const std::vector<std::string>& texts, const std::ve
                             std::vector<InputProblem>& problems) {
   const DatabaseLayout& layout = phone_layout();
   std::string record(phone_record_size, '\0');
+  const std::string name_text = tidy_name(texts[0]);
   for (std::size_t f = 0; f < texts.size(); ++f) {
-    const std::string& text = texts[f];
+    const std::string& text = f == 0 ? name_text : texts[f];
     const FieldDef& field = phone_fields[f];
     const std::string name = layout.fields[f].name;
     // Each text is stored with its NUL, so one byte of the field is taken by it.
@@ -79,7 +98,10 @@ std::string phone_record_of(const std::vector<std::string>& texts, const std::ve
     }
     record.replace(field.offset, text.size(), text);
   }
-  if (texts[0].empty()) problems.push_back({lines[0], "name is empty"});
+  if (name_text.empty()) {
+    problems.push_back(
+        {lines[0], texts[0].empty() ? "name is empty" : "name is empty (blanks only)"});
+  }
   return record;
 }
 

@@ -16,8 +16,9 @@ std::filesystem::path phone_path(const Arguments& arguments);
 std::string name_of(const std::string& record);
 
 // The record of a person's five texts, name, title, company, phone and fax, in the files'
-// bytes. Each text must fit its field and hold no control character, and the name must not be
-// empty; each problem is added at the line of its text (lines[f]).
+// bytes. The name's blanks are tidied (none at its ends, one between words); each text must fit
+// its field and hold no control character, and the name must not be empty; each problem is
+// added at the line of its text (lines[f]).
 std::string phone_record_of(const std::vector<std::string>& texts, const std::vector<int>& lines,
                             std::vector<InputProblem>& problems);
 
