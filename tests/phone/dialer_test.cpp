@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,31 @@ TEST(DialNumberText, DialedAndShown) {
     } else {
       EXPECT_EQ(ShownPhoneNumber(number, c.area), number);
     }
+  }
+}
+
+// The dialer's help says when the own area code is left off; its examples are what is dialed.
+TEST(DialNumberText, TheHelpsExamplesAreWhatIsDialed) {
+  std::ifstream source(std::string(KAVRO_SOURCE_DIR) + "/src/help/texts/075-phone-dialer.txt");
+  std::string help;
+  for (std::string line; std::getline(source, line);) {
+    if (line.size() > 5 && line[4] == '|') help += line.substr(5) + " ";
+  }
+  EXPECT_NE(help.find("when 212 is your own area code"), std::string::npos) << help;
+  const NumberCase examples[] = {
+      {"(212) 555-1234", "415", "1-212-555-1234"},
+      {"212-555-1234", "415", "1-212-555-1234"},
+      {"(212) 555-1234", "212", "1-555-1234"},
+      {"212-555-1234", "212", "1-555-1234"},
+      {"555-1234", "212", "555-1234"},
+  };
+  for (const NumberCase& c : examples) {
+    SCOPED_TRACE(std::string(c.stored) + " from " + c.area);
+    EXPECT_NE(help.find(c.stored), std::string::npos);
+    EXPECT_NE(help.find(c.dialed), std::string::npos);
+    std::string dialed;
+    EXPECT_TRUE(DialStringOf(c.stored, c.area, dialed));
+    EXPECT_EQ(dialed, c.dialed);
   }
 }
 
