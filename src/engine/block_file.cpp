@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <new>
 
 #include "engine/file_io.h"
@@ -103,6 +104,8 @@ int refresh_mapping(BlockFile* file) {
   FileStatus status;
   if (file_status(file->handle, &status) != 0) return fail(system_error());
   const auto length = static_cast<std::size_t>(status.length > 0 ? status.length : 0);
+  file->device = status.device;
+  file->inode = status.inode;
   if (file->mapping != nullptr && length <= file->mapping_room &&
       file->mapped_device == status.device && file->mapped_inode == status.inode) {
     file->mapped_length = length;
@@ -299,6 +302,18 @@ int write_held(BlockFile* file) {
   return 0;
 }
 
+// The place of a block among those a change staged, or -1.
+int staged_index(const BlockFile* file, std::uint32_t block) {
+  for (std::size_t i = 0; i < file->staged_blocks.size(); ++i) {
+    if (file->staged_blocks[i] == block) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::uint8_t* staged_data(BlockFile* file, int index) {
+  return file->staged_bytes.data() + static_cast<std::size_t>(index) * file->block_size;
+}
+
 std::uint16_t find_buffer(const BlockFile* file, std::uint32_t block) {
   for (std::uint16_t i = 1; i <= file->buffer_count; ++i) {
     const BlockBuffer& entry = file->buffer_table[i];
@@ -337,6 +352,17 @@ int load_header_buffer(BlockFile* file) {
   if (disk_read(file, 0, file->buffer_storage, file->header_size) != 0) return -1;
   entry.state = buffer_valid;
   return 0;
+}
+
+// Blocks and a header still only in the cache exist too.
+void count_cached_blocks(BlockFile* file) {
+  if (file->buffer_count == 0) return;
+  if (file->buffer_table[0].state & buffer_valid && file->end_block == 0) file->end_block = 1;
+  for (std::uint16_t i = 1; i <= file->buffer_count; ++i) {
+    const BlockBuffer& entry = file->buffer_table[i];
+    if ((entry.state & buffer_valid) && entry.block >= file->end_block)
+      file->end_block = entry.block + 1;
+  }
 }
 
 int parse_mode(const char* mode, std::uint16_t* flags, int* open_mode) {
@@ -486,6 +512,10 @@ int BlockFile::read_block_part(BlockFile* file, std::uint32_t block, std::uint16
     std::memcpy(buffer, held_block(file, block) + offset, length);
     return succeed();
   }
+  if (int staged = file->staging ? staged_index(file, block) : -1; staged >= 0) {
+    std::memcpy(buffer, staged_data(file, staged) + offset, length);
+    return succeed();
+  }
   const off_t position = block_position(file, block) + offset;
   if (const std::uint8_t* bytes = mapped_bytes(file, position, length)) {
     if (file_mapped_read() != 0) return fail(system_error());
@@ -509,6 +539,10 @@ int BlockFile::view_block(BlockFile* file, std::uint32_t block, const std::uint8
   if (block >= file->end_block) return fail(-6);
   if (file->held) {
     *bytes = held_block(file, block);
+    return succeed();
+  }
+  if (int staged = file->staging ? staged_index(file, block) : -1; staged >= 0) {
+    *bytes = staged_data(file, staged);
     return succeed();
   }
   if (const std::uint8_t* mapped = mapped_bytes(file, block_position(file, block),
@@ -546,6 +580,39 @@ int BlockFile::write_block_part(BlockFile* file, std::uint32_t block, std::uint1
       }
     }
     std::memcpy(held_block(file, block) + offset, buffer, length);
+  } else if (file->staging) {
+    int staged = staged_index(file, block);
+    if (staged < 0) {
+      try {
+        file->staged_bytes.resize(file->staged_bytes.size() + file->block_size);
+        file->staged_blocks.push_back(block);
+        file->staged_from.push_back(offset);
+        file->staged_to.push_back(static_cast<std::uint16_t>(offset + length));
+      } catch (const std::bad_alloc&) {
+        return fail(12);
+      }
+      staged = static_cast<int>(file->staged_blocks.size()) - 1;
+      // The rest of a block written in part is what the block holds now.
+      if (!whole) {
+        const std::uint8_t* old = nullptr;
+        file->staging = false;
+        int viewed = view_block(file, block, &old);
+        file->staging = true;
+        if (viewed != 0) {
+          file->staged_blocks.pop_back();
+          file->staged_from.pop_back();
+          file->staged_to.pop_back();
+          file->staged_bytes.resize(file->staged_bytes.size() - file->block_size);
+          return -1;
+        }
+        std::memcpy(staged_data(file, staged), old, file->block_size);
+      }
+    } else {
+      file->staged_from[staged] = std::min<std::uint16_t>(file->staged_from[staged], offset);
+      file->staged_to[staged] =
+          std::max<std::uint16_t>(file->staged_to[staged], static_cast<std::uint16_t>(offset + length));
+    }
+    std::memcpy(staged_data(file, staged) + offset, buffer, length);
   } else if (file->buffer_count == 0) {
     if (disk_write(file, block_position(file, block) + offset, buffer, length) != 0) return -1;
   } else {
@@ -647,19 +714,31 @@ int BlockFile::set_buffering(BlockFile* file, std::uint8_t* storage, std::uint16
 
 int BlockFile::sync(BlockFile* file) {
   if (check_handle(file) != 0) return -1;
-  if (!(file->flags & block_file_writable) || file->held) return succeed();
+  if (!(file->flags & block_file_writable) || file->held || file->staging) return succeed();
   if (file->buffer_count > 0) {
     if (write_back_all(file) != 0) return -1;
     if (write_back_header(file) != 0) return -1;
   }
+  if (file->logged) return succeed();
   // The update flags of the layers above are only worth something once they are on disk.
   if (file_sync(file->handle) != 0) return fail(system_error());
   return succeed();
 }
 
+int BlockFile::make_durable(BlockFile* file) {
+  if (check_handle(file) != 0) return -1;
+  if (!(file->flags & block_file_writable) || file->held || file->staging) return succeed();
+  const bool logged = file->logged;
+  file->logged = false;
+  int result = sync(file);
+  file->logged = logged;
+  return result;
+}
+
 int BlockFile::flush(BlockFile* file) {
   if (check_handle(file) != 0) return -1;
-  if (!(file->flags & block_file_writable) || file->buffer_count == 0 || file->held)
+  if (!(file->flags & block_file_writable) || file->buffer_count == 0 || file->held ||
+      file->staging)
     return succeed();
   if (sync(file) != 0) return -1;
   init_buffer_list(file);
@@ -760,14 +839,84 @@ int BlockFile::lock(BlockFile* file, int type) {
         static_cast<std::uint32_t>(file->held_blocks.size() / file->block_size + 1);
     return succeed();
   }
-  // Blocks and a header still only in the cache exist too.
-  if (file->buffer_count > 0) {
-    if (file->buffer_table[0].state & buffer_valid && file->end_block == 0) file->end_block = 1;
-    for (std::uint16_t i = 1; i <= file->buffer_count; ++i) {
-      const BlockBuffer& entry = file->buffer_table[i];
-      if ((entry.state & buffer_valid) && entry.block >= file->end_block)
-        file->end_block = entry.block + 1;
+  count_cached_blocks(file);
+  return succeed();
+}
+
+int BlockFile::begin_staging(BlockFile* file) {
+  if (check_handle(file) != 0) return -1;
+  if (!(file->flags & block_file_writable) || file->buffer_count == 0 || file->held)
+    return fail(22);
+  // Writes made before, outside any change, go to the file first, so that dropping the change
+  // keeps them.
+  if (write_back_all(file) != 0 || write_back_header(file) != 0) return -1;
+  file->staging = true;
+  file->staging_end = file->end_block;
+  file->staged_blocks.clear();
+  file->staged_from.clear();
+  file->staged_to.clear();
+  file->staged_bytes.clear();
+  return succeed();
+}
+
+const std::uint8_t* BlockFile::staged_header(const BlockFile* file) {
+  if (!file->staging || !(file->buffer_table[0].state & buffer_modified)) return nullptr;
+  return file->buffer_storage;
+}
+
+std::uint64_t BlockFile::staged_length(const BlockFile* file) {
+  if (file->end_block == 0) return 0;
+  return file->header_size + static_cast<std::uint64_t>(file->end_block - 1) * file->block_size;
+}
+
+int BlockFile::apply_staged(BlockFile* file) {
+  if (check_handle(file) != 0) return -1;
+  if (!file->staging) return succeed();
+  file->staging = false;
+  // Each staged block goes into the cache (a block pushed out on the way is written there and
+  // then), and the cache goes to the file in one pass.
+  int result = 0;
+  for (std::size_t i = 0; i < file->staged_blocks.size(); ++i) {
+    std::uint16_t index = get_buffer(file, file->staged_blocks[i], false);
+    if (index == 0) {
+      result = -1;
+      break;
     }
+    std::memcpy(buffer_data(file, index), staged_data(file, static_cast<int>(i)),
+                file->block_size);
+    file->buffer_table[index].state = buffer_valid | buffer_modified;
   }
+  if (result == 0 && (write_back_all(file) != 0 || write_back_header(file) != 0)) result = -1;
+  file->staged_blocks.clear();
+  file->staged_from.clear();
+  file->staged_to.clear();
+  file->staged_bytes.clear();
+  if (result != 0) return -1;
+  return succeed();
+}
+
+void BlockFile::drop_staged(BlockFile* file) {
+  if (!is_slot(file) || !is_open(file) || !file->staging) return;
+  file->staging = false;
+  file->staged_blocks.clear();
+  file->staged_from.clear();
+  file->staged_to.clear();
+  file->staged_bytes.clear();
+  if (file->buffer_count > 0) file->buffer_table[0].state = 0;
+  if (recompute_end_block(file) == 0) count_cached_blocks(file);
+}
+
+int BlockFile::write_through(BlockFile* file, std::uint64_t position, const void* bytes,
+                             std::size_t length) {
+  if (check_handle(file) != 0) return -1;
+  if (!(file->flags & block_file_writable)) return fail(-2);
+  if (disk_write(file, static_cast<off_t>(position), bytes, length) != 0) return -1;
+  return succeed();
+}
+
+int BlockFile::forget_cache(BlockFile* file) {
+  if (check_handle(file) != 0) return -1;
+  if (file->buffer_count > 0) init_buffer_list(file);
+  if (recompute_end_block(file) != 0) return -1;
   return succeed();
 }

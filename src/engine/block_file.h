@@ -69,6 +69,22 @@ struct BlockFile {
   // nothing, and the blocks and the header go to the file in one pass only when it is closed.
   bool held = false;
   std::vector<std::uint8_t> held_blocks;
+  // A file of a database whose changes go through its change log is staged for each change:
+  // its block writes are kept aside (`staged_blocks`, with B bytes each in `staged_bytes` and
+  // the range of each that the change wrote), its header in the header buffer, and nothing
+  // reaches the file until the log holds the change; then apply_staged writes it in place.
+  bool staging = false;
+  std::uint32_t staging_end = 0;  // end_block when the change began
+  std::vector<std::uint32_t> staged_blocks;
+  std::vector<std::uint16_t> staged_from;  // for each staged block the first byte written ...
+  std::vector<std::uint16_t> staged_to;    // ... and one past the last
+  std::vector<std::uint8_t> staged_bytes;
+  // A file whose durability is its change log's: sync, flush and close write the cache back
+  // but wait for the disk only through make_durable, when the log starts again.
+  bool logged = false;
+  // The file's identity as the last lock found it.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 
   // Opens a file. Modes: "r" read only, "r+" read and write (must exist), "c" create (fails
   // when it exists), "w+" create or truncate. Returns a handle into the fixed table, or null.
@@ -113,6 +129,24 @@ struct BlockFile {
   // for a build that failed, whose file is removed.
   static int drop_held(BlockFile* file);
 
+  // Starts keeping the writes of a buffered writable file aside (see `staging`).
+  static int begin_staging(BlockFile* file);
+  // The header bytes of a staged change, or null when the change left the header alone.
+  static const std::uint8_t* staged_header(const BlockFile* file);
+  // Writes what a change staged into the file (its blocks in block order, neighbours in one
+  // write, then the header) without a sync, and ends staging. A failed write ends it too.
+  static int apply_staged(BlockFile* file);
+  // Forgets what a change staged, the header too (it is read again when next used).
+  static void drop_staged(BlockFile* file);
+  // Writes bytes at a position of the file itself, past the cache, for a change log being
+  // replayed; forget_cache must follow before the file is read through this handle again.
+  static int write_through(BlockFile* file, std::uint64_t position, const void* bytes,
+                           std::size_t length);
+  // Empties the cache (nothing modified may be in it) and finds the file's length again.
+  static int forget_cache(BlockFile* file);
+  // The length the file will have once a staged change is applied.
+  static std::uint64_t staged_length(const BlockFile* file);
+
   // Writes back the cache and syncs (a file with a cache), then changes block size and
   // buffering; storage, when not null, is the caller's H + buffer_count * B bytes and stays the
   // caller's. A held file is refused (22).
@@ -122,6 +156,8 @@ struct BlockFile {
   // then the header) and makes the file durable on disk; buffers stay valid. A held file is
   // left as it is.
   static int sync(BlockFile* file);
+  // sync, and waits for the disk even when the file is logged.
+  static int make_durable(BlockFile* file);
   // sync, then empties the cache.
   static int flush(BlockFile* file);
   // Type 0 writes back and empties the cache and releases the advisory lock; 1 or 3 take a

@@ -193,6 +193,7 @@ bool update_pending(const BTreeIndex* index) {
 }
 
 int set_update_flag(BTreeIndex* index, bool on) {
+  if (index->logged) return on ? 0 : write_logged_header(index->file, index->header, index_header_size);
   if (index->covered)
     return write_covered_update_flag(index->file, index->header, index_header_size,
                                      index_header_flags_offset, on);
@@ -733,6 +734,14 @@ int BTreeIndex::lock(BTreeIndex* index, int type) {
     size_path(index);
   }
   set_lock_flags(&index->flags, type);
+  return succeed();
+}
+
+int BTreeIndex::reload(BTreeIndex* index) {
+  if (check_handle(index) != 0) return -1;
+  clear_cursor(index);
+  if (read_header(index) != 0) return -1;
+  size_path(index);
   return succeed();
 }
 

@@ -95,6 +95,9 @@ struct BTreeIndex {
   // (the data file of a database): the index's own flag is then kept in memory only, and the
   // file is written once, with its header, when a change is done.
   bool covered = false;
+  // Set by a database whose changes go through its change log: no flag is written, and the
+  // header goes to the file with the change's blocks.
+  bool logged = false;
 
   // Creates an empty index of order m (> 2) and key size K (fails with 17 when the file exists).
   static int create(const char* path, std::uint16_t order, std::uint16_t key_size,
@@ -130,6 +133,9 @@ struct BTreeIndex {
   static const std::uint8_t* current_key_view(const BTreeIndex* index);
   // Puts the cursor on a node and key position; null clears it.
   static int set_cursor(BTreeIndex* index, const IndexPosition* position);
+
+  // Reads the header again, after a change was dropped or replayed; the cursor is cleared.
+  static int reload(BTreeIndex* index);
 
   // Geometry and counts from the in-memory header (0 for a bad handle).
   static std::uint16_t order(const BTreeIndex* index);

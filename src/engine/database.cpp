@@ -97,33 +97,67 @@ void close_indexes(Database* database) {
   }
 }
 
-// Takes the keys of a record out of the first `count` key indexes again, after a failed
-// insert. True when every index is back as it was (a key that never went in counts as taken
-// out); false when one could not be changed, such as an index left in the middle of an update.
-bool withdraw_keys(Database* database, const std::uint8_t* record, std::uint32_t block, int count) {
-  bool restored = true;
-  for (int i = count - 1; i >= 0; --i) {
-    const FieldDef& field = database->fields[i];
-    if (!is_key(field)) continue;
-    std::vector<std::uint8_t> key = make_key(field, record + field.offset, block);
-    if (BTreeIndex::remove(database->indexes[i], key.data()) != 0 && engine_error != -46)
-      restored = false;
+int file_count(const Database* database) { return static_cast<int>(database->files.size()); }
+
+// Reads the headers of the data file and the indexes again, after their files changed under
+// them (a change dropped or a log replayed).
+int reload_headers(Database* database) {
+  if (RecordFile::reload(database->records) != 0) return -1;
+  for (BTreeIndex* index : database->indexes) {
+    if (index != nullptr && BTreeIndex::reload(index) != 0) return -1;
   }
-  return restored;
+  return 0;
 }
 
-// Puts the keys of a record back into the first `count` key indexes, after a failed remove. True
-// when every index holds its key again (one still there counts).
-bool restore_keys(Database* database, const std::uint8_t* record, std::uint32_t block, int count) {
-  bool restored = true;
-  for (int i = 0; i < count; ++i) {
-    const FieldDef& field = database->fields[i];
-    if (!is_key(field)) continue;
-    std::vector<std::uint8_t> key = make_key(field, record + field.offset, block);
-    if (BTreeIndex::insert(database->indexes[i], key.data()) != 0 && engine_error != -47)
-      restored = false;
+// A change begins: every file keeps its writes aside until the log holds them.
+int begin_change(Database* database) {
+  if (database->log.unapplied) return fail(-62);
+  for (BlockFile* file : database->files) {
+    if (file != nullptr && BlockFile::begin_staging(file) != 0) return -1;
   }
-  return restored;
+  return 0;
+}
+
+// A change that failed before its log record was durable: nothing of it reached the files, so
+// dropping what was staged leaves the database as it was, with `block` current again.
+int drop_change(Database* database, std::uint32_t block, int error) {
+  for (BlockFile* file : database->files) {
+    if (file != nullptr) BlockFile::drop_staged(file);
+  }
+  if (reload_headers(database) == 0 && block != 0)
+    RecordFile::set_cursor(database->records, &block);
+  return fail(error);
+}
+
+// Logs a staged change and writes it in place; a failure before the log holds it drops it.
+int commit_change(Database* database, std::uint32_t block_before) {
+  database->log.rewritten = false;
+  if (change_log_commit(&database->log, database->files.data(), file_count(database)) != 0)
+    return drop_change(database, block_before, engine_error);
+  if (database->log.rewritten) {
+    // The files were written past the caches: what the change left current is read again.
+    const std::uint32_t block = database->records->cursor;
+    if (reload_headers(database) == 0 && block != 0)
+      RecordFile::set_cursor(database->records, &block);
+    for (BlockFile* file : database->files) {
+      if (file != nullptr) BlockFile::drop_staged(file);
+    }
+  }
+  return 0;
+}
+
+// Has the change log of a handle that may not write replayed through a handle of its own open
+// for writing, under an exclusive lock; this handle is unlocked meanwhile.
+int replay_elsewhere(Database* database) {
+  const std::string path = database->records->file->path;
+  Database* writer = Database::open(path.c_str(), "r+", database->field_count,
+                                    database->fields.data());
+  if (writer == nullptr) return -1;
+  int result = Database::lock(writer, 4);
+  int error = engine_error;
+  Database::close(writer);
+  if (result != 0) return fail(error);
+  return 0;
 }
 
 }  // namespace
@@ -239,10 +273,25 @@ Database* Database::open(const char* path, const char* mode, int field_count,
       fail(error);
       return nullptr;
     }
-    // The data file's flag is set before any key changes and cleared only after every index
-    // is written and synced, so it stands for the indexes too.
-    database->indexes[i]->covered = true;
+    database->indexes[i]->logged = true;
+    database->indexes[i]->file->logged = true;
   }
+  records->logged = true;
+  records->file->logged = true;
+  try {
+    database->files.assign(field_count + 1u, nullptr);
+  } catch (const std::bad_alloc&) {
+    close_indexes(database);
+    RecordFile::close(records);
+    *database = Database{};
+    fail(12);
+    return nullptr;
+  }
+  database->files[0] = records->file;
+  for (int i = 0; i < field_count; ++i) {
+    if (database->indexes[i] != nullptr) database->files[i + 1] = database->indexes[i]->file;
+  }
+  change_log_open(&database->log, path, (flags & slot_writable) != 0);
   database->flags = flags;
   succeed();
   return database;
@@ -262,7 +311,20 @@ int Database::close(Database* database) {
       error = engine_error;
     }
   }
+  change_log_close(&database->log);
   *database = Database{};
+  if (result != 0) return fail(error);
+  return succeed();
+}
+
+int Database::recover(const char* path, int field_count, const FieldDef* fields) {
+  Database* database = open(path, "r+", field_count, fields);
+  if (database == nullptr && (engine_error == 13 || engine_error == 30))
+    database = open(path, "r", field_count, fields);
+  if (database == nullptr) return -1;
+  int result = lock(database, (database->flags & slot_writable) ? 4 : 3);
+  int error = engine_error;
+  close(database);
   if (result != 0) return fail(error);
   return succeed();
 }
@@ -316,6 +378,26 @@ int Database::lock(Database* database, int type) {
     if (database->indexes[i] != nullptr && BTreeIndex::lock(database->indexes[i], type) != 0)
       return give_back(i);
   }
+  if (!was_locked) {
+    int pending = change_log_check(&database->log, database->files.data(), file_count(database));
+    if (pending < 0) return give_back(database->field_count);
+    const bool writer = (database->flags & slot_writable) && (type == 2 || type == 4);
+    if (pending == 1 && writer) {
+      if (change_log_replay(&database->log, database->files.data(), file_count(database)) != 0 ||
+          reload_headers(database) != 0)
+        return give_back(database->field_count);
+    } else if (pending == 1) {
+      // Only a writer may replay; the lock is taken again once one has.
+      database->flags &= static_cast<std::uint16_t>(~(slot_locked | slot_write_locked));
+      lock(database, 0);
+      if (database->replays > 0) return fail(11);
+      if (replay_elsewhere(database) != 0) return fail(engine_error);
+      ++database->replays;
+      int result = lock(database, type);
+      database->replays = 0;
+      return result;
+    }
+  }
   set_lock_flags(&database->flags, type);
   return succeed();
 }
@@ -335,11 +417,10 @@ int Database::insert(Database* database, const void* record) {
     if (taken < 0) return -1;
     if (taken == 1) return fail(-67);
   }
-  // The data file stays flagged from before the record goes in until its last key is in, so an
-  // insert cut short anywhere (a failure, a crash) leaves the database refused, not silently out
-  // of step.
-  if (RecordFile::begin_update(database->records) != 0) return fail(damaged_or(engine_error));
-  if (RecordFile::insert(database->records, record) != 0) return -1;
+  const std::uint32_t before = database->records->cursor;
+  if (begin_change(database) != 0) return -1;
+  if (RecordFile::insert(database->records, record) != 0)
+    return drop_change(database, before, engine_error);
   std::uint32_t block = database->records->cursor;
   for (int i = 0; i < database->field_count; ++i) {
     const FieldDef& field = database->fields[i];
@@ -347,17 +428,10 @@ int Database::insert(Database* database, const void* record) {
     if (check_key_field(database, i) != 0 ||
         BTreeIndex::insert(database->indexes[i],
                            key_in(database->search_key, field, bytes + field.offset, block)) !=
-            0) {
-      // Undo the half-done insert; only when that fully succeeds is the flag cleared again.
-      int error = engine_error;
-      bool undone = withdraw_keys(database, bytes, block, i + 1) &&
-                    RecordFile::set_cursor(database->records, &block) == 0 &&
-                    RecordFile::remove(database->records) == 0;
-      if (undone) RecordFile::end_update(database->records);
-      return fail(error);
-    }
+            0)
+      return drop_change(database, before, engine_error);
   }
-  if (RecordFile::end_update(database->records) != 0) return -1;
+  if (commit_change(database, before) != 0) return -1;
   return succeed();
 }
 
@@ -368,7 +442,7 @@ int Database::remove(Database* database) {
   if (block == 0) return fail(-65);
   std::vector<std::uint8_t> record(RecordFile::record_size(database->records));
   if (RecordFile::read(database->records, record.data()) != 0) return -1;
-  if (RecordFile::begin_update(database->records) != 0) return fail(damaged_or(engine_error));
+  if (begin_change(database) != 0) return -1;
   for (int i = 0; i < database->field_count; ++i) {
     const FieldDef& field = database->fields[i];
     if (!is_key(field)) continue;
@@ -376,18 +450,13 @@ int Database::remove(Database* database) {
         BTreeIndex::remove(database->indexes[i], key_in(database->search_key, field,
                                                         record.data() + field.offset, block)) !=
             0) {
-      // A key found missing is damage to report, not to mend here; after any other failure
-      // this index may have lost the key too. The keys go back, and only when they all do is
-      // the flag cleared again.
+      // A key found missing is damage to report, not to mend here.
       int error = engine_error;
-      bool undone = restore_keys(database, record.data(), block, error == -46 ? i : i + 1);
-      RecordFile::set_cursor(database->records, &block);
-      if (undone) RecordFile::end_update(database->records);
-      return fail(error == -46 ? -62 : error);
+      return drop_change(database, block, error == -46 ? -62 : error);
     }
   }
-  if (RecordFile::remove(database->records) != 0) return -1;
-  if (RecordFile::end_update(database->records) != 0) return -1;
+  if (RecordFile::remove(database->records) != 0) return drop_change(database, block, engine_error);
+  if (commit_change(database, block) != 0) return -1;
   for (BTreeIndex* index : database->indexes) {
     if (index != nullptr) BTreeIndex::set_cursor(index, nullptr);
   }
@@ -398,7 +467,8 @@ int Database::replace(Database* database, const void* record) {
   if (check_handle(database) != 0) return -1;
   if (record == nullptr) return fail(22);
   if (!(database->flags & slot_write_locked)) return fail(-64);
-  if (database->records->cursor == 0) return fail(-65);
+  const std::uint32_t block = database->records->cursor;
+  if (block == 0) return fail(-65);
   const auto* bytes = static_cast<const std::uint8_t*>(record);
   std::vector<std::uint8_t> current(RecordFile::record_size(database->records));
   if (RecordFile::read(database->records, current.data()) != 0) return -1;
@@ -408,9 +478,10 @@ int Database::replace(Database* database, const void* record) {
         std::memcmp(bytes + field.offset, current.data() + field.offset, field.length) != 0)
       return fail(-68);
   }
-  if (RecordFile::begin_update(database->records) != 0) return fail(damaged_or(engine_error));
-  if (RecordFile::write(database->records, record) != 0) return -1;
-  if (RecordFile::end_update(database->records) != 0) return -1;
+  if (begin_change(database) != 0) return -1;
+  if (RecordFile::write(database->records, record) != 0)
+    return drop_change(database, block, engine_error);
+  if (commit_change(database, block) != 0) return -1;
   return succeed();
 }
 

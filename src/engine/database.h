@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/btree_index.h"
+#include "engine/change_log.h"
 #include "engine/field_types.h"
 #include "engine/record_file.h"
 
@@ -36,6 +37,12 @@ struct Database {
   std::vector<FieldDef> fields;      // a copy of the caller's table
   std::vector<BTreeIndex*> indexes;  // one per field, null for fields that are not keys
   std::vector<std::uint8_t> search_key;  // room for the longest index key, for key_search
+  // Every change goes through the database's change log (change_log.h), which replays a
+  // change cut short at the next lock; `files` are the block files it writes: the data file,
+  // then the index of each field (null for a field without one).
+  ChangeLog log;
+  std::vector<BlockFile*> files;
+  int replays = 0;  // replays asked of another handle during this lock
 
   // Creates the data file and an empty index for every key field. An existing data file makes
   // it fail with 17; a failing index removes the files made before it.
@@ -45,27 +52,32 @@ struct Database {
   static Database* open(const char* path, const char* mode, int field_count,
                         const FieldDef* fields);
   static int close(Database* database);
+  // Replays the change log of a database as its next lock would, for a program about to read
+  // or rewrite its files by their layouts (the checker, a repair): 0 when nothing was to be
+  // replayed or it is replayed, -1 with the error of the open or the lock otherwise.
+  static int recover(const char* path, int field_count, const FieldDef* fields);
   // 0 unlocks (indexes in reverse order, then the data file); 1/3 read, 2/4 write (data file
-  // first, then the indexes in field order).
+  // first, then the indexes in field order). A lock from the unlocked state looks at the change
+  // log and replays a change that a kill or a power cut kept from the files; a handle that may
+  // only read has that done through a handle of its own open for writing, which fails as that
+  // open does (13 or 30 where the files cannot be written).
   static int lock(Database* database, int type);
   // Waits up to milliseconds for another process to let go of the data file, for a lock of
   // this type (1-4) that the next lock call completes: 0 when it let go, -1 with 11 when not.
   static int await_lock(Database* database, int type, int milliseconds);
 
   // Inserts a record after the current one and its keys; -67 when a unique field's value is
-  // taken (nothing written). The new record becomes current. The data file's update flag stays
-  // set from the record to its last key; a failure on the way is undone, and when it cannot be
-  // the flag stays set and the database is refused (-62) until repaired.
+  // taken (nothing written). The new record becomes current. Every change is whole or not at
+  // all: a failure before its log record is durable leaves the files as they were (28 when the
+  // disk is full), and the current record is the one before the change.
   static int insert(Database* database, const void* record);
   // Removes the current record and its keys; the data file's next record becomes current and
-  // every index cursor is cleared. Kept as one flagged update like insert; a key missing from
-  // an index gives -62 and removes nothing.
+  // every index cursor is cleared. Whole or not at all like insert; a key missing from an
+  // index gives -62 and removes nothing.
   static int remove(Database* database);
   // Replaces the current record with one whose key fields hold the same bytes, in place: the
   // record keeps its block, so no index changes. A key field that differs gives -68 and
-  // changes nothing. One flagged update of the data file: a failure leaves the old record, the
-  // new one, or a flagged data file whose record block holds old or new bytes (keys the same
-  // either way), which a repair takes back with the record present.
+  // changes nothing. Whole or not at all like insert.
   static int replace(Database* database, const void* record);
   static int get_record(Database* database, void* buffer);
   static int get_field(Database* database, int field, void* buffer);

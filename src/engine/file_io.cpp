@@ -278,6 +278,22 @@ int file_mapped_read() {
   return 0;
 }
 
+int file_reserve(int handle, off_t position, off_t length) {
+  if (length <= 0) return 0;
+  if (injected_fault == FileFault::no_space &&
+      (counts.writes + 1 == fault_at || (fault_persists && counts.writes + 1 > fault_at))) {
+    fault_happened = true;
+    errno = ENOSPC;
+    return -1;
+  }
+  int result;
+  do {
+    result = ::fallocate(handle, FALLOC_FL_KEEP_SIZE, position, length);
+  } while (result < 0 && errno == EINTR);
+  if (result < 0 && (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)) return 0;
+  return result;
+}
+
 int file_sync(int handle) {
   ++counts.syncs;
   if (observer) observer('s', counts.syncs, handle);

@@ -45,6 +45,11 @@ const std::uint8_t* file_remap(const std::uint8_t* mapping, std::size_t length,
 // A read served from a mapping: counted with the reads, and failing (-1, errno EIO) like one
 // when a read fault is due; 0 otherwise.
 int file_mapped_read();
+// Makes room on the disk for length bytes at position without changing the file's length, so
+// that writing them later cannot find the disk full; 0, or -1 with errno (ENOSPC). A file
+// system that cannot reserve room is taken at its word (0). Under an injected no_space fault
+// it fails when the next write is due to fail.
+int file_reserve(int handle, off_t position, off_t length);
 // Makes the written data durable (fsync); 0 or -1.
 int file_sync(int handle);
 // Whether file_sync reaches the disk. On by default. Turned off, a sync is still counted and

@@ -47,9 +47,12 @@ bool update_pending(const RecordFile* records) {
 
 // Sets the flag before a change and clears it after, unless begin_update already holds it.
 int open_change(RecordFile* records) {
+  if (records->logged) return 0;
   return records->update_held ? 0 : set_update_flag(records, true);
 }
 int close_change(RecordFile* records) {
+  if (records->logged)
+    return write_logged_header(records->file, records->header, record_header_size);
   return records->update_held ? 0 : set_update_flag(records, false);
 }
 
@@ -380,6 +383,13 @@ int RecordFile::read_part(RecordFile* records, std::uint16_t offset, void* buffe
   if (offset + length > size_of(records)) return fail(-27);
   if (records->cursor == 0) return fail(-26);
   std::memcpy(buffer, records->current.data() + offset, length);
+  return succeed();
+}
+
+int RecordFile::reload(RecordFile* records) {
+  if (check_handle(records) != 0) return -1;
+  clear_current(records);
+  if (read_header(records) != 0) return -1;
   return succeed();
 }
 

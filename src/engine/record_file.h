@@ -43,6 +43,8 @@ struct RecordFile {
   // A block being inserted, kept from one insert to the next.
   std::vector<std::uint8_t> block_bytes;
   bool update_held = false;           // begin_update holds the update flag set
+  // Set by a database whose changes go through its change log: no update flag is written.
+  bool logged = false;
   std::uint32_t walk_steps = 0;       // records reached since the cursor was last placed
 
   // Creates an empty record file (fails with 17 when it exists) and closes it again.
@@ -84,6 +86,10 @@ struct RecordFile {
   static int read(RecordFile* records, void* buffer);
   static int read_part(RecordFile* records, std::uint16_t offset, void* buffer,
                        std::uint16_t length);
+
+  // Reads the header again from the file (or the cache), after a change was dropped or
+  // replayed; the cursor is cleared. A flagged file gives -22.
+  static int reload(RecordFile* records);
 
   // The record size R and the record count from the in-memory header (0 for a bad handle).
   static std::uint16_t record_size(const RecordFile* records);

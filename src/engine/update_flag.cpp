@@ -56,6 +56,11 @@ int write_update_flag(BlockFile* file, std::uint8_t* header, std::uint16_t heade
   return 0;
 }
 
+int write_logged_header(BlockFile* file, const std::uint8_t* header, std::uint16_t header_size) {
+  return BlockFile::write_header_part(file, 4, header + 4,
+                                      static_cast<std::uint16_t>(header_size - 4));
+}
+
 int write_covered_update_flag(BlockFile* file, std::uint8_t* header, std::uint16_t header_size,
                               int flags_offset, bool on) {
   put_flag(header, flags_offset, on);

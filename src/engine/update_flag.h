@@ -32,3 +32,7 @@ int write_update_flag(BlockFile* file, std::uint8_t* header, std::uint16_t heade
 // caller refuses further changes; the covering flag keeps the file itself refused.
 int write_covered_update_flag(BlockFile* file, std::uint8_t* header, std::uint16_t header_size,
                               int flags_offset, bool on);
+
+// For a file whose changes go through a change log: no flag at all; once a change is done the
+// header (bytes 4..) goes to the block file with the change's blocks, and the log writes them.
+int write_logged_header(BlockFile* file, const std::uint8_t* header, std::uint16_t header_size);

@@ -91,10 +91,11 @@ bool LockForWriting(Database* plans) {
   return false;
 }
 
-// The plans stayed in use by another user: the window says so (the engine's error is still
-// 11), nothing is stored, and the plan stays in plan_record for the screen to go on with.
-bool GiveWay(Database* plans, bool progress_open) {
-  show_database_error(19);
+// The plans stayed in use by another user (the engine's error is still 11), or the disk is
+// full (28), which refuses a change before anything of it is written: the window says so,
+// nothing is stored, and the plan stays in plan_record for the screen to go on with.
+bool GiveWay(Database* plans, bool progress_open, int code = 19) {
+  show_database_error(code);
   Database::close(plans);
   if (progress_open) ShowBusyMessage(200);
   if (shared_state.action_code == 95) shared_state.action_code = 15;
@@ -246,7 +247,10 @@ bool SavePlan() {
     if (!LockForWriting(plans)) return GiveWay(plans, progress_open);
     const int found = Database::key_search(plans, 0, s.plan_record);
     if (found < 0) FailAndLeave(100);
-    if (found == 1 && s.action_code == 50 && Database::remove(plans) != 0) FailAndLeave(53);
+    if (found == 1 && s.action_code == 50 && Database::remove(plans) != 0) {
+      if (engine_error == 28) return GiveWay(plans, progress_open, 53);
+      FailAndLeave(53);
+    }
     if (found == 1 && s.action_code == 5) {
       // The key found compares equal as text; the stored bytes past its NUL are kept with it,
       // and so are the stored bytes past the plan's own in a file of longer records.
@@ -254,16 +258,21 @@ bool SavePlan() {
       if (Database::get_record(plans, edited.data()) != 0) FailAndLeave(100);
       std::memcpy(edited.data(), s.plan_record, salespln_record_size);
       if (Database::get_field(plans, 0, edited.data()) != 0) FailAndLeave(100);
-      if (Database::replace(plans, edited.data()) != 0) FailAndLeave(53);
+      if (Database::replace(plans, edited.data()) != 0) {
+        if (engine_error == 28) return GiveWay(plans, progress_open, 53);
+        FailAndLeave(53);
+      }
       replaced = true;
     }
   }
 
   if (s.action_code != 50 && !replaced) {
     if (plans == nullptr) {
+      // A plan file that is there but cannot be opened is not an empty one: the window says
+      // what is wrong with it.
       if (open_error != 2) {
-        ShowMessage(371);
-        return_to_shell(1);
+        engine_error = open_error;
+        FailAndLeave(19);
       }
       ShowMessage(6);
       // Another user's module may make the file at the same moment; then it is used as found.
@@ -272,17 +281,17 @@ bool SavePlan() {
           engine_error != 17)
         FailAndLeave(49);
       plans = OpenPlans("r+");
-      if (plans == nullptr) {
-        ShowMessage(371);
-        return_to_shell(1);
-      }
+      if (plans == nullptr) FailAndLeave(19);
       ShowMessage(100);
       if (s.action_code != 15 && !LockForWriting(plans)) return GiveWay(plans, progress_open);
       // Plans stored by others since the file was found missing keep their numbers.
       if (s.action_code == 95 && !TakeLowestFreeNumber(plans)) FailAndLeave(53);
     }
     if (s.action_code == 95) s.action_code = 15;
-    if (Database::insert(plans, PlanRecordBuffer(plans).data()) != 0) FailAndLeave(53);
+    if (Database::insert(plans, PlanRecordBuffer(plans).data()) != 0) {
+      if (engine_error == 28) return GiveWay(plans, progress_open, 53);
+      FailAndLeave(53);
+    }
   }
 
   ClosePlans(plans);

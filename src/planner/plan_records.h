@@ -64,11 +64,11 @@ void LoadPlan();
 
 // Stores plan_record by action_code: 15 a new plan under the customer's lowest free number,
 // 5 an update under the same key, 50 a delete after the user confirmed it (screen_result 97
-// yes, 99 no). An update overwrites the stored record in place, so that a failure leaves the
-// old plan, the edited one, or files flagged for repair. A database failure ends the module
+// yes, 99 no). Every change is whole or not made at all. A database failure ends the module
 // through return_to_shell (1), except a database that another user's module keeps in use
-// through every attempt of lock_with_retry: that is shown in the "in use" window and nothing
-// is stored, the plan staying in plan_record. True when the plan was stored or deleted.
+// through every attempt of lock_with_retry, or a full disk, which refuses the change before
+// anything is written: that is shown in the "in use" or the "Disk Full" window and nothing is
+// stored, the plan staying in plan_record. True when the plan was stored or deleted.
 bool SavePlan();
 
 // The number of plans on file, also shown with the found-count badge at (320, 80); 0 when the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/database.h"
+#include "engine/error.h"
 #include "engine/schemas/database_windows.h"
 #include "engine/schemas/databases.h"
 #include "frame/parameters.h"
@@ -86,7 +87,12 @@ KeyPageMark plan_page_mark;
 void FillPlanPage(std::int32_t count) {
   Database* plans = Database::open("SALESPLN.KDB", "r", salespln_field_count, salespln_fields);
   if (plans == nullptr) {
-    ShowMessage(371);
+    // Only a missing file means there are no plans; any other failure says what is wrong.
+    if (engine_error == 2) {
+      ShowMessage(371);
+    } else {
+      show_database_error(19);
+    }
     return_to_shell(1);
   }
   if (lock_with_retry(plans, 3) != 0) {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -286,10 +287,12 @@ TEST_F(DayRecordsTest, ListWithoutAFileSaysSo) {
   EXPECT_GT(red, 0);
 }
 
-// The files of a database, kept to be put back before each run.
+// The files of a database, its change log with them, kept to be put back before each run.
 std::map<std::string, std::string> ReadFiles(const DayBook& book) {
+  const std::string log = change_log_path(book.data_file);
   return {{book.data_file, whole_run::read_file(book.data_file)},
-          {book.fields[0].index_name, whole_run::read_file(book.fields[0].index_name)}};
+          {book.fields[0].index_name, whole_run::read_file(book.fields[0].index_name)},
+          {log, std::filesystem::exists(log) ? whole_run::read_file(log) : std::string()}};
 }
 
 TEST_F(DayRecordsTest, AFailedSaveLeavesTheStoredDayAndTheEdits) {
@@ -363,9 +366,8 @@ TEST_F(DayRecordsTest, AFailedSaveLeavesTheStoredDayAndTheEdits) {
           }
         }
         EXPECT_TRUE(completed) << "the save never got past the injected faults";
-        if (fault != FileFault::sync_failure) {
-          EXPECT_GT(flagged, 0) << c.name;
-        }
+        // A change is whole or not made at all: no fault leaves the files flagged.
+        EXPECT_EQ(flagged, 0) << c.name;
       }
     }
   }

@@ -227,11 +227,12 @@ TEST_F(DamagedDatabase, RepairKeepsEveryRecordIntactInTheDataFile) {
 
 // The module saving new plans into a plan file whose free list starts at a live plan: each
 // save fails with the database error window instead of writing over the live plan, the file is
-// left flagged so that nothing opens it until it is repaired, and repair gives back every plan.
+// left as it was, and repair gives back every plan.
 TEST_F(DamagedDatabase, TheModuleNeverWritesANewPlanOverALivePlan) {
   ASSERT_EQ(kavro_db({"init", "."}, dir()).exit_code, 0);
   const std::string before = data_test::file_bytes(dir() / "SALESPLN.KDB");
   put_at(dir() / "SALESPLN.KDB", 0, 16);
+  const std::string damaged = data_test::file_bytes(dir() / "SALESPLN.KDB");
   const fs::path shell = whole_run::write_argument_recorder(
       dir().parent_path() / "shell", dir().parent_path() / "shell-arguments");
   const fs::path script = dir().parent_path() / "keys.txt";
@@ -250,11 +251,7 @@ TEST_F(DamagedDatabase, TheModuleNeverWritesANewPlanOverALivePlan) {
     EXPECT_EQ(after.compare(record_header_size, before.size() - record_header_size, before,
                             record_header_size, before.size() - record_header_size),
               0);
-    EXPECT_EQ(after.size(), before.size());
-    EXPECT_EQ(
-        Database::open((dir() / "SALESPLN.KDB").c_str(), "r", plans().field_count, plans().fields),
-        nullptr);
-    EXPECT_EQ(engine_error, -62);
+    EXPECT_EQ(after, damaged);
   }
   ExpectRepairedHolding("SALESPLN.KDB", plans(), plan_list);
 }

@@ -136,7 +136,9 @@ TEST_F(KavroDbLoad, AddsToADatabaseOrReplacesIt) {
   EXPECT_EQ(days[0].substr(0, 4), "0300");
   // A JSON text is Unicode: U+00E9 is stored as the code page's e acute.
   EXPECT_EQ(days[0].substr(14 + 15 * 41, 2), std::string("\x82\0", 2));
-  EXPECT_EQ(listing(dir()), (std::vector<std::string>{"CALENDAR.KDB", "CALENDAR.KDX", "one.json"}));
+  // Only the database's files: its change log beside them, and nothing left by the load.
+  EXPECT_EQ(listing(dir()),
+            (std::vector<std::string>{"CALENDAR.KDB", "CALENDAR.KDL", "CALENDAR.KDX", "one.json"}));
 }
 
 struct LoadError {

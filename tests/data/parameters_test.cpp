@@ -328,9 +328,9 @@ using data_test::FaultCase;
 class ParametersFault : public Parameters, public ::testing::WithParamInterface<FaultCase> {};
 
 // Fails the save at its 1st, 2nd, 3rd ... file call of the kind until it goes through. Each
-// failed save leaves a sound database holding the old or the new record, or a flagged one
-// that a repair brings back with one of them; never a database without record "2". The save
-// changes the keycon switch and the area code, at both ends of the record.
+// failed save leaves a sound database holding the old or the new record, never a flagged one
+// and never one without record "2". The save changes the keycon switch and the area code, at
+// both ends of the record.
 TEST_P(ParametersFault, AFailedSaveKeepsTheRecord) {
   const FaultCase& c = GetParam();
   const std::string old_record = parameters_record(0, 3, "415", 77, 2, "07");
@@ -345,6 +345,7 @@ TEST_P(ParametersFault, AFailedSaveKeepsTheRecord) {
     SCOPED_TRACE("file call " + std::to_string(nth));
     whole_run::write_file("KAVPARAM.KDB", data);
     whole_run::write_file("KAVPARAM.KDX", index);
+    fs::remove(change_log_path("KAVPARAM.KDB"));
     read_parameters();
     shared_state.keycon_display = 9;
     std::memcpy(shared_state.local_area_code, "212", 4);
@@ -376,19 +377,19 @@ TEST_P(ParametersFault, AFailedSaveKeepsTheRecord) {
         << ::testing::PrintToString(stored.front());
   }
   EXPECT_TRUE(went_through) << "the save never got past the injected faults";
-  EXPECT_GT(failed_saves, 2);
-  // A write that fails in the middle of the update leaves the database flagged.
-  if (c.fault != FileFault::sync_failure) {
-    EXPECT_GT(flagged_saves, 0);
-  }
+  EXPECT_GT(failed_saves, 0);
+  // A change is whole or not made at all: no failed save leaves the database flagged.
+  EXPECT_EQ(flagged_saves, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ParametersFault, ::testing::ValuesIn(data_test::fault_cases),
                          data_test::fault_case_name);
 
-// On a disk that stays full the record cannot be written, nor the database closed cleanly.
-TEST_F(Parameters, AFailedSaveOnAFullDiskShowsErrors53And73) {
-  MakeParameters({parameters_record(0, 3, "415", 77, 2, "07")});
+// On a disk that stays full the record cannot be written: the save is refused before anything
+// is written, in one window that says the disk is full, and the database closes cleanly.
+TEST_F(Parameters, AFailedSaveOnAFullDiskShowsDiskFull) {
+  const std::string stored = parameters_record(0, 3, "415", 77, 2, "07");
+  MakeParameters({stored});
   read_parameters();
   shared_state.keycon_display = 9;
   const std::vector<std::string> failed_save = ShotsOfWindows(2, [] {
@@ -396,11 +397,15 @@ TEST_F(Parameters, AFailedSaveOnAFullDiskShowsErrors53And73) {
     save_parameters(0, 0, 0, 0);
     clear_file_fault();
   });
-  const std::string error_53 = ShotOfWindow([] { show_database_error(53); });
-  const std::string error_73 = ShotOfWindow([] { show_database_error(73); });
+  const std::string disk_full = ShotOfWindow([] {
+    engine_error = 28;
+    show_database_error(53);
+  });
   ASSERT_FALSE(failed_save[0].empty());
-  EXPECT_EQ(failed_save[0], error_53);
-  EXPECT_EQ(failed_save[1], error_73);
+  EXPECT_EQ(failed_save[0], disk_full);
+  EXPECT_TRUE(failed_save[1].empty());
+  EXPECT_TRUE(Sound());
+  EXPECT_EQ(StoredRecords(), std::vector<std::string>{stored});
 }
 
 TEST_F(Parameters, ALockHeldElsewhereShowsTheInUseWindowAndGivesTheDatabaseBack) {

@@ -202,6 +202,7 @@ TEST_F(Repair, LeavesOutAFreedBlockTheChainStillNames) {
     SCOPED_TRACE(index_lost ? "index lost" : "index sound");
     whole_run::write_file(data_, data);
     whole_run::write_file(index_, index);
+    fs::remove(change_log_path(data_.string().c_str()));
     {
       std::fstream file(data_, std::ios::binary | std::ios::in | std::ios::out);
       file.seekp(record_header_size + (first - 1) * (phone_record_size + record_link_size));
@@ -300,7 +301,7 @@ class RepairAfterFault : public Repair, public ::testing::WithParamInterface<Fau
 TEST_P(RepairAfterFault, KeepsEveryCompletedInsert) {
   const FaultCase& c = GetParam();
   const long calls = calls_of_the_inserts(dir(), c.fault);
-  ASSERT_GT(calls, insert_count);
+  ASSERT_GE(calls, insert_count);
   const std::set<std::string> preloaded = expected_;
   const std::string data = data_test::file_bytes(data_);
   const std::string index = data_test::file_bytes(index_);
@@ -308,6 +309,7 @@ TEST_P(RepairAfterFault, KeepsEveryCompletedInsert) {
     SCOPED_TRACE("failing call " + std::to_string(nth));
     whole_run::write_file(data_, data);
     whole_run::write_file(index_, index);
+    fs::remove(change_log_path(data_.string().c_str()));
     expected_ = preloaded;
     clear_file_fault();
     inject_file_fault(c.fault, nth, c.persistent);
@@ -325,7 +327,7 @@ TEST_P(RepairAfterFault, KeepsEveryRecordNotRemoved) {
   const long calls = calls_of(dir(), c.fault, [](const fs::path& data, auto done) {
     return remove_records(data, done);
   });
-  ASSERT_GT(calls, remove_count);
+  ASSERT_GE(calls, remove_count);
   const std::set<std::string> preloaded = expected_;
   const std::string data = data_test::file_bytes(data_);
   const std::string index = data_test::file_bytes(index_);
@@ -333,6 +335,7 @@ TEST_P(RepairAfterFault, KeepsEveryRecordNotRemoved) {
     SCOPED_TRACE("failing call " + std::to_string(nth));
     whole_run::write_file(data_, data);
     whole_run::write_file(index_, index);
+    fs::remove(change_log_path(data_.string().c_str()));
     expected_ = preloaded;
     clear_file_fault();
     inject_file_fault(c.fault, nth, c.persistent);
@@ -374,6 +377,8 @@ class RepairAfterKill : public Repair, public ::testing::WithParamInterface<char
                    std::to_string(nth));
       whole_run::write_file(data_, data);
       whole_run::write_file(index_, index);
+      fs::remove(change_log_path(data_.string().c_str()));
+    fs::remove(change_log_path(data_.string().c_str()));
       int reports[2];
       ASSERT_EQ(pipe(reports), 0);
       pid_t writer = fork();

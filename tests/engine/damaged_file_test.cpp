@@ -189,7 +189,7 @@ TEST_F(DamagedFileTest, KeyBytesAfterTheNulCarryNothing) {
 }
 
 // The free-list head of the data file pointed at a live record: an insert must fail rather
-// than write over it, and leave the file flagged so that the next open refuses it.
+// than write over it, and leave the file as it was, its damage for the checker to find.
 TEST_F(DamagedFileTest, AFreeListIntoALiveBlockIsNeverAllocated) {
   Bytes damaged = records;
   const std::uint32_t live = 16;
@@ -201,12 +201,8 @@ TEST_F(DamagedFileTest, AFreeListIntoALiveBlockIsNeverAllocated) {
   EXPECT_EQ(engine_error, -6);
   EXPECT_EQ(Database::insert(database, record_of(501).data()), -1);
   Database::close(database);
-  Bytes after = read_file(data());
-  EXPECT_TRUE(std::equal(after.begin() + record_at(live), after.begin() + record_at(live + 1),
-                         records.begin() + record_at(live)));
-  EXPECT_EQ(after.size(), records.size());
-  EXPECT_EQ(Database::open(data().c_str(), "r", 2, fields), nullptr);
-  EXPECT_EQ(engine_error, -62);
+  EXPECT_EQ(read_file(data()), damaged);
+  EXPECT_FALSE(check_database(data().c_str(), 2, fields).faults.empty());
 }
 
 TEST_F(DamagedFileTest, OnlyAFreeBlockComesOffTheFreeStack) {

@@ -1,8 +1,8 @@
-// Faults injected at the file layer: the 1st, 2nd, 3rd ... write or sync of an insert or a
-// remove fails (a short write, a full disk, a failing fsync), once or from then on. Whatever
-// call fails, the files afterwards either check clean, holding the records from before or
-// after the operation, or are refused with an update flag set; a reported success is always
-// there.
+// Faults injected at the file layer: the 1st, 2nd, 3rd ... write or sync of an insert, a
+// remove or a replace fails (a short write, a full disk, a failing fsync), once or from then
+// on. Whatever call fails, the files afterwards check clean and are never flagged: they hold
+// the records from before the operation when it reported a failure, from after it when it
+// reported success.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -63,6 +63,7 @@ class FaultTest : public EngineTest {
       std::filesystem::copy_file(directory / "template" / file, directory / file,
                                  std::filesystem::copy_options::overwrite_existing);
     }
+    std::filesystem::remove(directory / "NAMES.KDL");
   }
   // True when some file, as it stands, has its update flag set.
   bool flagged_in_files() const {
@@ -72,30 +73,15 @@ class FaultTest : public EngineTest {
     }
     return false;
   }
-  // True when every file holds exactly the template's bytes but for its update flag.
-  bool intact_but_for_flags() const {
-    for (int i = 0; i < 3; ++i) {
-      Bytes now = read_file(path(files[i]));
-      Bytes was = read_file((directory / "template" / files[i]).string());
-      if (now.size() != was.size() || now.size() <= flags_offsets[i]) return false;
-      now[flags_offsets[i]] &= static_cast<std::uint8_t>(~1u);
-      if (now != was) return false;
-    }
-    return true;
-  }
   Outcome outcome() {
     Outcome result;
-    CheckReport report = check_database(data().c_str(), 3, fields);
+    // Opened for reading, as the next user would: a change the log holds is replayed first.
     Database* database = Database::open(data().c_str(), "r", 3, fields);
     if (database == nullptr) {
-      EXPECT_EQ(engine_error, -62);
-      EXPECT_TRUE(report.update_flag_set) << faults_of(report);
       result.refused = true;
       return result;
     }
-    EXPECT_TRUE(report.faults.empty()) << faults_of(report);
-    result.faults = faults_of(report);
-    EXPECT_EQ(Database::lock(database, 3), 0);
+    EXPECT_EQ(Database::lock(database, 3), 0) << engine_error_text(engine_error);
     if (Database::key_first(database, 0) == 0) {
       while (database->records->cursor != 0) {
         char name[16];
@@ -107,19 +93,23 @@ class FaultTest : public EngineTest {
       }
     }
     EXPECT_EQ(Database::close(database), 0);
+    CheckReport report = check_database(data().c_str(), 3, fields);
+    EXPECT_TRUE(report.faults.empty()) << faults_of(report);
+    EXPECT_FALSE(report.update_flag_set);
+    result.faults = faults_of(report);
     return result;
   }
 
   // Runs the operation with the nth call of the fault's kind failing, for n = 1, 2 ... until
-  // the operation runs through without meeting the fault. on_refused, when given, looks at the
-  // files of each run that left them refused.
+  // the operation runs through without meeting the fault. Whatever fails, nothing is ever
+  // flagged or refused: a reported failure left the records as they were, a reported success
+  // is there, and the handle takes the next change.
   template <typename Operation>
-  void run_with_faults(const Contents& before, const Contents& after, Operation operation,
-                       const std::function<void()>& on_refused = {}) {
+  void run_with_faults(const Contents& before, const Contents& after, Operation operation) {
     for (FileFault fault : {FileFault::short_write, FileFault::no_space, FileFault::sync_failure}) {
       for (bool persistent : {false, true}) {
-        int refused = 0;
         bool completed = false;
+        int failures = 0;
         for (long n = 1; n < 500 && !completed; ++n) {
           SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)) +
                        (persistent ? " from call " : " at call ") + std::to_string(n));
@@ -129,32 +119,27 @@ class FaultTest : public EngineTest {
           ASSERT_EQ(Database::lock(database, 4), 0);
           inject_file_fault(fault, n, persistent);
           int result = operation(database);
-          bool left_flagged = flagged_in_files();
-          Database::close(database);
           completed = !file_fault_happened();
           clear_file_fault();
-          if (!persistent && flagged_in_files()) {
-            // The writes after a single failing one all go through, so a flag that stays set
-            // must guard a real change.
-            ASSERT_FALSE(intact_but_for_flags()) << "an intact database left flagged";
+          EXPECT_FALSE(flagged_in_files());
+          Contents expected = result == 0 ? after : before;
+          if (result != 0) {
+            ++failures;
+            // The handle is clean: the next change goes in.
+            ASSERT_EQ(Database::insert(database, record_of("zz" + name_of(0)).data()), 0)
+                << engine_error_text(engine_error);
+            expected["zz" + name_of(0)] = "";
           }
+          Database::close(database);
           Outcome seen = outcome();
           if (HasFailure()) return;
-          if (result == 0) {
-            ASSERT_FALSE(seen.refused) << "a reported success must be in the files";
-            ASSERT_EQ(seen.names, after);
-          } else if (seen.refused) {
-            ++refused;
-            if (on_refused) on_refused();
-          } else if (left_flagged) {
-            // Closing may finish what the failed call had written.
-            ASSERT_TRUE(seen.names == before || seen.names == after);
-          } else {
-            ASSERT_EQ(seen.names, before) << "a reported failure must not have done the work";
-          }
+          ASSERT_FALSE(seen.refused);
+          ASSERT_EQ(seen.names, expected)
+              << (result == 0 ? "a reported success must be in the files"
+                              : "a reported failure must not have done the work");
         }
         EXPECT_TRUE(completed);
-        EXPECT_GT(refused, 0);  // some faults did land in the middle of the update
+        EXPECT_GT(failures, 0);  // some faults did make the change fail
       }
     }
   }
@@ -183,44 +168,24 @@ TEST_F(FaultTest, RemoveThatRedistributesLeaves) {
   });
 }
 
-// A replace is one flagged write of the record's block: whatever write fails, the files hold
-// the old record or the new one, or only the data file is flagged, with every record still on
-// its chain and its keys unchanged in the indexes, so that the files are sound once the flag
-// is taken off (a repair keeps them all).
 TEST_F(FaultTest, ReplaceOfARecord) {
   make_template(6);
   Contents before;
   for (int i = 0; i < 6; ++i) before[name_of(i)] = "";
   Contents after = before;
   after[name_of(3)] = "replaced";
-  run_with_faults(
-      before, after,
-      [](Database* database) {
-        if (Database::key_search(database, 0, record_of(name_of(3)).data()) != 1) return -1;
-        return Database::replace(database, record_of(name_of(3), "replaced").data());
-      },
-      [&]() {
-        Bytes bytes = read_file(data());
-        ASSERT_GT(bytes.size(), flags_offsets[0]);
-        bytes[flags_offsets[0]] &= static_cast<std::uint8_t>(~1u);
-        write_file(data(), bytes);
-        Outcome unflagged = outcome();
-        ASSERT_FALSE(unflagged.refused) << "only the data file may be flagged";
-        ASSERT_EQ(unflagged.names.size(), before.size());
-        for (const auto& [name, note] : before) EXPECT_EQ(unflagged.names.count(name), 1u);
-      });
+  run_with_faults(before, after, [](Database* database) {
+    if (Database::key_search(database, 0, record_of(name_of(3)).data()) != 1) return -1;
+    return Database::replace(database, record_of(name_of(3), "replaced").data());
+  });
 }
 
-// A fault at either end of a remove: the disk full at its first write, before anything reached
-// the file, or its last write (the one clearing the update flag) cut short after the cleared
-// flag is in. Either way the files are clean and the handle takes the next change; only the
-// first reports a failure, as only there the record is still in.
-TEST_F(FaultTest, FaultAtEitherEndOfARemoveLeavesACleanHandle) {
+// A full disk refuses a change before anything is written: the first writes of a remove (the
+// new log's header, then the record) find no room, or the room the data file grows into
+// cannot be reserved. A fault after the log holds the change (the writes in place failing,
+// from the third write on) still makes it.
+TEST_F(FaultTest, AFullDiskRefusesTheChangeBeforeAnythingIsWritten) {
   make_template(4);
-  auto remove_name = [](Database* database, int i) {
-    if (Database::key_search(database, 0, record_of(name_of(i)).data()) != 1) return -1;
-    return Database::remove(database);
-  };
   copy_template();
   Database* database = Database::open(data().c_str(), "r+", 3, fields);
   ASSERT_NE(database, nullptr);
@@ -228,22 +193,35 @@ TEST_F(FaultTest, FaultAtEitherEndOfARemoveLeavesACleanHandle) {
   ASSERT_EQ(Database::key_search(database, 0, record_of(name_of(0)).data()), 1);
   clear_file_fault();
   ASSERT_EQ(Database::remove(database), 0);
-  long writes = file_call_counts().writes;
+  const long writes = file_call_counts().writes;
   Database::close(database);
 
   struct Case {
     const char* name;
+    bool insert;  // an insert, which grows the files, or the remove of name 0
     FileFault fault;
     long nth;
+    bool persistent;
     int result;
     int error;
     Contents names;
   };
+  const Contents all = {{name_of(0), ""}, {name_of(1), ""}, {name_of(2), ""}, {name_of(3), ""}};
+  Contents removed = all;
+  removed.erase(name_of(0));
+  Contents inserted = all;
+  inserted[name_of(9)] = "";
   const Case cases[] = {
-      {"disk full at the first write", FileFault::no_space, 1, -1, 28,
-       {{name_of(0), ""}, {name_of(2), ""}, {name_of(3), ""}}},
-      {"last write cut short", FileFault::short_write, writes, 0, 0,
-       {{name_of(2), ""}, {name_of(3), ""}}},
+      {"disk full at the log record", false, FileFault::no_space, 1, false, -1, 28, all},
+      {"disk full from the log record on", false, FileFault::no_space, 1, true, -1, 28, all},
+      {"no room for the files to grow", true, FileFault::no_space, 1, true, -1, 28, all},
+      {"last write in place cut short", false, FileFault::short_write, writes, false, 0, 0,
+       removed},
+      {"every write in place failing", false, FileFault::no_space, 3, true, 0, 0, removed},
+      {"log sync failing", false, FileFault::sync_failure, 1, false, -1, 5, all},
+      {"grown files, log sync failing", true, FileFault::sync_failure, 1, false, -1, 5, all},
+      {"grown files, write in place failing", true, FileFault::short_write, 3, true, 0, 0,
+       inserted},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,37 +230,19 @@ TEST_F(FaultTest, FaultAtEitherEndOfARemoveLeavesACleanHandle) {
     ASSERT_NE(database, nullptr);
     ASSERT_EQ(Database::lock(database, 4), 0);
     ASSERT_EQ(Database::key_search(database, 0, record_of(name_of(0)).data()), 1);
-    inject_file_fault(c.fault, c.nth);
-    EXPECT_EQ(Database::remove(database), c.result);
+    inject_file_fault(c.fault, c.nth, c.persistent);
+    EXPECT_EQ(c.insert ? Database::insert(database, record_of(name_of(9)).data())
+                       : Database::remove(database),
+              c.result);
     EXPECT_EQ(engine_error, c.error);
     EXPECT_TRUE(file_fault_happened());
     clear_file_fault();
     EXPECT_FALSE(flagged_in_files());
-    EXPECT_EQ(remove_name(database, 1), 0) << engine_error_text(engine_error);
     EXPECT_EQ(Database::close(database), 0);
     Outcome seen = outcome();
     EXPECT_FALSE(seen.refused);
     EXPECT_EQ(seen.names, c.names);
   }
-}
-
-// A failure leaves the handle refusing further changes, so that no later success can clear a
-// flag over a half-done update.
-TEST_F(FaultTest, HandleAfterAFailedUpdateRefusesMoreChanges) {
-  make_template(3);
-  copy_template();
-  Database* database = Database::open(data().c_str(), "r+", 3, fields);
-  ASSERT_NE(database, nullptr);
-  ASSERT_EQ(Database::lock(database, 4), 0);
-  inject_file_fault(FileFault::no_space, 3);
-  EXPECT_EQ(Database::insert(database, record_of(name_of(5)).data()), -1);
-  EXPECT_TRUE(file_fault_happened());
-  clear_file_fault();
-  EXPECT_EQ(Database::insert(database, record_of(name_of(6)).data()), -1);
-  EXPECT_EQ(engine_error, -62);
-  Database::close(database);
-  Outcome seen = outcome();
-  EXPECT_TRUE(seen.refused);
 }
 
 }  // namespace

@@ -293,7 +293,8 @@ void WriteDatabaseFiles(const std::map<std::string, std::string>& files) {
 }
 
 // An update in a child process with the nth write of the fault's kind failing. A failed save
-// shows its error (a key closes it) and starts the shell: exit 0. A save that returns exits 3.
+// shows its error (a key closes it) and starts the shell: exit 0. A save that stored the plan
+// exits 3; one refused for a full disk, with the edits kept, 4.
 int UpdateWithFault(FileFault fault, long nth, const std::string& edited) {
   pid_t child = fork();
   if (child == 0) {
@@ -301,8 +302,9 @@ int UpdateWithFault(FileFault fault, long nth, const std::string& edited) {
     std::memcpy(shared_state.plan_record, edited.data(), edited.size());
     shared_state.action_code = 5;
     inject_file_fault(fault, nth);
-    SavePlan();
-    _exit(3);
+    // Stored (3), or refused with the edits kept (4).
+    if (SavePlan()) _exit(3);
+    _exit(std::memcmp(shared_state.plan_record, edited.data(), edited.size()) == 0 ? 4 : 5);
   }
   int status = 0;
   if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
@@ -329,7 +331,7 @@ TEST_F(PlanRecordsTest, FailedUpdateLeavesTheStoredPlan) {
       WriteDatabaseFiles(files);
       Script("key SPACE");
       const int exit_code = UpdateWithFault(fault, nth, edited);
-      ASSERT_TRUE(exit_code == 0 || exit_code == 3) << "exit " << exit_code;
+      ASSERT_TRUE(exit_code == 0 || exit_code == 3 || exit_code == 4) << "exit " << exit_code;
       completed = exit_code == 3;
       const auto stored = StoredPlans();
       const CheckReport report =
@@ -362,7 +364,8 @@ TEST_F(PlanRecordsTest, FailedUpdateLeavesTheStoredPlan) {
       }
     }
     EXPECT_TRUE(completed) << "the update never got past the injected faults";
-    EXPECT_GT(flagged, 0) << "no fault landed in the middle of the update";
+    // A change is whole or not made at all: no fault leaves the files flagged.
+    EXPECT_EQ(flagged, 0);
   }
 }
 
@@ -372,6 +375,8 @@ TEST_F(PlanRecordsTest, FailedUpdateLeavesTheStoredPlan) {
   static platform::Page golden;
   const std::string golden_path = std::string(KAVRO_SOURCE_DIR) + "/tests/golden/" + name + ".png";
   if (!platform::read_png(shot, actual)) return ::testing::AssertionFailure() << "no shot";
+  if (std::getenv("KAVRO_UPDATE_GOLDEN") != nullptr)
+    whole_run::fs::copy_file(shot, golden_path, whole_run::fs::copy_options::overwrite_existing);
   if (!platform::read_png(golden_path, golden))
     return ::testing::AssertionFailure() << "cannot read " << golden_path;
   for (int y = 115; y <= 225; ++y) {
@@ -390,6 +395,7 @@ TEST_F(PlanRecordsTest, DatabaseFailuresShowTheirWindowAndLeave) {
     void (*prepare)();  // the database files and plan_record before the call
     void (*call)();
     const char* window;  // the golden picture of the window shown
+    int exit_code;       // 0: the module left through the shell; 3: the call returned
   };
   const Case cases[] = {
       {"key not on file",
@@ -397,8 +403,9 @@ TEST_F(PlanRecordsTest, DatabaseFailuresShowTheirWindowAndLeave) {
          SaveNewPlan("ACME", "a");
          FillPlan(Key("ACME", 2), "");
        },
-       LoadPlan, "dberror-100"},
-      {"no plans to load", [] { FillPlan(Key("ACME", 1), ""); }, LoadPlan, "message-571"},
+       LoadPlan, "dberror-100", 0},
+      {"no plans to load", [] { FillPlan(Key("ACME", 1), ""); }, LoadPlan, "message-571", 0},
+      // Damage is not an empty plan file: the window says what is wrong and what to do.
       {"damaged database",
        [] {
          SaveNewPlan("ACME", "a");
@@ -409,7 +416,8 @@ TEST_F(PlanRecordsTest, DatabaseFailuresShowTheirWindowAndLeave) {
          FillPlan("ACME", "b");
          shared_state.action_code = 15;
        },
-       [] { SavePlan(); }, "message-371"},
+       [] { SavePlan(); }, "dberror-19-damaged", 0},
+      // A full disk refuses the save before anything is written: the plan stays on its form.
       {"full disk",
        [] {
          SaveNewPlan("ACME", "a");
@@ -417,7 +425,12 @@ TEST_F(PlanRecordsTest, DatabaseFailuresShowTheirWindowAndLeave) {
          shared_state.action_code = 15;
          inject_file_fault(FileFault::no_space, 1, true);
        },
-       [] { SavePlan(); }, "dberror-53"},
+       [] {
+         // Refused, with every answer typed still in the plan.
+         const std::string answers = PlanRecord().substr(salespln_fields[1].offset);
+         if (!SavePlan() && PlanRecord().substr(salespln_fields[1].offset) == answers) _exit(4);
+       },
+       "dberror-53-disk-full", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -436,8 +449,7 @@ TEST_F(PlanRecordsTest, DatabaseFailuresShowTheirWindowAndLeave) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    // 0: the window was answered and the module left through the shell.
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
     EXPECT_TRUE(WindowMatchesGolden(shot, c.window));
   }
 }

@@ -776,7 +776,7 @@ TEST_F(WindowTest, ALockThatStayedTakenShowsTheDatabaseInUse) {
   }
   // Any other lock failure is the error window of the code.
   std::memset(platform::page(0).pixel, 0, sizeof(platform::Page::pixel));
-  engine_error = -62;
+  engine_error = 12;
   ShowWhileWaiting("dberror-lines", "key SPACE", [&] { show_database_error(19); });
   const auto shown = SavePage();
   SetHeadingStyle(5);
@@ -784,6 +784,38 @@ TEST_F(WindowTest, ALockThatStayedTakenShowsTheDatabaseInUse) {
   WriteLine(148, {{"Sales Cycle Planner", 4}});
   WriteLine(165, {{"Database", 5}});
   EXPECT_TRUE(PageUnchanged(shown));
+  // An error that says what is wrong gives it and what to do, under the database's name or,
+  // for a code that names none, the failed operation.
+  struct Problem {
+    int code;
+    int error;
+    const char* first;
+    const char* wrong;
+    const char* to_do;
+  };
+  const Problem problems[] = {
+      {19, -62, "Sales Cycle Planner", "Database Damaged", "Run kavro-db repair"},
+      {17, -22, "Calendar", "Database Damaged", "Run kavro-db repair"},
+      {19, 13, "Sales Cycle Planner", "Cannot Write in", "this Directory"},
+      {49, 30, "Sales Cycle Planner", "Cannot Write in", "this Directory"},
+      {53, 28, nullptr, "Disk Full", "Nothing Was Saved"},
+  };
+  for (const Problem& p : problems) {
+    SCOPED_TRACE(testing::Message() << "code " << p.code << ", error " << p.error);
+    std::memset(platform::page(0).pixel, 0, sizeof(platform::Page::pixel));
+    engine_error = p.error;
+    ShowWhileWaiting("dbproblem-lines", "key SPACE", [&] { show_database_error(p.code); });
+    const auto problem_shown = SavePage();
+    SetHeadingStyle(5);
+    if (p.first != nullptr) {
+      WriteLine(131, {{p.first, 4}});
+    } else {
+      WriteLine(131, {{"Error", 4}, {"Inserting", 5}}, platform::text_width(" ") + 4);
+    }
+    WriteLine(148, {{p.wrong, 5}});
+    WriteLine(165, {{p.to_do, 4}});
+    EXPECT_TRUE(PageUnchanged(problem_shown));
+  }
 
   PaintPlainScreen();
   engine_error = 11;

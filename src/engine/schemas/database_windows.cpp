@@ -77,6 +77,45 @@ void ShowDatabaseInUse(const char* database) {
   CloseStatusWindow();
 }
 
+// What the engine's error says is wrong, beyond the operation that failed, and what the user
+// can do about it; null for an error that says no more.
+struct Problem {
+  const char* wrong;
+  const char* to_do;
+};
+
+Problem ProblemOf(int error) {
+  switch (error) {
+    case 28: return {"Disk Full", "Nothing Was Saved"};
+    case 1:
+    case 13:
+    case 30: return {"Cannot Write in", "this Directory"};
+    case -6:
+    case -22:
+    case -29:
+    case -42:
+    case -48:
+    case -49:
+    case -62: return {"Database Damaged", "Run kavro-db repair"};
+    default: return {nullptr, nullptr};
+  }
+}
+
+void ShowDatabaseProblem(const ErrorLines& lines, const Problem& problem) {
+  const int y = 115;
+  OpenStatusWindow();
+  SetHeadingStyle(5);
+  if (*lines.database != '\0') {
+    DrawCentredPieces(320, y + 16, {{lines.database, 4}});
+  } else {
+    const int space = platform::text_width(" ") + 4;
+    DrawCentredPieces(320, y + 16, {{"Error", 4}, {lines.operation, 5, space}});
+  }
+  DrawCentredPieces(320, y + 33, {{problem.wrong, 5}});
+  DrawCentredPieces(320, y + 50, {{problem.to_do, 4}});
+  CloseStatusWindow();
+}
+
 }  // namespace
 
 void show_database_error(int code) {
@@ -84,6 +123,10 @@ void show_database_error(int code) {
   const ErrorLines lines = LinesOfCode(code);
   if (engine_error == 11 && std::string_view(lines.operation) == "Locking") {
     ShowDatabaseInUse(lines.database);
+    return;
+  }
+  if (const Problem problem = ProblemOf(engine_error); problem.wrong != nullptr && code != 250) {
+    ShowDatabaseProblem(lines, problem);
     return;
   }
   OpenStatusWindow();

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ int lock_with_retry(Database* database, int type) {
 
 int hold_database(const char* data_path, const DatabaseSchema& schema, int type,
                   std::string* in_use) {
+  // A change that a kill or a power cut kept from the files is replayed before they are read
+  // by their layouts; a database in use is left to its users, whose locks replay it.
+  const int error = engine_error;
+  if (std::filesystem::exists(data_path)) Database::recover(data_path, schema.field_count, schema.fields);
+  engine_error = error;
   std::vector<std::string> paths = {data_path};
   for (int f = 0; f < schema.field_count; ++f) {
     if (schema.fields[f].flags & field_key) paths.push_back(field_index_path(data_path, schema.fields[f]));
