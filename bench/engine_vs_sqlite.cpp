@@ -4,15 +4,24 @@
 //
 //   held        both sides lock once for the whole run: our engine locks the database once,
 //               SQLite holds its lock (PRAGMA locking_mode=EXCLUSIVE), each statement its own
-//               transaction. Neither side waits for the disk: SQLite runs with
-//               synchronous=OFF, our engine with its syncs kept from the disk
+//               transaction. Our engine's syncs are kept from the disk
 //               (set_file_syncs_reach_disk); both keep the order of their writes.
 //   per-change  both sides lock for every change: our engine takes and gives back its lock
 //               around each insert, search and delete; SQLite takes its locks for each
-//               statement (locking_mode=NORMAL). Neither waits for the disk, as in held.
+//               statement (locking_mode=NORMAL). Syncs as in held.
 //   durable     changes made durable on both sides: our engine with its own syncs, SQLite with
-//               synchronous=FULL and its lock held; 200 inserts into and 200 deletes from a
-//               database of each size, in --disk_dir (only when it is given: a real disk).
+//               its lock held; 200 inserts into and 200 deletes from a database of each size,
+//               in --disk_dir (only when it is given: a real disk).
+//
+// SQLite runs in four set-ups, each its own column:
+//   sqlite      as it comes: a rollback journal, its 2 MB cache, no mapping; synchronous=OFF
+//               in the held and per-change settings, FULL in the durable one;
+//   mmap        the same with the database mapped (mmap_size) and a cache that holds all of it;
+//   wal-normal  mapped and cached as mmap, with WAL (journal_mode=WAL) and synchronous=NORMAL,
+//               as its users set it up for speed;
+//   wal-full    the same with synchronous=FULL, which syncs once a commit.
+// Every copied database is synced before it is timed, on both sides, so that no timed sync
+// pays for the copy.
 //
 // Reads open the database for reading on both sides (our engine "r" with a read lock, SQLite
 // read-only); changes open it for writing. Records and keys are built before the timed loops.
@@ -79,6 +88,20 @@ enum class Setting { held, per_change, durable };
 const char* setting_name(Setting setting) {
   return setting == Setting::held ? "held" : setting == Setting::per_change ? "per-change"
                                                                             : "durable";
+}
+
+enum class Flavour { rollback, mmap, wal_normal, wal_full };
+constexpr Flavour flavours[] = {Flavour::rollback, Flavour::mmap, Flavour::wal_normal,
+                                Flavour::wal_full};
+
+const char* flavour_name(Flavour flavour) {
+  switch (flavour) {
+    case Flavour::rollback: return "sqlite";
+    case Flavour::mmap: return "mmap";
+    case Flavour::wal_normal: return "wal-normal";
+    case Flavour::wal_full: return "wal-full";
+  }
+  return "";
 }
 
 const fs::path& setting_dir(Setting setting) {
@@ -188,6 +211,18 @@ std::vector<FieldDef> engine_fields(const Kind& kind, const std::string& path) {
 void engine_remove(const std::string& path) {
   fs::remove(path + ".KDB");
   fs::remove(path + ".KDX");
+  fs::remove(path + ".KDL");
+}
+
+// Copies a file and waits until the copy is on the disk, so that no timed sync writes it.
+void copy_synced(const std::string& from, const std::string& to) {
+  fs::copy_file(from, to);
+  int handle = ::open(to.c_str(), O_RDWR);
+  if (handle < 0 || ::fdatasync(handle) != 0) {
+    std::cerr << "kavro_bench: cannot sync " << to << "\n";
+    std::exit(1);
+  }
+  ::close(handle);
 }
 
 // Opens for writing ("r+") or reading ("r"); with `hold` the database is locked for the run.
@@ -256,8 +291,8 @@ void engine_copy_filled(const fs::path& dir, const Kind& kind, int count,
                         const std::string& path) {
   std::string filled = engine_filled(kind, count);
   engine_remove(path);
-  fs::copy_file(filled + ".KDB", path + ".KDB");
-  fs::copy_file(filled + ".KDX", path + ".KDX");
+  copy_synced(filled + ".KDB", path + ".KDB");
+  copy_synced(filled + ".KDX", path + ".KDX");
 }
 
 void engine_insert(benchmark::State& state, const Kind& kind, Setting setting) {
@@ -386,24 +421,45 @@ std::string sqlite_path(const fs::path& dir, const Kind& kind, const std::string
   return engine_path(dir, kind, tag) + ".sqlite";
 }
 
+void sqlite_remove(const std::string& path) {
+  fs::remove(path);
+  fs::remove(path + "-journal");
+  fs::remove(path + "-wal");
+  fs::remove(path + "-shm");
+}
+
 void sqlite_exec(sqlite3* db, const std::string& sql) {
   sqlite_check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql.c_str());
 }
 
-// Opens with the setting's locking and durability; a database opened for reading only.
-sqlite3* sqlite_open(const std::string& path, Setting setting, bool read_only) {
+// Opens with the setting's locking and the flavour's journal, durability and memory; a
+// database opened for reading only (in WAL, which needs to write its index, for reading and
+// writing all the same).
+sqlite3* sqlite_open(const std::string& path, Setting setting, Flavour flavour, bool read_only) {
+  const bool wal = flavour == Flavour::wal_normal || flavour == Flavour::wal_full;
   sqlite3* db = nullptr;
-  int flags = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  int flags = read_only && !wal ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   sqlite_check(sqlite3_open_v2(path.c_str(), &db, flags, nullptr), db, "open");
-  sqlite_exec(db, setting == Setting::durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
   sqlite_exec(db, setting == Setting::per_change ? "PRAGMA locking_mode=NORMAL"
                                                  : "PRAGMA locking_mode=EXCLUSIVE");
+  if (flavour != Flavour::rollback) {
+    // Mapped, with a cache of 512 MB: more than the largest database here.
+    sqlite_exec(db, "PRAGMA mmap_size=1073741824");
+    sqlite_exec(db, "PRAGMA cache_size=-524288");
+  }
+  if (wal) sqlite_exec(db, "PRAGMA journal_mode=WAL");
+  const char* synchronous = flavour == Flavour::wal_normal ? "PRAGMA synchronous=NORMAL"
+                            : flavour == Flavour::wal_full || setting == Setting::durable
+                                ? "PRAGMA synchronous=FULL"
+                                : "PRAGMA synchronous=OFF";
+  sqlite_exec(db, synchronous);
   return db;
 }
 
-sqlite3* sqlite_create(const Kind& kind, const std::string& path, Setting setting) {
-  fs::remove(path);
-  sqlite3* db = sqlite_open(path, setting, false);
+sqlite3* sqlite_create(const Kind& kind, const std::string& path, Setting setting,
+                       Flavour flavour) {
+  sqlite_remove(path);
+  sqlite3* db = sqlite_open(path, setting, flavour, false);
   std::string columns;
   for (const std::string& column : kind.columns) {
     columns += (columns.empty() ? "\"" : ", \"") + column + "\"";
@@ -452,7 +508,7 @@ bool sqlite_fill(sqlite3* db, const Kind& kind, const Work& work) {
 std::string sqlite_filled(const Kind& kind, int count) {
   std::string path = sqlite_path(bench_dir, kind, "filled" + std::to_string(count));
   if (!fs::exists(path)) {
-    sqlite3* db = sqlite_create(kind, path, Setting::held);
+    sqlite3* db = sqlite_create(kind, path, Setting::held, Flavour::rollback);
     sqlite_exec(db, "BEGIN");
     if (!sqlite_fill(db, kind, fill_work(kind, count))) sqlite_check(SQLITE_ERROR, db, "insert");
     sqlite_exec(db, "COMMIT");
@@ -464,11 +520,11 @@ std::string sqlite_filled(const Kind& kind, int count) {
 void sqlite_copy_filled(const fs::path& dir, const Kind& kind, int count,
                         const std::string& path) {
   std::string filled = sqlite_filled(kind, count);
-  fs::remove(path);
-  fs::copy_file(filled, path);
+  sqlite_remove(path);
+  copy_synced(filled, path);
 }
 
-void sqlite_insert(benchmark::State& state, const Kind& kind, Setting setting) {
+void sqlite_insert(benchmark::State& state, const Kind& kind, Setting setting, Flavour flavour) {
   const int count = static_cast<int>(state.range(0));
   const fs::path& dir = setting_dir(setting);
   const bool durable = setting == Setting::durable;
@@ -479,9 +535,9 @@ void sqlite_insert(benchmark::State& state, const Kind& kind, Setting setting) {
     sqlite3* db = nullptr;
     if (durable) {
       sqlite_copy_filled(dir, kind, count, path);
-      db = sqlite_open(path, setting, false);
+      db = sqlite_open(path, setting, flavour, false);
     } else {
-      db = sqlite_create(kind, path, setting);
+      db = sqlite_create(kind, path, setting, flavour);
     }
     state.ResumeTiming();
     if (!sqlite_fill(db, kind, work)) state.SkipWithError("insert failed");
@@ -490,14 +546,14 @@ void sqlite_insert(benchmark::State& state, const Kind& kind, Setting setting) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(work.records.size()));
-  fs::remove(path);
+  sqlite_remove(path);
 }
 
-void sqlite_search(benchmark::State& state, const Kind& kind, Setting setting) {
+void sqlite_search(benchmark::State& state, const Kind& kind, Setting setting, Flavour flavour) {
   const int count = static_cast<int>(state.range(0));
   std::string path = sqlite_path(bench_dir, kind, "search");
   sqlite_copy_filled(bench_dir, kind, count, path);
-  sqlite3* db = sqlite_open(path, setting, true);
+  sqlite3* db = sqlite_open(path, setting, flavour, true);
   sqlite3_stmt* select =
       sqlite_prepare(db, "SELECT * FROM records WHERE " + kind.columns[0] + " = ?");
   const Work& work = lookup_work(kind, count);
@@ -517,14 +573,14 @@ void sqlite_search(benchmark::State& state, const Kind& kind, Setting setting) {
   state.SetItemsProcessed(state.iterations() * count);
   sqlite3_finalize(select);
   sqlite3_close(db);
-  fs::remove(path);
+  sqlite_remove(path);
 }
 
-void sqlite_walk(benchmark::State& state, const Kind& kind, Setting setting) {
+void sqlite_walk(benchmark::State& state, const Kind& kind, Setting setting, Flavour flavour) {
   const int count = static_cast<int>(state.range(0));
   std::string path = sqlite_path(bench_dir, kind, "walk");
   sqlite_copy_filled(bench_dir, kind, count, path);
-  sqlite3* db = sqlite_open(path, setting, true);
+  sqlite3* db = sqlite_open(path, setting, flavour, true);
   sqlite3_stmt* walk = sqlite_prepare(db, "SELECT * FROM records ORDER BY " + kind.columns[0]);
   for (auto _ : state) {
     int seen = 0;
@@ -540,10 +596,10 @@ void sqlite_walk(benchmark::State& state, const Kind& kind, Setting setting) {
   state.SetItemsProcessed(state.iterations() * count);
   sqlite3_finalize(walk);
   sqlite3_close(db);
-  fs::remove(path);
+  sqlite_remove(path);
 }
 
-void sqlite_delete(benchmark::State& state, const Kind& kind, Setting setting) {
+void sqlite_delete(benchmark::State& state, const Kind& kind, Setting setting, Flavour flavour) {
   const int count = static_cast<int>(state.range(0));
   const fs::path& dir = setting_dir(setting);
   const Work& work = lookup_work(kind, count);
@@ -553,7 +609,7 @@ void sqlite_delete(benchmark::State& state, const Kind& kind, Setting setting) {
   for (auto _ : state) {
     state.PauseTiming();
     sqlite_copy_filled(dir, kind, count, path);
-    sqlite3* db = sqlite_open(path, setting, false);
+    sqlite3* db = sqlite_open(path, setting, flavour, false);
     sqlite3_stmt* remove =
         sqlite_prepare(db, "DELETE FROM records WHERE " + kind.columns[0] + " = ?");
     state.ResumeTiming();
@@ -573,17 +629,18 @@ void sqlite_delete(benchmark::State& state, const Kind& kind, Setting setting) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(deletes));
-  fs::remove(path);
+  sqlite_remove(path);
 }
 
 // ---- registration and the table of ratios ----
 
 using Operation = void (*)(benchmark::State&, const Kind&, Setting);
+using SqliteOperation = void (*)(benchmark::State&, const Kind&, Setting, Flavour);
 
 struct Pair {
   const char* operation;
   Operation engine;
-  Operation sqlite;
+  SqliteOperation sqlite;
   bool durable;  // timed in the durable setting too
 };
 
@@ -650,16 +707,27 @@ int main(int argc, char** argv) {
       if (setting == Setting::durable && !pair.durable) continue;
       for (const Kind* kind : {&phone_kind(), &plan_kind()}) {
         for (int count : sizes) {
-          for (const char* side : {"engine", "sqlite"}) {
-            Operation operation = side[0] == 'e' ? pair.engine : pair.sqlite;
-            const int iterations = setting == Setting::durable ? 1 : passes(count);
-            // The size is the benchmark's argument, which ends its name.
+          const int iterations = setting == Setting::durable ? 1 : passes(count);
+          auto name = [&](const char* side) {
+            return std::string(side) + "/" + setting_name(setting) + "/" + pair.operation + "/" +
+                   kind->name;
+          };
+          // The size is the benchmark's argument, which ends its name.
+          Operation engine = pair.engine;
+          benchmark::RegisterBenchmark(name("engine").c_str(),
+                                       [engine, kind, setting](benchmark::State& state) {
+                                         engine(state, *kind, setting);
+                                       })
+              ->Arg(count)
+              ->Iterations(iterations)
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime();
+          for (Flavour flavour : flavours) {
+            SqliteOperation sqlite = pair.sqlite;
             benchmark::RegisterBenchmark(
-                (std::string(side) + "/" + setting_name(setting) + "/" + pair.operation + "/" +
-                 kind->name)
-                    .c_str(),
-                [operation, kind, setting](benchmark::State& state) {
-                  operation(state, *kind, setting);
+                name(flavour_name(flavour)).c_str(),
+                [sqlite, kind, setting, flavour](benchmark::State& state) {
+                  sqlite(state, *kind, setting, flavour);
                 })
                 ->Arg(count)
                 ->Iterations(iterations)
@@ -674,25 +742,33 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\nrates in operations a second, medians of the repetitions; ratio = engine / "
-              "sqlite\n");
-  std::printf("%-10s %-7s %-6s %8s %14s %14s %8s\n", "setting", "op", "kind", "records",
-              "engine/s", "sqlite/s", "ratio");
+  std::printf("\nrates in operations a second, medians of the repetitions; each SQLite column "
+              "gives its rate and engine / that rate\n");
+  std::printf("%-10s %-7s %-6s %8s %11s", "setting", "op", "kind", "records", "engine/s");
+  for (Flavour flavour : flavours) std::printf(" %11s %6s", flavour_name(flavour), "ratio");
+  std::printf("\n");
   for (Setting setting : settings) {
     for (const Pair& pair : pairs) {
       for (const Kind* kind : {&phone_kind(), &plan_kind()}) {
         for (int count : sizes) {
           auto engine =
               reporter.seconds.find(benchmark_name("engine", setting, pair.operation, *kind, count));
-          auto sqlite =
-              reporter.seconds.find(benchmark_name("sqlite", setting, pair.operation, *kind, count));
-          if (engine == reporter.seconds.end() || sqlite == reporter.seconds.end()) continue;
+          if (engine == reporter.seconds.end()) continue;
           const double operations = setting == Setting::durable ? durable_changes : count;
           const double engine_rate = operations / median(engine->second);
-          const double sqlite_rate = operations / median(sqlite->second);
-          std::printf("%-10s %-7s %-6s %8d %14.0f %14.0f %8.2f\n", setting_name(setting),
-                      pair.operation, kind->name, count, engine_rate, sqlite_rate,
-                      engine_rate / sqlite_rate);
+          std::printf("%-10s %-7s %-6s %8d %11.0f", setting_name(setting), pair.operation,
+                      kind->name, count, engine_rate);
+          for (Flavour flavour : flavours) {
+            auto sqlite = reporter.seconds.find(
+                benchmark_name(flavour_name(flavour), setting, pair.operation, *kind, count));
+            if (sqlite == reporter.seconds.end()) {
+              std::printf(" %11s %6s", "-", "-");
+              continue;
+            }
+            const double sqlite_rate = operations / median(sqlite->second);
+            std::printf(" %11.0f %6.2f", sqlite_rate, engine_rate / sqlite_rate);
+          }
+          std::printf("\n");
         }
       }
     }
@@ -700,7 +776,7 @@ int main(int argc, char** argv) {
   for (const Kind* kind : {&phone_kind(), &plan_kind()}) {
     for (int count : sizes) {
       engine_remove(engine_path(bench_dir, *kind, "filled" + std::to_string(count)));
-      fs::remove(sqlite_path(bench_dir, *kind, "filled" + std::to_string(count)));
+      sqlite_remove(sqlite_path(bench_dir, *kind, "filled" + std::to_string(count)));
     }
   }
   benchmark::Shutdown();
