@@ -18,7 +18,10 @@ const char* const dump_help =
     "each byte is the character it shows there (byte 0x82 is \"é\"). With --raw, CSV keeps the\n"
     "files' bytes as they are and JSON gives each byte as the character of its number, 127\n"
     "and above as \\u escapes. CSV shows a plan's key as two columns, customer and\n"
-    "plan_number; JSON shows the key whole.\n"
+    "plan_number; JSON shows the key whole. A day of CALENDAR or TICKLER is keyed by its\n"
+    "day number (1994-01-01 is 1): \"0001\" ... \"9999\" (up to 2021-05-17), then \"A\" and three\n"
+    "base-36 digits, \"A000\" ... \"AKGT\" (2021-05-18 ... 2093-12-31); its date is MM-DD-YY,\n"
+    "\"94\" ... \"99\" for 1994 ... 1999 and \"00\" ... \"93\" for 2000 ... 2093.\n"
     "A database that kavro-db check finds damaged is refused (status 1); with --salvage the\n"
     "records that can still be read are printed all the same, with a warning, and the status\n"
     "is still 1, since they may not be the whole database. kavro-db repair mends it.\n";

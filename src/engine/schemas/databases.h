@@ -37,8 +37,9 @@ inline constexpr FieldDef phone_fields[phone_field_count] = {
     {149, 26, field_type_text, 0, ""},
 };
 
-// CALENDAR.KDB: day key (serial day number, four digits), date text MM-DD-YY, sixteen hourly
-// slots of 41 bytes.
+// CALENDAR.KDB: day key (four characters from the serial day number: "0001" ... "9999", then
+// "A000" ... "AKGT"; DayKeyOf in ui/dates.h), date text MM-DD-YY, sixteen hourly slots of 41
+// bytes.
 constexpr std::uint16_t calendar_record_size = 670;
 constexpr int calendar_field_count = 3;
 inline constexpr FieldDef calendar_fields[calendar_field_count] = {
