@@ -4,6 +4,7 @@
 #include "phone/dialer.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -13,6 +14,7 @@
 #include "help/help_screens.h"
 #include "help/hover_help.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/code_page.h"
 #include "platform/input.h"
 #include "platform/serial.h"
@@ -145,25 +147,37 @@ int SendToModem(const char* s, bool show, bool key_cancels) {
 
 enum class DialEnd { kDone, kCancelled, kFailed };
 
-// A failing port: the port closed, "Terminating: Port Error" and the kit's text in a strip of
-// its own just above the window, as wide as the window.
-DialEnd PortFailed(int error) {
-  platform::serial_close(shared_state.dial_port);
+// "Terminating: " and what failed on the status line, and why in a strip of its own just above
+// the window, as wide as the window; a reason too wide for it is cut at its end.
+void ShowFailure(const char* what, const std::string& why) {
   SolidDrawing();
   ClearStatus();
   SetBodyStyle(4);
-  DrawPieces(kStatusX, kStatusY, {{"Terminating: ", 4}, {"Port Error", 5}});
+  DrawPieces(kStatusX, kStatusY, {{"Terminating: ", 4}, {what, 5}});
   FilledBox(15, 75, 224, 565, 246);
   OutlineBox(5, 75, 224, 565, 246);
   OutlineBox(5, 76, 225, 564, 245);
   SetBodyStyle(4, 1, platform::kAlignCentre);
-  const std::string text = FittedPortErrorText(
-      platform::serial_error_text(error), platform::serial_device_name(shared_state.dial_port),
-      561 - 79 - 16);
+  constexpr int kStripWidth = 561 - 79 - 16;
+  std::string text = why;
+  while (text.size() > 3 && platform::text_width(text.c_str()) > kStripWidth) {
+    text.erase(text.size() - (text.compare(text.size() - 3, 3, "...") == 0 ? 4 : 3));
+    text += "...";
+  }
   platform::set_text_clip(79, 228, 561, 242);
   platform::draw_text(320, 228, text.c_str());
   platform::clear_text_clip();
   platform::set_text_align(platform::kAlignLeft, platform::kAlignTop);
+}
+
+// A failing port: the port closed, "Terminating: Port Error" and the kit's text, a long device
+// name in it shortened so that the words around it show.
+DialEnd PortFailed(int error) {
+  platform::serial_close(shared_state.dial_port);
+  ShowFailure("Port Error",
+              FittedPortErrorText(platform::serial_error_text(error),
+                                  platform::serial_device_name(shared_state.dial_port),
+                                  561 - 79 - 16));
   return DialEnd::kFailed;
 }
 
@@ -273,6 +287,38 @@ DialEnd RunDialSteps() {
   SendToModem(kModemHangUp, false, false);
   platform::serial_close(port);
   return DialEnd::kDone;
+}
+
+// The number as a tel: link (RFC 3966): digits, "-" and "*" as they are, the other characters
+// a dial string may hold ("," and "#") percent-encoded.
+std::string TelUri(const std::string& dial) {
+  std::string uri = "tel:";
+  for (char c : dial) {
+    if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '*') {
+      uri += c;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    }
+  }
+  return uri;
+}
+
+// Dialing without a modem: the number goes to the desktop as a tel: link, for the program the
+// user chose for such links (a softphone, a mobile phone linked to the desktop), and the user
+// picks up there. False when the desktop did not take it; the window then says why.
+bool DialThroughDesktop(const std::string& dial) {
+  ShowKeyPrompt("Continue");
+  ShowStatus("Dialing", 4);
+  std::string reason;
+  if (!platform::open_uri(TelUri(dial), reason)) {
+    ShowFailure("Not Dialed", reason);
+    return false;
+  }
+  ShowStatus("Pick Up Phone", 4);
+  WaitForHandset();
+  return true;
 }
 
 // After a failure the window stays until the user has read why.
@@ -414,6 +460,10 @@ bool TakeDialerKey(int key, const std::string& number) {
       }
       shared_state.last_key = kF9;
       PressKeycon();
+      if (platform::serial_dials_by_desktop(shared_state.dial_port) == 1) {
+        if (!DialThroughDesktop(dial)) WaitAfterFailure();
+        return true;
+      }
       shared_state.dial_number = dial.c_str();
       DialNumber();
       shared_state.dial_number = nullptr;

@@ -291,6 +291,8 @@ int serial_close(int port_number) {
   return 0;
 }
 
+int serial_dials_by_desktop(int port) { return port == 0 && com1_device() == "tel:" ? 1 : 0; }
+
 std::string serial_device_name(int port) { return port == 0 ? com1_device() : ""; }
 
 std::string serial_error_text(int code) {

@@ -55,6 +55,9 @@ int serial_push_back(int port, int character);  // the next serial_get gives it 
 int serial_discard(int port);  // drops what has been received and not read
 int serial_break(int port);
 int serial_close(int port);  // also drops DTR and RTS
+// 1 when COM1 is set to "tel:" (KAVRO_COM1=tel:): no modem is there, and the dialer hands the
+// number it would dial to the desktop as a tel: link instead; 0 otherwise.
+int serial_dials_by_desktop(int port);
 // The device the port is mapped to (COM1: KAVRO_COM1, or /dev/ttyS0), as the error texts name it.
 std::string serial_device_name(int port);
 // The text of an error code; for the device's own failures it names the device and the

@@ -6,7 +6,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -247,6 +249,69 @@ TEST_F(DialerTest, LongDeviceNameKeepsTheWholeReasonInItsStrip) {
   EXPECT_EQ(FittedPortErrorText("Cannot open COM1 /dev/ttyS0: Busy", "/dev/ttyS0", 466),
             "Cannot open COM1 /dev/ttyS0: Busy");
   EXPECT_EQ(FittedPortErrorText(text, "/dev/ttyUSB0", 466), text);
+}
+
+struct TelCase {
+  const char* name;
+  const char* phone;
+  const char* area;
+  const char* handler;  // the stand-in xdg-open's script after the line that records, or nullptr
+  const char* keys;
+  const char* handed;   // what xdg-open was given, one argument a line
+  const char* picture;  // golden picture of the window at the end, or nullptr
+};
+
+// Without a modem (KAVRO_COM1=tel:) the number goes to the desktop's xdg-open, run without a
+// shell, as a tel: link, after the same checks and area-code rules; a link the desktop does not
+// take is explained, and nothing is ever opened on a serial line.
+TEST_F(DialerTest, TelLinkGoesToTheDesktopsHandler) {
+  namespace fs = std::filesystem;
+  const fs::path bin = directory().root() / "bin";
+  const fs::path handed = directory().root() / "xdg-open.arguments";
+  const std::string old_path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  const TelCase cases[] = {
+      {"OtherArea", "212-555-1234", "415", "exit 0", "key F9\nwait 400\nkey SPACE",
+       "tel:1-212-555-1234\n", "dialer-tel-pick-up"},
+      {"OwnArea", "(212) 555-1234", "212", "exit 0", "key F9\nwait 400\nkey SPACE",
+       "tel:1-555-1234\n", nullptr},
+      {"PausesAndSigns", "555-1234,,*#", "212", "exit 0", "key F9\nwait 400\nkey SPACE",
+       "tel:555-1234%2C%2C*%23\n", nullptr},
+      {"NotDialable", "555-1234;H", "212", "exit 0", "key F9\nkey SPACE\nkey ESC", "", nullptr},
+      {"NoProgramForTheLink", "212-555-1234", "415",
+       "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3",
+       "key F9\nwait 100\nkey SPACE", "tel:1-212-555-1234\n", "dialer-tel-not-taken"},
+      {"SilentFailure", "212-555-1234", "415", "exit 4", "key F9\nwait 100\nkey SPACE",
+       "tel:1-212-555-1234\n", nullptr},
+      {"NoXdgOpen", "212-555-1234", "415", nullptr, "key F9\nwait 100\nkey SPACE", "",
+       nullptr},
+  };
+  for (const TelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetSharedState();
+    SetLocalAreaCode(c.area);
+    fs::remove_all(bin);
+    fs::create_directories(bin);
+    fs::remove(handed);
+    if (c.handler != nullptr) {
+      whole_run::write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" +
+                                                  handed.string() + "'\n" + c.handler + "\n");
+      fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    }
+    // Only the stand-in can be found: the machine's own xdg-open is never run.
+    setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);
+    if (c.handler == nullptr) setenv("PATH", bin.string().c_str(), 1);
+    RunWindow(c.phone, "tel:", c.keys);
+    setenv("PATH", old_path.c_str(), 1);
+    EXPECT_EQ(fs::exists(handed) ? whole_run::read_file(handed) : "", c.handed);
+    EXPECT_EQ(shared_state.action_code, 99);
+    if (c.picture != nullptr) ExpectMatchesGolden(c.picture);
+    if (c.handler == nullptr || std::strncmp(c.handler, "exit 0", 6) != 0) {
+      if (std::string(c.name) != "NotDialable") {
+        // The reason stands in the strip over the window.
+        EXPECT_GT(CountColor(87, 226, 553, 244, 4), 0);
+      }
+    }
+  }
 }
 
 TEST_F(DialerTest, MissingPortIsReportedAndNothingIsLeftOpen) {
