@@ -5,6 +5,7 @@
 #include "help/help_screens.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,7 +58,12 @@ struct Page {
   std::vector<Testable> testables;
   std::vector<int> scroll_thumb;  // per scroll-bar testable, the thumb's offset in its track
   std::string message;  // the last test's message, shown in the prompt box
+  std::uint32_t message_until = 0;  // the tick at which the prompt comes back in its place
 };
+
+// How long a key test's message stays in the prompt box before the prompt is back: about two
+// seconds, time enough to read it.
+constexpr std::uint32_t kTestMessageTicks = 36;
 
 // The indent set by "Z" lines; 0 when the help opens.
 int current_indent = 0;
@@ -358,7 +364,8 @@ Layout DrawLine(Page& page, int i, int y, const Layout& before, int only, bool c
       const int key = which == '2' ? 8 : which == '3' ? 9 : which == '4' ? kExtended + 15 : 13;
       const int width = which == '4' ? 57 : which == '2' || which == '3' ? 30 : 36;
       std::string message;
-      if (which == '2' || which == '4') message = "Move back to previous input line";
+      if (which == '2') message = "Rub out the character left of the cursor";
+      if (which == '4') message = "Move back to previous input line";
       if (which == '1' || which == '3') message = "Move to next input line";
       if (which == '6') message = "Ends day selection for single digit dates";
       if (which == '7') message = line.text;
@@ -506,6 +513,16 @@ void TestKey(Page& page, int index) {
   DrawLinePictures(page, t.line, -1);
   RedrawLineText(page, t, 0);
   page.message = t.message;
+  page.message_until = platform::bios_ticks() + kTestMessageTicks;
+  DrawPrompt(page);
+  platform::mouse_show();
+}
+
+// A test's message has been read: the prompt, which tells how to go on, is back.
+void PutPromptBack(Page& page) {
+  if (page.message.empty() || platform::bios_ticks() < page.message_until) return;
+  page.message.clear();
+  platform::mouse_hide();
   DrawPrompt(page);
   platform::mouse_show();
 }
@@ -550,6 +567,7 @@ enum class PageEnd { kLeave, kNext };
 // Waits on a page until the user leaves the help or goes on.
 PageEnd RunPage(Page& page) {
   while (true) {
+    PutPromptBack(page);
     if (platform::key_waiting()) {
       int key = platform::read_key();
       if (key == 0) key = kExtended + platform::read_key();

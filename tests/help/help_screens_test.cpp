@@ -237,6 +237,40 @@ TEST_F(HelpFlowTest, TheKeyTestShowsEachKeysMessage) {
   EXPECT_TRUE(PageUnchanged(before));
 }
 
+// Each editing key's test says what the key does; a little later the prompt, which tells how
+// to go on and how to leave, is back and the page is as it was before the test.
+TEST_F(HelpFlowTest, TheEditingKeysTestsSayWhatTheyDoAndThePromptComesBack) {
+  const std::string record = Record("055",
+                                    "3 1 |Enter - Takes the answer\n"
+                                    "3 2 |Backspace - Rubs out the character left of the cursor\n"
+                                    "3 3 |Tab - Takes the answer\n"
+                                    "3 4 |Shift-Tab - Moves back to the box before\n"
+                                    "9   |\n");
+  MakeHelpDatabase({record});
+  const int bottom = PageBottom(record, 1);
+  struct KeyCase {
+    const char* input;
+    const char* message;
+  };
+  const KeyCase cases[] = {
+      {"key ENTER", "Move to next input line"},
+      {"key BACKSPACE", "Rub out the character left of the cursor"},
+      {"key TAB", "Move to next input line"},
+      {"key SHIFT-TAB", "Move back to previous input line"},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.input);
+    RunHelp("055", "shot " + ShotPath("before") + "\n" + c.input + "\nshot " + ShotPath("test") +
+                       "\nwait 40\nshot " + ShotPath("later") + "\nkey ESC");
+    LoadShot("test");
+    EXPECT_TRUE(PromptShows(bottom, c.message));
+    LoadShot("before");
+    const auto before = SavePage();
+    LoadShot("later");
+    EXPECT_TRUE(PageUnchanged(before));
+  }
+}
+
 // The digit row names phases on the phase menu and days on the other screens.
 TEST_F(HelpFlowTest, TheDigitRowNamesWhatItChooses) {
   const std::string digits = Record("065", "4 5 |Choose by its number\n9   |\n");
