@@ -262,7 +262,8 @@ bool DrawKeyconText(int code, int x, int y) {
     case 9:
       BoxLine(x, LineB(y, 1), {{"Type ", 5}, {"F4 ", 4}, {"key to ", 5}, {"EXPORT", 4}});
       BoxLine(x, LineB(y, 2), {{"Information ", 5}, {"to ", 5}, {"ASCII", 4}});
-      BoxLine(x, LineB(y, 3), {{"File ", 4}, {"and ", 5}, {"EXIT", 4}});
+      // The export leaves the user on the screen, editing.
+      BoxLine(x, LineB(y, 3), {{"File ", 4}, {"and go on editing", 5}});
       return true;
     default:
       return false;
@@ -362,7 +363,7 @@ bool DrawDateSelectionText(int code, int x, int y) {
   } else if (code == 990) {
     BoxLine(x, LineA(y, 1), {{"Type ", 5}, {"A, B, C, D, E, ", 4}, {"or", 5}});
     BoxLine(x, LineA(y, 2), {{"Click Left Mouse Button", 5}});
-    BoxLine(x, LineA(y, 3), {{"on Year Box to Chose ", 5}, {"Year", 4}});
+    BoxLine(x, LineA(y, 3), {{"on Year Box to Choose ", 5}, {"Year", 4}});
     BoxLine(x, LineA(y, 4), {{"Type ", 5}, {"F ", 4}, {"or Click on ", 5}, {"F Box", 4}});
     BoxLine(x, LineA(y, 5), {{"for ", 5}, {"More Years", 4}});
   } else if (code == 993) {
@@ -377,7 +378,7 @@ bool DrawDateSelectionText(int code, int x, int y) {
     BoxLine(x, LineA(y, 2), {{"G, H, I, J, K, or L", 4}});
     BoxLine(x, LineA(y, 3), {{"or Click Left Mouse", 5}});
     BoxLine(x, LineA(y, 4), {{"Button on Month Box", 5}});
-    BoxLine(x, LineA(y, 5), {{"to Chose ", 5}, {"Month", 4}});
+    BoxLine(x, LineA(y, 5), {{"to Choose ", 5}, {"Month", 4}});
   } else {
     const bool february = shared_state.date_month == 2;
     BoxLine(x, LineA(y, 1), {{"Click Left Mouse Button", 5}});

@@ -31,6 +31,33 @@ class HoverTest : public HelpTest {
     show_hover_help(kHoverClose, x, y);
     return pixels;
   }
+
+  // A box's line reads as its text: the same pixels are inked as for the text drawn whole in
+  // the boxes' small fixed face, centred on the box (at 5 pixels a letter when it is too long).
+  static ::testing::AssertionResult BoxLineReads(int x, int line_y, const char* text) {
+    std::vector<bool> inked;
+    for (int y = line_y; y < line_y + 8; ++y) {
+      for (int column = x + 4; column <= x + 146; ++column) inked.push_back(pixel(column, y) != 15);
+    }
+    const auto shown = SavePage();
+    FilledBox(15, x + 4, line_y, x + 146, line_y + 7);
+    SetKeyLabelStyle(5);
+    if (platform::text_width(text) > 142) platform::set_text_space(5);
+    platform::draw_text(x + 75 - platform::text_width(text) / 2, line_y, text);
+    std::size_t i = 0;
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    for (int y = line_y; y < line_y + 8 && result; ++y) {
+      for (int column = x + 4; column <= x + 146; ++column, ++i) {
+        if (inked[i] != (pixel(column, y) != 15)) {
+          result = ::testing::AssertionFailure() << "(" << column << "," << y << ") differs from \""
+                                                 << text << "\"";
+          break;
+        }
+      }
+    }
+    std::memcpy(platform::page(0).pixel, shown.data(), shown.size());
+    return result;
+  }
 };
 
 TEST_F(HoverTest, ClosingGivesBackExactlyWhatLayUnderTheBox) {
@@ -125,6 +152,30 @@ TEST_F(HoverTest, TextsFollowTheScreen) {
   draw_slot_help(140, 245, 145);
   EXPECT_NE(BoxPixels(245, 145), enter);
   show_hover_help(kHoverClose, 245, 145);
+}
+
+TEST_F(HoverTest, TextsSayWhatTheKeysDo) {
+  struct LineCase {
+    int code;
+    int screen_code;
+    int line_top;  // from the box's top
+    const char* text;
+  };
+  const LineCase cases[] = {
+      {990, 999, 14 + 2 * 8, "on Year Box to Choose Year"},
+      {991, 999, 14 + 4 * 8, "to Choose Month"},
+      // F4 exports and the screen stays for editing, on the plan and the day screens.
+      {9, 912, 15 + 2 * 10, "File and go on editing"},
+      {9, 812, 15 + 2 * 10, "File and go on editing"},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.code);
+    shared_state.screen_code = static_cast<std::int16_t>(c.screen_code);
+    PaintPlainScreen();
+    show_hover_help(c.code, 245, 145);
+    EXPECT_TRUE(BoxLineReads(245, 145 + c.line_top, c.text));
+    show_hover_help(kHoverClose, 245, 145);
+  }
 }
 
 TEST_F(HoverTest, CalendarRowsAndColumns) {
