@@ -5,11 +5,15 @@
 // import-help refusing a bad source by file and line without writing anything.
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "help/help_screens.h"
@@ -17,6 +21,7 @@
 #include "help/help_viewer.h"
 #include "help_test_support.h"
 #include "menus/main_menu.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -94,7 +99,8 @@ TEST_F(HelpTextsTest, EachTopicPagesToItsIconPageAndFitsItsPages) {
     show_help();
     EXPECT_TRUE(PageUnchanged(before));
     const HelpExtent extent = last_help_extent();
-    EXPECT_LE(extent.right, 584);
+    // Every line ends inside the page, with the margin its left side has (text from x 60).
+    EXPECT_LE(extent.right, 580);
     EXPECT_EQ(extent.lines_left_out, 0);
     EXPECT_EQ(shared_state.screen_code, c.screen_code);
     LoadShot("first");
@@ -107,6 +113,123 @@ TEST_F(HelpTextsTest, EachTopicPagesToItsIconPageAndFitsItsPages) {
                              c.screen_code / 10 == 81;
     // The icon page's bottom box: its colour 11 inner outline at y0 - 2.
     EXPECT_EQ(pixel(300, word_button ? 314 : 298), 11);
+  }
+}
+
+// The lines of a shipped source: code and text.
+struct SourceLine {
+  std::string code;
+  std::string text;
+};
+std::vector<SourceLine> LinesOf(const std::string& source) {
+  std::vector<SourceLine> lines;
+  std::istringstream in(source);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#' || line.size() < 5) continue;
+    lines.push_back({line.substr(0, 4), line.substr(5)});
+  }
+  return lines;
+}
+
+int ScreenOfTopic(const std::string& topic) {
+  for (const TopicCase& c : kTopics) {
+    if (topic == c.topic) return c.screen_code;
+  }
+  return 0;
+}
+
+// A row of key pictures shows the letters a .. h, or the digits 1 .. 6: the keys its line
+// names are those, and on a menu every digit shown chooses one of the menu's lines.
+TEST_F(HelpTextsTest, EachRowOfKeyPicturesShowsTheKeysItsLineNames) {
+  for (const auto& [name, source] : ShippedSources()) {
+    SCOPED_TRACE(name);
+    const std::vector<SourceLine> lines = LinesOf(source);
+    for (const SourceLine& line : lines) {
+      if (line.code[0] != '4') continue;
+      SCOPED_TRACE(line.text);
+      if (line.code[2] == '5') {
+        if (ScreenOfTopic(name.substr(0, 3)) != 901) continue;
+        for (char digit = '1'; digit <= '6'; ++digit) {
+          const bool listed = std::any_of(lines.begin(), lines.end(), [&](const SourceLine& l) {
+            return l.code[0] == '0' && l.text.size() > 1 && l.text[0] == digit && l.text[1] == ' ';
+          });
+          EXPECT_TRUE(listed) << "digit " << digit << " chooses nothing";
+        }
+        continue;
+      }
+      const std::size_t dots = line.text.find(" .. ");
+      ASSERT_NE(dots, std::string::npos);
+      ASSERT_GT(dots, 0u);
+      EXPECT_EQ(std::tolower(static_cast<unsigned char>(line.text[dots - 1])), 'a');
+      EXPECT_EQ(std::tolower(static_cast<unsigned char>(line.text[dots + 4])), 'h');
+    }
+  }
+}
+
+// The transfer copies the chosen events (the day they came from keeps them): no text says
+// that events move.
+TEST_F(HelpTextsTest, NoTextSaysATransferMovesEvents) {
+  for (const auto& [name, source] : ShippedSources()) {
+    SCOPED_TRACE(name);
+    for (const SourceLine& line : LinesOf(source)) {
+      std::string lower = line.text;
+      std::transform(lower.begin(), lower.end(), lower.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      if (lower.find("event") == std::string::npos) continue;
+      EXPECT_EQ(lower.find("move"), std::string::npos) << line.text;
+    }
+  }
+}
+
+// A plain line that goes on in the next line (it ends without a stop, a comma or a colon and
+// the next begins in lower case) fills at least half the page, as a paragraph's lines do.
+TEST_F(HelpTextsTest, ParagraphsAreNotBrokenShort) {
+  // The help's line font: font 1, gap 2, the transparent face.
+  platform::set_text_font(shared_state.font_hlv13);
+  platform::set_text_face(platform::kFaceTransparent);
+  platform::set_text_gap(2);
+  for (const auto& [name, source] : ShippedSources()) {
+    SCOPED_TRACE(name);
+    const std::vector<SourceLine> lines = LinesOf(source);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      const SourceLine& line = lines[i];
+      const SourceLine& next = lines[i + 1];
+      if (line.code != "0   " || next.code[0] != '0' || line.text.empty() || next.text.empty()) {
+        continue;
+      }
+      if (std::string(".:;,-").find(line.text.back()) != std::string::npos) continue;
+      if (!std::islower(static_cast<unsigned char>(next.text[0]))) continue;
+      EXPECT_GE(platform::text_width(line.text.c_str()), (584 - 60) / 2) << line.text;
+    }
+  }
+}
+
+// Faults found in the wording, each said right now.
+TEST_F(HelpTextsTest, TheWordingSaysWhatTheScreensDo) {
+  struct WordingCase {
+    const char* topic;
+    const char* says;
+    const char* not_says;
+  };
+  const WordingCase cases[] = {
+      {"006", "Lists the dates that hold a schedule;", "hold schedule"},
+      // The typed F7 goes to the day before on every day screen.
+      {"046", "|F7 - Goes to the day before\n", "keycon only"},
+      {"047", "|F7 - Goes to the day before\n", "keycon only"},
+      {"049", "|F7 - Goes to the day before\n", "keycon only"},
+      {"051", "|F7 - Goes to the day before\n", "keycon only"},
+      {"053", "|F7 - Goes to the day before\n", "keycon only"},
+      {"160", "|F7 - Goes to the day before\n", "keycon only"},
+      {"119", "this day keeps them", "nothing is moved"},
+      {"120", "this day keeps them", "nothing is moved"},
+  };
+  std::map<std::string, std::string> sources;
+  for (const auto& [name, source] : ShippedSources()) sources[name.substr(0, 3)] = source;
+  for (const WordingCase& c : cases) {
+    SCOPED_TRACE(c.topic);
+    const std::string& source = sources[c.topic];
+    EXPECT_NE(source.find(c.says), std::string::npos);
+    EXPECT_EQ(source.find(c.not_says), std::string::npos);
   }
 }
 
