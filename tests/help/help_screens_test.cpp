@@ -205,70 +205,52 @@ TEST_F(HelpFlowTest, DamagedRecordsAreDrawnInsideTheWindow) {
   EXPECT_EQ(pixel(50, 3), busy_[3 * 640 + 50]);
 }
 
-TEST_F(HelpFlowTest, TheKeyTestShowsEachKeysMessage) {
-  const std::string record = Record("055", kTwoPages);
-  MakeHelpDatabase({record});
-  const int bottom = PageBottom(record, 1);
+// Each key's test says what the key does; a little later the prompt, which tells how to go
+// on and how to leave, is back and the page is as it was before the test.
+TEST_F(HelpFlowTest, TheKeyTestShowsEachKeysMessageAndThenThePromptAgain) {
+  const std::string two_pages = Record("055", kTwoPages);
+  const std::string editing_keys = Record("055",
+                                          "3 1 |Enter - Takes the answer\n"
+                                          "3 2 |Backspace - Rubs out the character left of the cursor\n"
+                                          "3 3 |Tab - Takes the answer\n"
+                                          "3 4 |Shift-Tab - Moves back to the box before\n"
+                                          "9   |\n");
   struct KeyCase {
+    const std::string& record;
     const char* input;
     const char* message;
   };
   const KeyCase cases[] = {
-      {"key ENTER", "Move to next input line"},
-      {"key SHIFT-TAB", "Move back to previous input line"},
-      {"key c", "Customer Name at position 'c' selected"},
-      {"key C", "Customer Name at position 'c' selected"},
+      {two_pages, "key ENTER", "Move to next input line"},
+      {two_pages, "key SHIFT-TAB", "Move back to previous input line"},
+      {two_pages, "key c", "Customer Name at position 'c' selected"},
+      {two_pages, "key C", "Customer Name at position 'c' selected"},
       // A click on the Shift-Tab picture, and on the letter e's key.
-      {"click 70 160", "Move back to previous input line"},
-      {"click 128 182", "Customer Name at position 'e' selected"},
+      {two_pages, "click 70 160", "Move back to previous input line"},
+      {two_pages, "click 128 182", "Customer Name at position 'e' selected"},
+      {editing_keys, "key BACKSPACE", "Rub out the character left of the cursor"},
+      {editing_keys, "key TAB", "Move to next input line"},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.input);
-    RunHelp("055", std::string(c.input) + "\nshot " + ShotPath("test") + "\nkey ESC");
+    MakeHelpDatabase({c.record});
+    RunHelp("055", "shot " + ShotPath("before") + "\n" + c.input + "\nshot " + ShotPath("test") +
+                       "\nwait 40\nshot " + ShotPath("later") + "\nkey ESC");
     LoadShot("test");
-    EXPECT_TRUE(PromptShows(bottom, c.message));
+    EXPECT_TRUE(PromptShows(PageBottom(c.record, 1), c.message));
+    LoadShot("before");
+    const auto before = SavePage();
+    LoadShot("later");
+    EXPECT_TRUE(PageUnchanged(before));
   }
   // F2 has no message: the prompt stays, and its line is drawn in its colours again.
+  MakeHelpDatabase({two_pages});
   RunHelp("055", "shot " + ShotPath("before") + "\nkey F2\nshot " + ShotPath("after") +
                      "\nkey ESC");
   LoadShot("before");
   const auto before = SavePage();
   LoadShot("after");
   EXPECT_TRUE(PageUnchanged(before));
-}
-
-// Each editing key's test says what the key does; a little later the prompt, which tells how
-// to go on and how to leave, is back and the page is as it was before the test.
-TEST_F(HelpFlowTest, TheEditingKeysTestsSayWhatTheyDoAndThePromptComesBack) {
-  const std::string record = Record("055",
-                                    "3 1 |Enter - Takes the answer\n"
-                                    "3 2 |Backspace - Rubs out the character left of the cursor\n"
-                                    "3 3 |Tab - Takes the answer\n"
-                                    "3 4 |Shift-Tab - Moves back to the box before\n"
-                                    "9   |\n");
-  MakeHelpDatabase({record});
-  const int bottom = PageBottom(record, 1);
-  struct KeyCase {
-    const char* input;
-    const char* message;
-  };
-  const KeyCase cases[] = {
-      {"key ENTER", "Move to next input line"},
-      {"key BACKSPACE", "Rub out the character left of the cursor"},
-      {"key TAB", "Move to next input line"},
-      {"key SHIFT-TAB", "Move back to previous input line"},
-  };
-  for (const KeyCase& c : cases) {
-    SCOPED_TRACE(c.input);
-    RunHelp("055", "shot " + ShotPath("before") + "\n" + c.input + "\nshot " + ShotPath("test") +
-                       "\nwait 40\nshot " + ShotPath("later") + "\nkey ESC");
-    LoadShot("test");
-    EXPECT_TRUE(PromptShows(bottom, c.message));
-    LoadShot("before");
-    const auto before = SavePage();
-    LoadShot("later");
-    EXPECT_TRUE(PageUnchanged(before));
-  }
 }
 
 // The digit row names phases on the phase menu and days on the other screens.

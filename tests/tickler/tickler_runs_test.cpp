@@ -141,19 +141,31 @@ TEST_F(TicklerRunTest, TheDayChangeAsksAboutUnsavedLinesWhereverTheCursorIs) {
   ExpectDaysSound(kTicklerFile);
 }
 
-TEST_F(TicklerRunTest, TypedF7OpensTheDayBeforeAsItsKeyconDoes) {
-  for (const char* step : {"key F7", "click 270 315"}) {
-    SCOPED_TRACE(step);
-    Run(std::string("key 1\nkey F12\nkey 1\n") + step + "\ntype day before\nkey ENTER\nkey F2\n"
-        "key ESC\n",
-        {kMarch14});
-    const auto days = StoredDays(kTicklerFile);
-    ASSERT_EQ(days.size(), 1u);
-    // March 13 is the day before serial day 1169.
-    ASSERT_EQ(days.count("1168"), 1u);
-    EXPECT_EQ(Line(days.at("1168"), 0), "day before");
-    fs::remove(data() / "TICKLER.KDB");
-    fs::remove(data() / "TICKLER.KDX");
+TEST_F(TicklerRunTest, TypedF7OpensTheDayBeforeAsItsKeyconDoesOnBothDayScreens) {
+  // The Tickler's F2 ends it; the Calendar's goes back to its main menu, left with ESC.
+  struct Case {
+    const char* program;
+    const char* start;
+    const char* leave;
+    const day_runs::DayFile& file;
+  };
+  const Case programs[] = {{"Tickler", "key F12\n", "key ESC\n", kTicklerFile},
+                           {"Calendar", "key F11\n", "key ESC\nkey ESC\n", kCalendarFile}};
+  for (const Case& c : programs) {
+    for (const char* step : {"key F7", "click 270 315"}) {
+      SCOPED_TRACE(std::string(c.program) + ", " + step);
+      Run(std::string("key 1\n") + c.start + "key 1\n" + step +
+              "\ntype day before\nkey ENTER\nkey F2\n" + c.leave,
+          {kMarch14});
+      const auto days = StoredDays(c.file);
+      ASSERT_EQ(days.size(), 1u);
+      // March 13 is the day before serial day 1169.
+      ASSERT_EQ(days.count("1168"), 1u);
+      EXPECT_EQ(RowOf(c.file, days.at("1168"), 0), "day before");
+      for (const char* name : {"TICKLER.KDB", "TICKLER.KDX", "CALENDAR.KDB", "CALENDAR.KDX"}) {
+        fs::remove(data() / name);
+      }
+    }
   }
 }
 

@@ -144,22 +144,6 @@ TEST_F(CalendarRunTest, AFullSlotAndTheEnterAfterItLeaveTheNextSlotForTheNextEve
   EXPECT_EQ(SlotOf(days.at(kMarch14Key), 2), "");
 }
 
-TEST_F(CalendarRunTest, TypedF7OpensTheDayBeforeAsItsKeyconDoes) {
-  for (const char* step : {"key F7", "click 270 315"}) {
-    SCOPED_TRACE(step);
-    Run(std::string("key 1\nkey F11\nkey 1\n") + step + "\ntype day before\nkey ENTER\nkey F2\n"
-        "key ESC\nkey ESC\n",
-        {kMarch14});
-    const auto days = StoredDays();
-    ASSERT_EQ(days.size(), 1u);
-    // March 13 is the day before serial day 1169.
-    ASSERT_EQ(days.count("1168"), 1u);
-    EXPECT_EQ(SlotOf(days.at("1168"), 0), "day before");
-    fs::remove(data() / "CALENDAR.KDB");
-    fs::remove(data() / "CALENDAR.KDX");
-  }
-}
-
 // The printer keycon of the edit form is dim only while reports go to a text file (printer
 // state 0), not for a printer that is ready (1) or not tested yet (2); so it stays after the
 // keycon display is switched off, which draws the top row again.
