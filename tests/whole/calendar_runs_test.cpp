@@ -21,11 +21,26 @@ using day_runs::SameShots;
 using day_runs::SlotOf;
 namespace fs = day_runs::fs;
 
-using CalendarRunTest = day_runs::DayRunTest;
-
 const whole_run::Setting kMarch14 = {"KAVRO_DATE", "1997-03-14"};
 // 1997-03-14 is serial day 1169 (1994-01-01 is day 1).
 const std::string kMarch14Key = "1169";
+
+class CalendarRunTest : public day_runs::DayRunTest {
+ protected:
+  // The Calendar's day of 1997-03-14, stored already, opened on its edit form: the printer
+  // keycon (485, 58) prints it to a ready printer that collects into a directory, F4 exports
+  // it, ESC leaves unsaved. The one print file the printer got ("" when not one).
+  std::string PrintAndExportStoredDay() {
+    const fs::path queue = data().parent_path() / "lpt1";
+    fs::create_directory(queue);
+    Run("key 1\nkey F11\nkey 1\nkey E\nclick 500 60\nkey F4\nkey ESC\nkey ESC\nkey ESC\n",
+        {kMarch14, {"KAVRO_LPT1", queue.string()}, {"KAVRO_LPT1_STATUS", "0x90"}}, "1");
+    std::vector<fs::path> sent;
+    for (const auto& entry : fs::directory_iterator(queue)) sent.push_back(entry.path());
+    EXPECT_EQ(sent.size(), 1u);
+    return sent.size() == 1 ? whole_run::read_file(sent[0]) : "";
+  }
+};
 
 TEST_F(CalendarRunTest, TodaysCalendarFromThePlannerStoresTheTypedDayAndGivesThePlannerBack) {
   // Blanks around and inside a line are cleaned when it is stored; F2 saves and goes back to
@@ -191,15 +206,8 @@ TEST_F(CalendarRunTest, APrintedDayGoesToTheReadyPrinterAndF4ExportsIt) {
                           {7, "Lunch with Ann"},
                           {12, "Team meeting"},
                           {15, "Quarterly review with the whole sales te"}})});
-  const fs::path queue = data().parent_path() / "lpt1";
-  fs::create_directory(queue);
-  // Edit form: the printer keycon (485, 58) prints, F4 exports, ESC leaves unsaved.
-  Run("key 1\nkey F11\nkey 1\nkey E\nclick 500 60\nkey F4\nkey ESC\nkey ESC\nkey ESC\n",
-      {kMarch14, {"KAVRO_LPT1", queue.string()}, {"KAVRO_LPT1_STATUS", "0x90"}}, "1");
-  std::vector<fs::path> sent;
-  for (const auto& entry : fs::directory_iterator(queue)) sent.push_back(entry.path());
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(whole_run::read_file(sent[0]), day_runs::ExpectedFile("calendar-day.prn"));
+  const std::string printed = PrintAndExportStoredDay();
+  EXPECT_EQ(printed, day_runs::ExpectedFile("calendar-day.prn"));
   EXPECT_FALSE(fs::exists(data() / "CALENDAR.PRN"));
   EXPECT_EQ(whole_run::read_file(data() / "CALENDAR.TXT"),
             day_runs::ExpectedFile("calendar-day.txt"));
@@ -209,15 +217,8 @@ TEST_F(CalendarRunTest, APrintedDayGoesToTheReadyPrinterAndF4ExportsIt) {
 // printer's plain-text mode: "é" is the one byte 0x82, not UTF-8's two.
 TEST_F(CalendarRunTest, APrintedAndExportedDayKeepsItsTextInTheCodePage) {
   StoreDays({CalendarDay(1169, "03-14-97", {{0, "Caf\x82 Nu\xA4" "ez"}, {1, "\x90mile Zola"}})});
-  const fs::path queue = data().parent_path() / "lpt1";
-  fs::create_directory(queue);
-  Run("key 1\nkey F11\nkey 1\nkey E\nclick 500 60\nkey F4\nkey ESC\nkey ESC\nkey ESC\n",
-      {kMarch14, {"KAVRO_LPT1", queue.string()}, {"KAVRO_LPT1_STATUS", "0x90"}}, "1");
-  std::vector<fs::path> sent;
-  for (const auto& entry : fs::directory_iterator(queue)) sent.push_back(entry.path());
-  ASSERT_EQ(sent.size(), 1u);
   for (const std::string& written :
-       {whole_run::read_file(sent[0]), whole_run::read_file(data() / "CALENDAR.TXT")}) {
+       {PrintAndExportStoredDay(), whole_run::read_file(data() / "CALENDAR.TXT")}) {
     EXPECT_NE(written.find("Caf\x82 Nu\xA4" "ez"), std::string::npos) << written;
     EXPECT_NE(written.find("\x90mile Zola"), std::string::npos) << written;
     EXPECT_EQ(written.find("\xC3"), std::string::npos) << written;

@@ -46,6 +46,39 @@ class ModuleWindow : public ::testing::Test {
     shell = whole_run::write_argument_recorder(directory.root() / "shell", record);
   }
 
+  // Waits until the window shows the page but for the pointer; a failure says how it differs.
+  static ::testing::AssertionResult Shows(const std::string& display, const std::string& id,
+                                          const platform::Page& page) {
+    xvfb::WindowImage image;
+    bool read = false;
+    const Difference difference = wait_until_shown(display, id, page, image, read);
+    if (!read) return ::testing::AssertionFailure() << "xwd could not read the window";
+    if (only_the_pointer(difference)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << difference.count << " screen pixels differ from x "
+                                         << difference.left << ", y " << difference.top;
+  }
+
+  // The purchase timeframe (item 7) of the one plan stored once the module has gone back to
+  // the shell; "" (and a failure) when it did not go back or did not store one plan.
+  std::string StoredPurchaseTimeframe() const {
+    for (int attempt = 0; attempt < 50 && !fs::exists(record); ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (!fs::exists(record)) {
+      ADD_FAILURE() << "the module did not go back to the shell";
+      return "";
+    }
+    const fs::path old = fs::current_path();
+    fs::current_path(directory.data());
+    const std::map<std::string, std::string> stored = StoredPlans();
+    fs::current_path(old);
+    if (stored.size() != 1) {
+      ADD_FAILURE() << stored.size() << " plans stored";
+      return "";
+    }
+    return stored.begin()->second.c_str() + kPlanFieldOffset[1] + kPlanSlotLength * 6;
+  }
+
   whole_run::TemporaryDirectory directory;
   const fs::path record = directory.root() / "shell-arguments";
   fs::path shell;
@@ -161,15 +194,9 @@ TEST_F(ModuleWindow, TakesAPressAndReleaseSentBackToBack) {
   // Each step's input is sent once the window shows the step's screen. Input of two xdotool
   // runs may reach the server in either order (a run can end before the server has taken its
   // events), so no input follows another run's without a screen between them to wait for.
-  xvfb::WindowImage image;
-  bool read = false;
   for (int step = 0; step < kSteps; ++step) {
     SCOPED_TRACE(steps[step]);
-    Difference difference = wait_until_shown(display, id, expected[step], image, read);
-    ASSERT_TRUE(read) << "xwd could not read the window";
-    ASSERT_TRUE(only_the_pointer(difference))
-        << difference.count << " screen pixels differ from x " << difference.left << ", y "
-        << difference.top;
+    ASSERT_TRUE(Shows(display, id, expected[step]));
     if (step == 0) xvfb::run(display, "xdotool mousemove --window " + id + " 4 4 key x");
     if (step == 1) quick_click(320, 194);  // the Any Key button
     if (step == 2) xvfb::run(display, "xdotool key 1");
@@ -177,17 +204,7 @@ TEST_F(ModuleWindow, TakesAPressAndReleaseSentBackToBack) {
     if (step == 4) xvfb::run(display, "xdotool type tapped");
     if (step == 5) xvfb::run(display, "xdotool key F2");
   }
-  for (int attempt = 0; attempt < 50 && !fs::exists(record); ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  ASSERT_TRUE(fs::exists(record)) << "the module did not go back to the shell";
-  const fs::path old = fs::current_path();
-  fs::current_path(directory.data());
-  const std::map<std::string, std::string> stored = StoredPlans();
-  fs::current_path(old);
-  ASSERT_EQ(stored.size(), 1u);
-  const std::string& plan = stored.begin()->second;
-  EXPECT_STREQ(plan.c_str() + kPlanFieldOffset[1] + kPlanSlotLength * 6, "tapped");
+  EXPECT_EQ(StoredPurchaseTimeframe(), "tapped");
 }
 
 // The desktop's clipboard in the window: a text that another program (xclip) put on it, in
@@ -226,15 +243,9 @@ TEST_F(ModuleWindow, PastesTheClipboardIntoAProspectBoxAsTyped) {
                                        {"KAVRO_SCALE=1", "KAVRO_ASPECT=1"});
   ASSERT_FALSE(id.empty()) << "no module window";
 
-  xvfb::WindowImage image;
-  bool read = false;
   for (std::size_t step = 0; step <= steps.size(); ++step) {
     SCOPED_TRACE(step);
-    Difference difference = wait_until_shown(display, id, pages[step], image, read);
-    ASSERT_TRUE(read) << "xwd could not read the window";
-    ASSERT_TRUE(only_the_pointer(difference))
-        << difference.count << " screen pixels differ from x " << difference.left << ", y "
-        << difference.top;
+    ASSERT_TRUE(Shows(display, id, pages[step]));
     if (step == 0) xvfb::run(display, "xdotool mousemove --window " + id + " 4 4");
     std::string command = step < steps.size() ? steps[step].xdotool : "key F2";
     if (const std::size_t at = command.find("WINDOW"); at != std::string::npos) {
@@ -242,18 +253,7 @@ TEST_F(ModuleWindow, PastesTheClipboardIntoAProspectBoxAsTyped) {
     }
     xvfb::run(display, "xdotool " + command);
   }
-  for (int attempt = 0; attempt < 50 && !fs::exists(record); ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  ASSERT_TRUE(fs::exists(record)) << "the module did not go back to the shell";
-  const fs::path old = fs::current_path();
-  fs::current_path(directory.data());
-  const std::map<std::string, std::string> stored = StoredPlans();
-  fs::current_path(old);
-  ASSERT_EQ(stored.size(), 1u);
-  const std::string& plan = stored.begin()->second;
-  EXPECT_STREQ(plan.c_str() + kPlanFieldOffset[1] + kPlanSlotLength * 6,
-               "Nu\xA4" "ez y Hijos, S.A.");
+  EXPECT_EQ(StoredPurchaseTimeframe(), "Nu\xA4" "ez y Hijos, S.A.");
 }
 
 }  // namespace
