@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Builds the programs and starts the suite's shell stand-in in a window, working in the data
-# directory (default ./data, or KAVRO_DATA), which it prepares the first time.
+# Builds the programs and starts the organizer's main menu from the checkout, working in the
+# data directory ./data (or KAVRO_DATA), which it prepares the first time. Arguments go to
+# kavro (--terminal, --calendar, ...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-data="${KAVRO_DATA:-$PWD/data}"
-mkdir -p "$data"
-cd "$data"
-exec "$OLDPWD/build/kavro" "$@"
+export KAVRO_DATA="${KAVRO_DATA:-$PWD/data}"
+exec build/kavro "$@"

@@ -31,6 +31,13 @@ int main(int argc, char** argv) {
   // Gives the heap's free blocks back to the system.
   malloc_trim(0);
 
-  if (!straight_back_to_shell(argc, argv)) run_planner_sequence();
+  if (!straight_back_to_shell(argc, argv)) {
+    const int program = program_of_launch_mode(shared_state.action_code);
+    if (program != 0) {
+      run_program_on_its_own(program);
+    } else {
+      run_planner_sequence();
+    }
+  }
   return_to_shell(0);
 }

@@ -12,7 +12,9 @@
 #include "frame/resources.h"
 #include "frame/screen_store.h"
 #include "frame/shared_state.h"
+#include "frame/way_out.h"
 #include "menus/main_menu.h"
+#include "menus/popups.h"
 #include "planner/plan_printing.h"
 #include "planner/plan_records.h"
 #include "planner/plan_screens.h"
@@ -206,6 +208,26 @@ void run_planner_sequence() {
     if (shared_state.screen_result != 199 && shared_state.screen_result != 499) return;
     if (shared_state.last_key == '6') shared_state.last_key = '1';
   }
+}
+
+int program_of_launch_mode(int launch_mode) {
+  switch (launch_mode) {
+    case kLaunchCalendar: return kPopupCalendar;
+    case kLaunchTickler: return kPopupTickler;
+    case kLaunchPhoneList: return kPopupPhone;
+    default: return 0;
+  }
+}
+
+void run_program_on_its_own(int n) {
+  // The shell learns from the return vector which program the user comes back from.
+  set_returning_program(n == kPopupCalendar ? 7 : n == kPopupTickler ? 8 : 2);
+  ClearWorkArea(3);
+  // The program saves the empty work area as a pop-up saves the screen it starts over, and the
+  // programs it starts in turn save its screens, as they do over the planner.
+  const bool installed = screen_store(0, kStorePrepare) == 1;
+  StartPopup(n);
+  if (installed) screen_store(0, kStoreRelease);
 }
 
 void start_module_graphics() {

@@ -7,6 +7,19 @@
 inline constexpr const char* kModuleFileName = "KAVRO11.EXE";
 inline constexpr int kModuleNumber = 11;
 
+// Launch modes (position 3). The planner's: 5 pick a plan and edit it, 10 pick a plan and print
+// it, 15 a new plan for the customer of positions 6 and 7, 20 the phase menu of the plan already
+// in plan_record. The organizer's own programs, each run as it runs as a pop-up, over the empty
+// work area, and back to the shell when it ends: 30 the Calendar, 31 the Activity Tickler,
+// 32 the Phone List.
+inline constexpr int kLaunchCalendar = 30;
+inline constexpr int kLaunchTickler = 31;
+inline constexpr int kLaunchPhoneList = 32;
+
+// The pop-up program (kPopupTickler, kPopupCalendar, kPopupPhone) a launch mode starts on its
+// own, or 0 for the planner's modes.
+int program_of_launch_mode(int launch_mode);
+
 // Decimal conversion of a launch argument: leading blanks and a sign are accepted, the digits
 // end at the first character that is not one, and no digits give 0. Numbers too large for an
 // int are held at its limit.
@@ -31,6 +44,11 @@ void read_launch_arguments(int argc, char** argv);
 
 // The module's main function: plan list, phase menu, phase screens or the printout.
 void run_planner_sequence();
+
+// Runs pop-up program n (kPopupTickler, kPopupCalendar, kPopupPhone) on its own over the
+// organizer's empty work area, with the screen store installed for it and its nested pop-ups;
+// returns when the user has left it. The return vector then names that program.
+void run_program_on_its_own(int n);
 
 // Prepares the platform for the module: the window or headless backend, what a headless run
 // waits on, and an orderly end when the window is closed.

@@ -8,11 +8,17 @@
 #include "ui/drawing.h"
 #include "ui/windows.h"
 
+namespace {
+int returning_program = 9;
+}  // namespace
+
+void set_returning_program(int program_code) { returning_program = program_code; }
+
 std::vector<std::string> return_vector() {
   return {"0",
           "KAVRO.EXE",
           "10",
-          "9",
+          std::to_string(returning_program),
           shared_state.hover_help_on == 1 ? "1" : "0",
           "0",
           "0",

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// The program number the return vector names in position 3: 9, the planner, unless the
+// module ran the Calendar (7), the Activity Tickler (8) or the Phone List (2) on its own.
+void set_returning_program(int program_code);
+
 // The argument vector handed back to the shell (position 0 first).
 std::vector<std::string> return_vector();
 

@@ -32,10 +32,19 @@ class HeadlessBackend : public Backend {
       std::fprintf(stderr, "KAVRO_SCRIPT %s: %s\n", path, error.c_str());
       std::exit(2);
     }
+    // A program that another one overlaid goes on with the script where that one stopped.
+    const char* at = std::getenv("KAVRO_SCRIPT_AT");
+    if (at != nullptr && *at != '\0') {
+      const unsigned long next = std::strtoul(at, nullptr, 10);
+      next_ = next < script_.commands.size() ? next : script_.commands.size();
+    }
   }
 
   void start() override {}
-  void finish() override {}
+  void finish() override {
+    // Kept for the program that overlays this one (the environment survives the overlay).
+    setenv("KAVRO_SCRIPT_AT", std::to_string(next_).c_str(), 1);
+  }
 
   void poll_input() override {
     if (!take_commands()) {

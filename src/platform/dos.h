@@ -32,6 +32,11 @@ std::string shell_program();
 // The folder this program was started from (its own file's folder).
 std::string directory_of_this_program();
 
+// The folder of the files the programs share (the fonts, the help sources): PREFIX/share/kavro
+// when this program is installed as PREFIX/bin/NAME and that folder exists, else this program's
+// own folder (a build, whose fonts/ lies beside the programs).
+std::string shared_files_directory();
+
 // Free extended memory ("XMS") for whole-screen buffers, in bytes: the setting KAVRO_XMS_KB in
 // KiB, 16 MiB when unset; 0 means the machine has no XMS driver.
 long free_xms_bytes();

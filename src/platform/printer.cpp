@@ -249,6 +249,39 @@ int lpt1_status() {
   return queue_status(target.name);
 }
 
+Lpt1Target describe_lpt1() {
+  const Target target = lpt1_target();
+  Lpt1Target found;
+  found.named = !target.name.empty();
+  if (target.kind == TargetKind::kDirectory) {
+    found.description = "the directory " + target.name;
+    found.takes_jobs = true;
+    return found;
+  }
+  if (target.kind == TargetKind::kFile) {
+    found.description = "the file " + target.name;
+    found.takes_jobs = true;
+    return found;
+  }
+  const PrinterSystem& system = printer_system();
+  cups_dest_t* destination = find_queue(system, target.name);
+  if (destination == nullptr) {
+    found.description = target.name.empty() ? "no default queue of the printer system"
+                                            : "no queue " + target.name + " in the printer system";
+    return found;
+  }
+  const std::string name = destination->name;
+  system.free_dests(1, destination);
+  // Paper trouble and a queue at work still take the job; a stopped queue or one that refuses
+  // jobs does not.
+  const int status = queue_status(name);
+  found.takes_jobs = status != kPrinterTimeOut && status != kPrinterNotBusy;
+  found.description = (target.name.empty() ? "the printer system's default queue "
+                                            : "the printer system's queue ") + name;
+  if (!found.takes_jobs) found.description += ", which does not take jobs now";
+  return found;
+}
+
 int send_file_to_lpt1(const std::string& path) {
   const Target target = lpt1_target();
   switch (target.kind) {

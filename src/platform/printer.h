@@ -33,6 +33,18 @@ int send_file_to_lpt1(const std::string& path);
 // The BIOS status byte of LPT1 as the port's target stands now.
 int lpt1_status();
 
+// Where LPT1 goes and whether it takes a report now, in words for the user: "the printer
+// system's default queue office-laser", "the directory /srv/prints", "no default queue of the
+// printer system". `takes_jobs` is true for a directory or file target and for a queue that
+// exists and accepts jobs (printing or idle, or waiting for paper); `named` is true when
+// KAVRO_LPT1 chose the target.
+struct Lpt1Target {
+  std::string description;
+  bool takes_jobs = false;
+  bool named = false;
+};
+Lpt1Target describe_lpt1();
+
 // The status byte of a printer-system queue from its state (3 idle, 4 processing, 5 stopped;
 // 0 when the queue gave none), its state reasons (the keywords separated by commas, "none"
 // or "" for none) and whether it accepts jobs.

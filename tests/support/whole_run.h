@@ -147,6 +147,7 @@ inline std::vector<std::string> recorded_arguments(const fs::path& record) {
 inline std::vector<Setting> headless(std::vector<Setting> more = {}) {
   std::vector<Setting> settings = {{"KAVRO_VIDEO", "headless"},
                                    {"KAVRO_SCRIPT", std::nullopt},
+                                   {"KAVRO_SCRIPT_AT", std::nullopt},
                                    {"KAVRO_SHOT_AT_EXIT", std::nullopt},
                                    {"KAVRO_SHELL", std::nullopt},
                                    {"KAVRO_MODULE", std::nullopt}};

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/block_file.h"
+#include "platform/dos.h"
 #include "tool.h"
 #include "ui/dates.h"
 
@@ -25,6 +26,7 @@ const char* const init_help =
     "  KAVHELP.KDB   the help screens of every screen (kavro-db import-help replaces them)\n"
     "  VIDEOBUF      the directory of the screen swap files\n"
     "  *.GFT         the six font files, copied from the fonts folder beside kavro-db\n"
+    "                (installed: PREFIX/share/kavro/fonts)\n"
     "Files that exist already are left alone.\n";
 
 const char* const font_files[] = {"HLV13.GFT", "HLV16.GFT",  "HLV20.GFT",
@@ -80,9 +82,10 @@ bool make_database(const fs::path& dir, const DatabaseSchema& schema,
 }
 
 bool copy_fonts(const fs::path& dir) {
-  fs::path fonts = fs::path(program_directory()) / "fonts";
+  fs::path fonts = fs::path(platform::shared_files_directory()) / "fonts";
   if (!fs::is_directory(fonts)) {
-    std::cout << "fonts: no fonts folder beside kavro-db (" << fonts.string()
+    std::cout << "fonts: no fonts folder in " << fonts.parent_path().string() << " ("
+              << fonts.string()
               << "); copy the six .GFT files into " << dir.string() << " yourself\n";
     return true;
   }

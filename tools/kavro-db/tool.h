@@ -164,9 +164,6 @@ bool write_file(const std::string& path, const std::string& bytes, std::string& 
 // A count with its word in the right number: "1 record", "2 records".
 std::string counted(std::size_t count, const char* one, const char* many);
 
-// The directory of the running program.
-std::string program_directory();
-
 int run_init(int argc, char** argv);
 int run_import_phones(int argc, char** argv);
 int run_export_phones(int argc, char** argv);
