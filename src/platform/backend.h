@@ -21,6 +21,9 @@ class Backend {
   virtual void start() = 0;
   // Leaves graphics mode for good or for an overlay (closes the window).
   virtual void finish() = 0;
+  // Just before an overlay: leaves in the environment what the next program needs to go on
+  // (the headless script's place).
+  virtual void hand_over() {}
 
   // One keyboard or mouse poll of the program: take new input (deliver_* below), show the page
   // when it is due, and let a little time pass. The window's close box is acted on only here.

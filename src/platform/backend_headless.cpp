@@ -38,13 +38,13 @@ class HeadlessBackend : public Backend {
       const unsigned long next = std::strtoul(at, nullptr, 10);
       next_ = next < script_.commands.size() ? next : script_.commands.size();
     }
+    unsetenv("KAVRO_SCRIPT_AT");
   }
 
   void start() override {}
-  void finish() override {
-    // Kept for the program that overlays this one (the environment survives the overlay).
-    setenv("KAVRO_SCRIPT_AT", std::to_string(next_).c_str(), 1);
-  }
+  void finish() override {}
+  // The environment survives the overlay.
+  void hand_over() override { setenv("KAVRO_SCRIPT_AT", std::to_string(next_).c_str(), 1); }
 
   void poll_input() override {
     if (!take_commands()) {

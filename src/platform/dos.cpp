@@ -158,8 +158,10 @@ int exec_overlay(const std::string& program, const std::vector<std::string>& arg
   std::fflush(nullptr);
   // The window closes only now, so a program that cannot be started leaves it usable.
   bool had_graphics = graphics_started();
+  if (Backend* backend = current_backend()) backend->hand_over();
   finish_backend();
   execv(path.c_str(), arguments.data());
+  unsetenv("KAVRO_SCRIPT_AT");
   if (had_graphics) start_graphics();
   return -1;
 }
