@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev
           libgmock-dev libbenchmark-dev libsqlite3-dev libcups2-dev pcf2bdf
           xfonts-75dpi xfonts-100dpi xfonts-base xvfb xdotool xclip x11-apps openbox wmctrl clang
+          desktop-file-utils
           libclang-rt-14-dev cups-daemon cups-client)
 missing=()
 for package in "${packages[@]}"; do

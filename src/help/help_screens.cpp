@@ -187,8 +187,12 @@ const char* SelectionItemName(char which) {
     case '2': return "Date ";
     case '3': return "Year ";
     case '4': return "Month ";
-    // The digit row names the planner's phases on the phase menu, days elsewhere.
-    case '5': return shared_state.screen_code == 901 ? "Phase " : "Day ";
+    // The digit row names the planner's phases on the phase menu, the programs on the
+    // organizer's main menu (screen code 1), days elsewhere.
+    case '5':
+      return shared_state.screen_code == 901 ? "Phase "
+             : shared_state.screen_code == 1 ? "Program "
+                                             : "Day ";
     case '6': return "Name ";
     default: return "Entry ";
   }

@@ -70,10 +70,7 @@ void RestoreUnderBox() {
 
 // --- Text lines ----------------------------------------------------------------------------
 
-struct Piece {
-  const char* text;
-  int color;  // 5 ordinary words, 4 key names and key words
-};
+using Piece = HoverPiece;
 
 // A line of pieces centred on x + 75 of the box at (x, ...), its top at y. Every character
 // advances 6 pixels; a line too long for the body's 142 pixels advances 5, so that no text
@@ -441,6 +438,10 @@ void show_hover_help(int code, int x, int y) {
   DrawDateSelectionText(code, x, y);
   platform::set_text_align(platform::kAlignLeft, platform::kAlignTop);
   platform::mouse_show();
+}
+
+void DrawHoverLine(int x, int y, int line, std::initializer_list<HoverPiece> pieces) {
+  BoxLine(x, LineA(y, line), pieces);
 }
 
 void draw_slot_help(int code, int x, int y) {

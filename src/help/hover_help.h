@@ -3,6 +3,8 @@
 // the top-right switch keycons.
 #pragma once
 
+#include <initializer_list>
+
 // Box code that closes the box opened at (x, y), and the code of an empty box for the text
 // drawers below.
 inline constexpr int kHoverClose = 1000;
@@ -11,6 +13,15 @@ inline constexpr int kHoverEmptyBox = 60;
 // Code 1000: closes the box that was opened at (x, y). Any other code: opens a 151 x 57 box
 // at (x, y) with the code's text (help_box_x, help_box_y keep the place).
 void show_hover_help(int code, int x, int y);
+
+// One piece of a line of hover text, in colour 5 (ordinary words) or 4 (keys and key words).
+struct HoverPiece {
+  const char* text;
+  int color;
+};
+// Line 1..5 of a box opened at (x, y) with kHoverEmptyBox, centred in the box; a line too long
+// for the box is drawn narrower. For boxes of programs that have texts of their own.
+void DrawHoverLine(int x, int y, int line, std::initializer_list<HoverPiece> pieces);
 
 // Texts of a Calendar slot (140..155) and an Activity Tickler line (160..167), drawn into an
 // empty box opened at (x, y).

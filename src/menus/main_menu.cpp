@@ -107,16 +107,7 @@ Menu PhaseMenu(bool print_form) {
 }
 
 void DrawEntry(const Entry& entry, bool selected) {
-  SolidDrawing();
-  FilledBox(selected ? 10 : 5, entry.x, entry.y, entry.x + 200, entry.y + 28);
-  OutlineBox(selected ? 1 : 13, entry.x + 1, entry.y + 1, entry.x + 199, entry.y + 27);
-  SetHeadingStyle(selected ? 1 : 11);
-  platform::draw_text(entry.x + 12, entry.y + 4, entry.key_text);
-  // Labels line up after the width of "3) "; the wider "ESC) " pushes its own label on.
-  const bool esc = entry.key == kEsc;
-  const int label_x = entry.x + 12 + platform::text_width(esc ? entry.key_text : "3) ");
-  platform::set_text_colors(selected ? 1 : 13, 15);
-  platform::draw_text(label_x, entry.y + 4, entry.label.c_str());
+  DrawMenuBox(entry.x, entry.y, entry.key_text, entry.label.c_str(), selected);
 }
 
 // The bar's set-up is written again before every full draw, because a press feedback changes

@@ -63,6 +63,11 @@ inline constexpr int kScreenImageBytes = 112000;  // the size the kit reports fo
 
 // Writes a page as an indexed PNG with the standard 16-colour palette. Returns false on failure.
 bool write_png(const Page& source, const std::string& path);
+// Writes the rectangle of `width` x `height` pixels at (x, y) of a page, each pixel as a block
+// of scale x scale, as an RGBA PNG; pixels of colour `transparent` (0..15, or -1 for none)
+// are transparent. Returns false on failure (a rectangle outside the page, a bad scale).
+bool write_png_area(const Page& source, int x, int y, int width, int height, int scale,
+                    int transparent, const std::string& path);
 // Reads a PNG written by write_png back into palette indices (for golden comparisons).
 bool read_png(const std::string& path, Page& target);
 

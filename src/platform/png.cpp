@@ -38,6 +38,36 @@ bool write_png(const Page& source, const std::string& path) {
   return written != 0;
 }
 
+bool write_png_area(const Page& source, int x, int y, int width, int height, int scale,
+                    int transparent, const std::string& path) {
+  if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > kScreenWidth ||
+      y + height > kScreenHeight || scale < 1 || scale > 16) {
+    return false;
+  }
+  const int out_width = width * scale;
+  const int out_height = height * scale;
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(out_width) * out_height * 4);
+  for (int row = 0; row < out_height; ++row) {
+    for (int column = 0; column < out_width; ++column) {
+      const std::uint8_t index = source.pixel[y + row / scale][x + column / scale];
+      if (index > 15) return false;
+      std::uint8_t* out = &rgba[(static_cast<std::size_t>(row) * out_width + column) * 4];
+      out[0] = static_cast<std::uint8_t>(kPalette[index] >> 16);
+      out[1] = static_cast<std::uint8_t>(kPalette[index] >> 8);
+      out[2] = static_cast<std::uint8_t>(kPalette[index]);
+      out[3] = index == transparent ? 0 : 255;
+    }
+  }
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(out_width);
+  image.height = static_cast<png_uint_32>(out_height);
+  image.format = PNG_FORMAT_RGBA;
+  int written = png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr);
+  png_image_free(&image);
+  return written != 0;
+}
+
 // Any PNG of the screen's size is accepted as long as every pixel has one of the sixteen
 // palette colours, so a golden file saved again by another program still reads. The target is
 // changed only when the whole file was read.

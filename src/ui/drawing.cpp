@@ -2,6 +2,7 @@
 // title box, the found-records badge and the progress dots.
 #include "ui/drawing.h"
 
+#include <algorithm>
 #include <string>
 
 #include "frame/shared_state.h"
@@ -106,6 +107,18 @@ void DrawScreenTitle(const char* title, int cx, int y) {
   HighlightLabel(cx - 5, y);
   SetHeadingStyle(14, platform::kAlignCentre);
   platform::draw_text(cx, y, title);
+}
+
+void DrawMenuBox(int x, int y, const char* key_text, const char* label, bool selected) {
+  SolidDrawing();
+  FilledBox(selected ? 10 : 5, x, y, x + 200, y + 28);
+  OutlineBox(selected ? 1 : 13, x + 1, y + 1, x + 199, y + 27);
+  SetHeadingStyle(selected ? 1 : 11);
+  platform::draw_text(x + 12, y + 4, key_text);
+  const int key_width = platform::text_width(key_text);
+  const int label_x = x + 12 + std::max(key_width, platform::text_width("3) "));
+  platform::set_text_colors(selected ? 1 : 13, 15);
+  platform::draw_text(label_x, y + 4, label);
 }
 
 void ShowFoundCount(std::int32_t count, int x, int y) {

@@ -44,6 +44,11 @@ void HighlightLabel(int x, int y);
 // is drawn at (cx - 5, y) and the title centred on cx at y in colour 14.
 void DrawScreenTitle(const char* title, int cx, int y = 50);
 
+// A menu box, 200 x 28 at (x, y): its key text ("1)", "ESC) ") in colour 11 and its label in
+// colour 13 on colour 5, or all in colour 1 on colour 10 when selected. Labels line up after the
+// width of "3) "; a wider key text ("ESC) ") pushes its own label on.
+void DrawMenuBox(int x, int y, const char* key_text, const char* label, bool selected);
+
 // The badge "<count> Record(s) Found" centred on x at y.
 void ShowFoundCount(std::int32_t count, int x, int y);
 

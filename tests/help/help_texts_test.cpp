@@ -31,7 +31,7 @@ struct TopicCase {
   int screen_code;
 };
 constexpr TopicCase kTopics[] = {
-    {"006", 81},  {"008", 91},  {"065", 901}, {"088", 901}, {"089", 901}, {"055", 911},
+    {"001", 1},   {"006", 81},  {"008", 91},  {"065", 901}, {"088", 901}, {"089", 901}, {"055", 911},
     {"056", 912}, {"057", 921}, {"058", 922}, {"059", 931}, {"060", 932}, {"061", 941},
     {"062", 942}, {"063", 951}, {"064", 952}, {"078", 99},  {"159", 99},  {"068", 999},
     {"148", 999}, {"121", 999}, {"069", 999}, {"149", 999}, {"122", 999}, {"046", 711},
@@ -329,7 +329,7 @@ TEST_F(HelpTextsTest, ImportHelpRefusesABadSourceByFileAndLineAndWritesNothing) 
 TEST_F(HelpTextsTest, InitMakesTheHelpDatabaseOfTheShippedTexts) {
   std::string output;
   ASSERT_EQ(RunTool("init made", output), 0) << output;
-  EXPECT_NE(output.find("KAVHELP.KDB: made with 37 help topics"), std::string::npos) << output;
+  EXPECT_NE(output.find("KAVHELP.KDB: made with 38 help topics"), std::string::npos) << output;
   std::filesystem::current_path("made");
   SetTopic("065");
   shared_state.screen_code = 901;

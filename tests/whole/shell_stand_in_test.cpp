@@ -29,8 +29,9 @@ class ShellStandInTest : public ::testing::Test {
   whole_run::Result run_shell(const std::vector<std::string>& argv, const std::string& input = "",
                               std::vector<whole_run::Setting> more = {}) {
     // The data directory is named by KAVRO_DATA, and LPT1 is a directory, which takes jobs.
+    // The menu the module comes back to is the terminal's.
     std::vector<whole_run::Setting> settings = {{"KAVRO_MODULE", module_.string()},
-                                                {"KAVRO_SHELL_SETTINGS", std::nullopt},
+                                                {"KAVRO_SHELL_SETTINGS", "0 1 1"},
                                                 {"KAVRO_DATA", directory_.data().string()},
                                                 {"KAVRO_LPT1", directory_.root().string()},
                                                 {"XDG_DATA_HOME", std::nullopt}};

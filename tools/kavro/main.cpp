@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "shell.h"
 #include "terminal_menu.h"
+#include "window_menu.h"
 
 namespace {
 
@@ -89,7 +90,9 @@ bool read_request(int argc, char** argv, Request* request, std::string* complain
   return true;
 }
 
-int run_menu(const shell::Settings& settings) { return shell::run_terminal_menu(settings); }
+int run_menu(const shell::Settings& settings) {
+  return settings.terminal ? shell::run_terminal_menu(settings) : shell::run_window_menu(settings);
+}
 
 }  // namespace
 
