@@ -152,12 +152,8 @@ void DrawMenu(const Menu& menu) {
   ShowSelectionPrompt(1, 100, 255);
 }
 
-// The hover box open on the menu: the top icons' states 46..49 belong to their shared
-// handler; for a menu element the state is its help code and the element's area is kept.
-struct Hover {
-  int state = 0;
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
+// A menu element's box keeps its help code as its state (1 on this menu).
+using Hover = MenuHover;
 
 void OpenElementHover(Hover& hover, int code, int box_x, int box_y, int x1, int y1, int x2,
                       int y2) {
@@ -187,17 +183,10 @@ void UpdateMenuHover(const Menu& menu, int px, int py, Hover& hover) {
     }
     return;
   }
-  if (!Inside(px, py, hover.x1, hover.y1, hover.x2, hover.y2) && !platform::key_waiting()) {
-    show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
-    hover.state = 0;
-  }
+  CloseMenuHoverOffElement(hover, px, py);
 }
 
-void CloseHover(Hover& hover) {
-  if (hover.state == 0) return;
-  show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
-  hover.state = 0;
-}
+void CloseHover(Hover& hover) { CloseMenuHover(hover); }
 
 // What a left click leads to.
 enum class Click { kNothing, kSwitch, kHelp, kChoice };

@@ -42,6 +42,8 @@ TEST_P(RunSequenceTest, NewPlanCustomerFillsOnlyKeyField) {
         if (chdir(directory.data().c_str()) != 0) std::exit(10);
         setenv("KAVRO_VIDEO", "headless", 1);
         setenv("KAVRO_SCRIPT", script.c_str(), 1);
+        // The shell it goes back to (Esc on the phase menu) ends at once.
+        setenv("KAVRO_SHELL", "/bin/true", 1);
         reset_shared_state();
         start_module_graphics();
         load_fonts();

@@ -49,7 +49,10 @@ class OrganizerMenuTest : public ::testing::Test {
         {"KAVRO_DATA", std::nullopt}};
     if (!real_module) settings.push_back({"KAVRO_MODULE", recorder_.string()});
     settings.insert(settings.end(), more.begin(), more.end());
-    return whole_run::run(kShell, {"kavro", directory_.data().string()}, directory_.root(),
+    // Started from a directory of its own, beside the data directory.
+    const fs::path elsewhere = directory_.root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    return whole_run::run(kShell, {"kavro", directory_.data().string()}, elsewhere,
                           whole_run::headless(settings));
   }
 

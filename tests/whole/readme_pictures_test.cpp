@@ -38,7 +38,8 @@ TEST(ReadmePicturesTest, TheMainMenuAndADayOfTheCalendar) {
   const fs::path script_file = directory.root() / "keys.txt";
   whole_run::write_file(script_file, script);
   const whole_run::Result result = whole_run::run(
-      whole_run::built_program("kavro"), {"kavro", directory.data().string()}, directory.root(),
+      whole_run::built_program("kavro"), {"kavro", (directory.root() / "organizer").string()},
+      directory.data(),
       whole_run::headless({{"KAVRO_SCRIPT", script_file.string()},
                            {"KAVRO_SHELL_SETTINGS", std::nullopt},
                            {"KAVRO_LPT1", directory.root().string()},

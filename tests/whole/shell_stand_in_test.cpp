@@ -251,9 +251,9 @@ TEST(ShellRoundTripTest, ModuleComesBackToMenuWithSettingsKept) {
   std::vector<whole_run::Setting> settings = {{"KAVRO_SCRIPT", script.string()},
                                               {"KAVRO_SHELL_SETTINGS", std::nullopt}};
   settings.insert(settings.end(), kNoPrinter.begin(), kNoPrinter.end());
-  whole_run::Result result =
-      whole_run::run(kShell, {"kavro", "--terminal", directory.data().string()}, directory.root(),
-                     whole_run::headless(settings), "7\n2\nACME\n");
+  whole_run::Result result = whole_run::run(
+      kShell, {"kavro", "--terminal", (directory.root() / "organizer").string()}, directory.data(),
+      whole_run::headless(settings), "7\n2\nACME\n");
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_NE(result.out.find("Printer: print to a file: found no default queue"), std::string::npos)
       << result.out;

@@ -125,12 +125,8 @@ bool OnPopupKeycon(int px, int py, int which) {
 
 // --- Hover help ----------------------------------------------------------------------------
 
-// The box open on the menu: the top icons' states 46..49 belong to their shared handler; for a
-// menu element the state is 1 and the element's area is kept.
-struct Hover {
-  int state = 0;
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
+// A menu element's box has the state 1.
+using Hover = MenuHover;
 
 void OpenTextBox(Hover& hover, int box_x, int box_y, const char* key, bool keycon,
                  const char* purpose, const char* object, int x1, int y1, int x2, int y2) {
@@ -195,17 +191,10 @@ void UpdateHover(int px, int py, Hover& hover) {
     }
     return;
   }
-  if (!Inside(px, py, hover.x1, hover.y1, hover.x2, hover.y2) && !platform::key_waiting()) {
-    show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
-    hover.state = 0;
-  }
+  CloseMenuHoverOffElement(hover, px, py);
 }
 
-void CloseHover(Hover& hover) {
-  if (hover.state == 0) return;
-  show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
-  hover.state = 0;
-}
+void CloseHover(Hover& hover) { CloseMenuHover(hover); }
 
 // --- Clicks --------------------------------------------------------------------------------
 
