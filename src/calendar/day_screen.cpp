@@ -23,6 +23,7 @@
 #include "menus/popups.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/input.h"
 #include "platform/text.h"
 #include "printing/printer.h"
 #include "ui/dates.h"
@@ -287,8 +288,11 @@ void edit_day() {
     const int x = SlotX(i);
     const int y = s.current_line <= 8 ? 93 + 22 * s.current_line : 22 * s.current_line - 83;
     EditField(kSlotChars, x, y, x + kSlotWidth);
-    const unsigned char key = s.last_key;
+    unsigned char key = s.last_key;
     if (KeepRowEdit(Book(), EditForm())) DrawOneSlot(i);
+    if (key == kWindowClose) {
+      key = static_cast<unsigned char>(KeyForWindowClose(DayDiffersFromLoaded(Book(), loaded_day)));
+    }
     if (s.field_back == 5) {
       ChangeDateThroughTitle();
       continue;
@@ -327,7 +331,10 @@ void edit_day() {
         s.action_code = 99;
         return;
       case kF2:
-        if (!SaveDay()) continue;
+        if (!SaveDay()) {
+          platform::forget_window_close();  // the day stays on screen, the window open
+          continue;
+        }
         ShowSavedNotice();
         s.action_code = 99;
         return;

@@ -203,11 +203,7 @@ bool SaveShownDay(const DayBook& book, LoadedDay& loaded, std::int16_t& moved) {
 
 bool SaveQuestionAnswered(const DayBook& book, LoadedDay& loaded, std::int16_t& moved) {
   if (!DayDiffersFromLoaded(book, loaded)) return true;
-  shared_state.screen_result = 81;
-  ShowMessage(5);
-  const bool save = shared_state.screen_result == 97;
-  shared_state.screen_result = 0;
-  return !save || SaveShownDay(book, loaded, moved);
+  return !AskSaveChanges() || SaveShownDay(book, loaded, moved);
 }
 
 bool DeleteShownDay(const DayBook& book, const LoadedDay& loaded) {

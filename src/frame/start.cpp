@@ -92,14 +92,6 @@ std::string describe_wait() {
   return text;
 }
 
-// Closing the window ends the module as leaving it for good does: nothing is left behind.
-void end_on_window_close() {
-  remove_keyboard_traps();
-  free_fonts();
-  clean_videobuf();
-  platform::exit_program(0);
-}
-
 }  // namespace
 
 int decimal_conversion(const char* text) {
@@ -203,6 +195,7 @@ void run_planner_sequence() {
   }
 
   // The phase screens hand over to one another (F8, F9) until one ends the planner.
+  RememberPlanAsLoaded();
   while (shared_state.action_code != 10) {
     if (!run_phase_screen(shared_state.last_key)) return;
     if (shared_state.screen_result != 199 && shared_state.screen_result != 499) return;
@@ -233,5 +226,4 @@ void run_program_on_its_own(int n) {
 void start_module_graphics() {
   platform::start_graphics();
   platform::set_wait_description(describe_wait);
-  platform::set_quit_handler(end_on_window_close);
 }

@@ -575,7 +575,7 @@ PageEnd RunPage(Page& page) {
     if (platform::key_waiting()) {
       int key = platform::read_key();
       if (key == 0) key = kExtended + platform::read_key();
-      if (key == kEsc) return PageEnd::kLeave;
+      if (key == kEsc || platform::window_close_requested()) return PageEnd::kLeave;
       const int k = TestableForKey(page, key);
       if (k < 0) return PageEnd::kNext;
       TestKey(page, k);

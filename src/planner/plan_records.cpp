@@ -190,6 +190,18 @@ std::string PhaseLabel(int item, int kind) {
   return std::string(list.questions[item]) + " ?" + ":";
 }
 
+namespace {
+char plan_as_loaded[sizeof shared_state.plan_record] = {};
+}  // namespace
+
+void RememberPlanAsLoaded() {
+  std::memcpy(plan_as_loaded, shared_state.plan_record, sizeof plan_as_loaded);
+}
+
+bool PlanChangedSinceLoaded() {
+  return std::memcmp(plan_as_loaded, shared_state.plan_record, sizeof plan_as_loaded) != 0;
+}
+
 void LoadPlan() {
   Database* plans = OpenPlans("r");
   if (plans == nullptr) {

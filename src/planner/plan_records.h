@@ -61,6 +61,10 @@ std::string PhaseLabel(int item, int kind);
 // Reads the plan whose key stands in the first 74 bytes of plan_record into plan_record. A
 // database failure, or a key that is not on file, ends the module through return_to_shell (1).
 void LoadPlan();
+// Keeps plan_record as it is now (loaded, or begun for a new plan), so that a screen can tell
+// whether answers were typed since.
+void RememberPlanAsLoaded();
+bool PlanChangedSinceLoaded();
 
 // Stores plan_record by action_code: 15 a new plan under the customer's lowest free number,
 // 5 an update under the same key, 50 a delete after the user confirmed it (screen_result 97

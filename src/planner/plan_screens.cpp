@@ -426,8 +426,10 @@ void RunPhase(int phase) {
         break;
     }
 
-    // A command, with the item's text already kept (Esc excepted).
-    const unsigned char key = shared_state.last_key;
+    // A command, with the item's text already kept (Esc excepted). A closed window saves the
+    // plan as F2 does or leaves it as Esc does, by the user's answer when answers were typed.
+    unsigned char key = shared_state.last_key;
+    if (key == kWindowClose) key = static_cast<unsigned char>(KeyForWindowClose(PlanChangedSinceLoaded()));
     if (key == kPrintKey && shared_state.action_code == 10) {
       if (EditingPlan()) {
         PrintFromScreen(phase);
@@ -440,7 +442,9 @@ void RunPhase(int phase) {
       case kF2:
         SetActionFromPhaseSet();
         if (!SavePlan()) {
-          // Another user kept the plans in use: the answers stay on the form for F2 again.
+          // Another user kept the plans in use: the answers stay on the form for F2 again, and
+          // a closed window stays open meanwhile.
+          platform::forget_window_close();
           RedrawPhaseScreen(phase, form);
           continue;
         }

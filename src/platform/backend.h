@@ -26,7 +26,7 @@ class Backend {
   virtual void hand_over() {}
 
   // One keyboard or mouse poll of the program: take new input (deliver_* below), show the page
-  // when it is due, and let a little time pass. The window's close box is acted on only here.
+  // when it is due, and let a little time pass.
   virtual void poll_input() = 0;
   // Waits until the BIOS tick count has grown by ticks; no input is handed to the program.
   virtual void pause(int ticks) = 0;
@@ -56,8 +56,6 @@ Backend* current_backend();
 // process).
 void stop_backend();
 
-// Called by a backend from inside poll_input when the user closed the window.
-void call_quit_handler();
 // What the program says it is waiting on (set_wait_description), for failure messages.
 std::string wait_description();
 
@@ -76,6 +74,8 @@ void deliver_key(int ascii, int scan);
 void deliver_text(std::string_view text);
 void deliver_mouse_position(int x, int y);
 void deliver_mouse_button(int button, bool down);  // 0 left, 1 right
+// The user asked the desktop to close the window: read by the program as kScanWindowClose.
+void deliver_close_request();
 // True when no key is waiting (including the second half of an extended key).
 bool keyboard_empty();
 // Counts the press counts the program has taken (reads of a button's presses that found

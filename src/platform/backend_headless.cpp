@@ -117,6 +117,10 @@ class HeadlessBackend : public Backend {
           clipboard_ = command.text;
           ++next_;
           continue;
+        case ScriptAction::kClose:
+          deliver_close_request();
+          ++next_;
+          return true;
         case ScriptAction::kMove:
           deliver_mouse_position(command.x, command.y);
           ++next_;

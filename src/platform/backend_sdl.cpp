@@ -200,10 +200,6 @@ class SdlBackend : public Backend {
 
   void poll_input() override {
     const bool input = pump_events();
-    if (quit_requested_) {
-      quit_requested_ = false;
-      call_quit_handler();
-    }
     const bool compared = show_when_changed();
     const std::uint32_t tick = ticks_for_milliseconds(milliseconds());
     if (input || tick != tick_of_empty_polls_) {
@@ -219,14 +215,14 @@ class SdlBackend : public Backend {
     const std::uint64_t end =
         milliseconds_for_tick(ticks_for_milliseconds(milliseconds()) + static_cast<std::uint32_t>(ticks));
     while (milliseconds() < end) {
-      pump_events();  // a close request waits for the next input poll
+      pump_events();
       const bool compared = show_when_changed();
       sleep_until(end, compared);
     }
   }
 
   void waited(std::uint64_t) override {
-    pump_events();  // a close request waits for the next input poll
+    pump_events();
     show_when_changed();
   }
 
@@ -288,7 +284,7 @@ class SdlBackend : public Backend {
       any = true;
       switch (event.type) {
         case SDL_QUIT:
-          quit_requested_ = true;
+          deliver_close_request();
           break;
         case SDL_KEYDOWN: {
           const SDL_Keysym& key = event.key.keysym;
@@ -411,7 +407,6 @@ class SdlBackend : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  bool quit_requested_ = false;
   bool must_present_ = true;          // the window needs the picture whether it changed or not
   std::uint64_t last_comparison_ = 0;
   int empty_polls_ = 0;                // polls that found nothing in tick_of_empty_polls_

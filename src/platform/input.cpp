@@ -24,6 +24,8 @@ struct BiosKey {
 
 std::deque<BiosKey> keyboard_buffer;
 int pending_scan = -1;  // the scan code still to be read after the 0 of an extended key
+bool close_waiting = false;  // a close request not yet read; it comes after the buffer's keys
+bool close_read = false;     // the program has read a close request
 std::uint64_t keys_taken_count = 0;
 
 // The default pointer: an arrow with its hot spot at the tip. '#' black, 'o' white, '.' the
@@ -130,13 +132,17 @@ void deliver_mouse_button(int button, bool down) {
   mouse.buttons ^= bit;
 }
 
-bool keyboard_empty() { return pending_scan < 0 && keyboard_buffer.empty(); }
+void deliver_close_request() { close_waiting = true; }
+
+bool keyboard_empty() { return pending_scan < 0 && keyboard_buffer.empty() && !close_waiting; }
 
 std::uint64_t mouse_presses_seen() { return presses_seen; }
 
 void reset_input() {
   keyboard_buffer.clear();
   pending_scan = -1;
+  close_waiting = false;
+  close_read = false;
   mouse = MouseDriver{};
   set_arrow_pointer();
 }
@@ -174,6 +180,13 @@ int read_key() {
     pending_scan = -1;
     return scan;
   }
+  if (keyboard_buffer.empty()) {
+    // Only a close request is left: it reads as the close key.
+    close_waiting = false;
+    close_read = true;
+    pending_scan = kScanWindowClose;
+    return 0;
+  }
   BiosKey key = keyboard_buffer.front();
   keyboard_buffer.pop_front();
   ++keys_taken_count;
@@ -185,6 +198,10 @@ int read_key() {
 }
 
 std::uint64_t keys_taken() { return keys_taken_count; }
+
+bool window_close_requested() { return close_read; }
+
+void forget_window_close() { close_read = false; }
 
 // --- Clipboard -----------------------------------------------------------------------------
 

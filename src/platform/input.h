@@ -32,6 +32,14 @@ inline constexpr int kScanCopy = 0xF2;
 
 bool key_waiting();
 int read_key();  // waits for a key; no echo
+
+// The desktop's request to close the window (its close button, Alt+F4, the window manager)
+// comes as an extended key of its own, after the keys typed before it; no key of the keyboard
+// has its scan code. Once the program has read it, window_close_requested() holds until the
+// program lets it go again (forget_window_close), so that every screen on the way out knows.
+inline constexpr int kScanWindowClose = 0xF3;
+bool window_close_requested();
+void forget_window_close();
 // How many keys have been taken from the keyboard so far (an extended key counts once), so
 // that a reader can tell whether another key came between two of its own.
 std::uint64_t keys_taken();

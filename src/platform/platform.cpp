@@ -1,5 +1,5 @@
 // Choosing, starting and finishing the backend (KAVRO_VIDEO), and the hooks the system gives
-// the platform: what it waits on, and what closing the window does.
+// the platform: what it waits on.
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -14,7 +14,6 @@ namespace {
 std::unique_ptr<Backend> the_backend;
 bool started = false;
 std::function<std::string()> describe_wait;
-std::function<void()> quit_handler;
 
 std::string video_setting() {
   const char* setting = std::getenv("KAVRO_VIDEO");
@@ -61,8 +60,6 @@ void set_wait_description(std::function<std::string()> describe) {
   describe_wait = std::move(describe);
 }
 
-void set_quit_handler(std::function<void()> quit) { quit_handler = std::move(quit); }
-
 void finish_backend() {
   if (!started) return;
   started = false;
@@ -79,14 +76,6 @@ void stop_backend() {
   finish_backend();
   the_backend.reset();
   reset_input();
-}
-
-void call_quit_handler() {
-  if (quit_handler) {
-    quit_handler();
-    return;
-  }
-  exit_program(0);
 }
 
 std::string wait_description() {

@@ -30,11 +30,6 @@ std::string backend_problem();
 // message when the input script is used up ("screen_code 901 ..."), so a test never hangs.
 void set_wait_description(std::function<std::string()> describe);
 
-// What to do when the user closes the window. The backend calls it from inside a keyboard or
-// mouse poll (never during a database action, which does not poll); by default the process
-// ends with exit code 0.
-void set_quit_handler(std::function<void()> quit);
-
 // Called on the way out (exit or overlay): the backend finishes (KAVRO_SHOT_AT_EXIT, window).
 void finish_backend();
 

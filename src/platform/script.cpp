@@ -121,6 +121,11 @@ std::string parse_line(const std::string& line, ScriptCommand& command) {
     if (!only_blanks(rest)) return "shot takes one file name";
     return "";
   }
+  if (word == "close") {
+    command.action = ScriptAction::kClose;
+    if (!only_blanks(rest)) return "close takes nothing after it";
+    return "";
+  }
   return "unknown command \"" + word + "\"";
 }
 

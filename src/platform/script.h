@@ -8,6 +8,7 @@
 //   rclick X Y    the same with the right button
 //   wait TICKS    nothing happens until the clock has advanced that many ticks
 //   shot FILE     page 0 as a PNG, as it stands when the program next polls for input
+//   close         the desktop's request to close the window
 //   # ...         a comment; empty lines are skipped
 #pragma once
 
@@ -22,7 +23,7 @@ struct ScriptKey {
   int scan;
 };
 
-enum class ScriptAction { kKey, kType, kClipboard, kMove, kClick, kRightClick, kWait, kShot };
+enum class ScriptAction { kKey, kType, kClipboard, kMove, kClick, kRightClick, kWait, kShot, kClose };
 
 struct ScriptCommand {
   ScriptAction action;

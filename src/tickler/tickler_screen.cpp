@@ -19,6 +19,7 @@
 #include "menus/popups.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/input.h"
 #include "platform/text.h"
 #include "printing/printer.h"
 #include "tickler/tickler_printing.h"
@@ -290,8 +291,11 @@ void edit_tickler_day() {
     const int i = s.current_line - 1;
     BeginRowEdit(Book(), EditForm());
     EditField(kLineChars, 156, 86 + 22 * s.current_line, 559);
-    const unsigned char key = s.last_key;
+    unsigned char key = s.last_key;
     if (KeepRowEdit(Book(), EditForm())) DrawOneLine(i);
+    if (key == kWindowClose) {
+      key = static_cast<unsigned char>(KeyForWindowClose(DayDiffersFromLoaded(Book(), loaded_day)));
+    }
     if (s.field_back == 5) {
       if (!ChangeDateThroughTitle()) return;
       continue;
@@ -334,7 +338,10 @@ void edit_tickler_day() {
         }
         continue;
       case kF2:
-        if (!SaveDay()) continue;
+        if (!SaveDay()) {
+          platform::forget_window_close();  // the day stays on screen, the window open
+          continue;
+        }
         ShowSavedNotice();
         s.last_key = kDoneKey;
         return;

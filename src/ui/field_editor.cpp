@@ -1063,6 +1063,13 @@ void EditField(int n, int x, int y, int r) {
     }
     const platform::MouseState mouse = platform::mouse_state();
     if (shared_state.hover_help_on == 1) UpdateHover(e, mouse.x, mouse.y);
+    if (platform::window_close_requested()) {
+      // The window was closed (now, or inside a pop-up): the screen decides what to keep.
+      shared_state.last_key = kWindowClose;
+      shared_state.field_exit = 2;
+      RemoveCursor(e);
+      break;
+    }
     if (!platform::key_waiting()) continue;
     const int ascii = platform::read_key();
     const int scan = ascii == 0 ? platform::read_key() : 0;

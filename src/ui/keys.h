@@ -2,6 +2,8 @@
 // function and cursor keys as their extended scan codes.
 #pragma once
 
+#include "platform/input.h"
+
 inline constexpr int kBackspace = 8;
 inline constexpr int kTab = 9;
 inline constexpr int kEnter = 13;
@@ -19,3 +21,8 @@ inline constexpr int kF9 = 67;
 inline constexpr int kF10 = 68;
 inline constexpr int kF11 = 133;
 inline constexpr int kF12 = 134;
+
+// The desktop closed the window: the field editor ends its field with this key (the text kept,
+// as for a function key), and every screen leaves as with Esc, those with changes not saved
+// after asking whether to save them.
+inline constexpr int kWindowClose = platform::kScanWindowClose;

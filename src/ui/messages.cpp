@@ -88,7 +88,8 @@ void DrawMessageTexts(int code, int y) {
         DrawCentredPieces(320, y + 50, {{"Delete ", 4}, {"This Entry ?", 5}});
       } else if (shared_state.screen_result == 81) {
         SetBodyStyle(5, 3);
-        DrawCentredPieces(320, y + 16, {{"This Day Has", 5}});
+        DrawCentredPieces(320, y + 16,
+                          {{shared_state.program_code == 9 ? "This Plan Has" : "This Day Has", 5}});
         DrawCentredPieces(320, y + 33, {{"Changes Not Saved", 4}});
         DrawCentredPieces(320, y + 50, {{"Save Them ?", 5}});
       }

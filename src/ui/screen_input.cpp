@@ -2,12 +2,13 @@
 #include "ui/screen_input.h"
 
 #include "frame/shared_state.h"
+#include "ui/keys.h"
 
 ScreenInput WaitForScreenInput(bool take_right, const std::function<void(int x, int y)>& hover) {
   ScreenInput input;
   platform::mouse_show();
   while (true) {
-    if (platform::key_waiting()) break;
+    if (platform::key_waiting() || platform::window_close_requested()) break;
     input.press = platform::mouse_presses(0);
     if (!take_right) platform::mouse_presses(1);
     if (input.press.count > 0) break;
@@ -25,12 +26,14 @@ ScreenInput WaitForScreenInput(bool take_right, const std::function<void(int x, 
     }
   }
   platform::mouse_hide();
-  if (input.press.count == 0) {
+  if (input.press.count == 0 && !platform::window_close_requested()) {
     const int first = platform::read_key();
     const int scan = first == 0 ? platform::read_key() : 0;
     input.key = first != 0                          ? first
                 : scan == platform::kScanNoCodePage ? kCharacterWithoutCodePage
                                                     : 0x100 | scan;
   }
+  // Once the window is closed every menu and list is left as with Esc.
+  if (platform::window_close_requested()) input = ScreenInput{kEsc};
   return input;
 }

@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "platform/text.h"
 #include "ui/drawing.h"
+#include "ui/keys.h"
 
 namespace {
 
@@ -215,7 +216,9 @@ int AskAnswer(int kind, int height) {
     if (answer == 0 && platform::key_waiting()) {
       int key = platform::read_key();
       if (key == 0) {
-        platform::read_key();  // the scan code of an extended key, which answers nothing
+        // The scan code of an extended key, which answers nothing; a closed window answers a
+        // notice, while a question waits for its answer.
+        if (platform::read_key() == platform::kScanWindowClose && kind == kAnswerAnyKey) answer = 2;
         continue;
       }
       if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
@@ -230,6 +233,18 @@ int AskAnswer(int kind, int height) {
   DrawAnswerButtons(pressed + 1, e, v);
   platform::pause_ticks(3);
   return answer;
+}
+
+bool AskSaveChanges() {
+  shared_state.screen_result = 81;
+  ShowMessage(5);
+  const bool save = shared_state.screen_result == 97;
+  shared_state.screen_result = 0;
+  return save;
+}
+
+int KeyForWindowClose(bool changes_not_saved) {
+  return changes_not_saved && AskSaveChanges() ? kF2 : kEsc;
 }
 
 void ShowBusyMessage(int kind) {

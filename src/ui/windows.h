@@ -55,6 +55,13 @@ int ShowMessage(int code);
 // click: 1 first answer, 2 second answer, 0 Esc (only kinds 400 and 1000 take Esc).
 int AskAnswer(int kind, int height);
 
+// Message 5 about changes not saved ("This Day Has" or, in the planner, "This Plan Has" /
+// "Changes Not Saved" / "Save Them ?"), answered Save or Exit. True for Save.
+bool AskSaveChanges();
+// The key a screen takes the window's close for: F2 when it holds changes not saved and the
+// user chose to save them, otherwise Esc.
+int KeyForWindowClose(bool changes_not_saved);
+
 // The two answer buttons of a kind (plus 1..4 for the pressed and released states of the
 // first and second button) with reference point (x, y).
 void DrawAnswerButtons(int code, int x, int y);

@@ -401,16 +401,34 @@ TEST_F(Headless, BadScriptFailsAtStart) {
       << result.error_output;
 }
 
-TEST_F(Headless, CloseRequestGoesToTheQuitHandler) {
+TEST_F(Headless, CloseRequestReadsAsAKeyAfterTheKeysTypedBeforeIt) {
+  start("type ab\nclose\nkey ESC\n");
+  EXPECT_FALSE(window_close_requested());
+  EXPECT_EQ(read_key(), 'a');
+  EXPECT_EQ(read_key(), 'b');
+  EXPECT_FALSE(window_close_requested());
+  EXPECT_EQ(read_key(), 0);
+  EXPECT_EQ(read_key(), kScanWindowClose);
+  EXPECT_TRUE(window_close_requested());
+  // It stays known while the program goes out, until the program lets it go.
+  EXPECT_EQ(read_key(), 27);
+  EXPECT_TRUE(window_close_requested());
+  forget_window_close();
+  EXPECT_FALSE(window_close_requested());
+}
+
+TEST_F(Headless, CloseRequestIsKeptBehindAFullKeyboardBuffer) {
   start("");
-  int calls = 0;
-  set_quit_handler([&] { ++calls; });
-  call_quit_handler();
-  EXPECT_EQ(calls, 1);
-  set_quit_handler(nullptr);
-  // Without a handler of the program's own the process ends with code 0.
-  ChildResult result = run_in_child([] { call_quit_handler(); });
-  EXPECT_EQ(result.exit_code, 0);
+  for (int i = 0; i < 20; ++i) deliver_key('x', 0);  // five more than the buffer holds
+  deliver_close_request();
+  int keys = 0;
+  while (read_key() == 'x') ++keys;
+  EXPECT_EQ(keys, 15);
+  EXPECT_EQ(read_key(), kScanWindowClose);
+  EXPECT_TRUE(window_close_requested());
+  // A new start of the backend forgets it.
+  stop_backend();
+  EXPECT_FALSE(window_close_requested());
 }
 
 }  // namespace

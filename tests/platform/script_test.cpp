@@ -24,11 +24,12 @@ TEST(ScriptParse, EveryCommand) {
                          "wait 18\n"
                          "shot out/first.png\n"
                          "type Caf\u00e9 \u20ac\n"
-                         "clipboard  Nu\u00f1ez y Hijos\n",
+                         "clipboard  Nu\u00f1ez y Hijos\n"
+                         "close\n",
                          script),
             "");
   const auto& c = script.commands;
-  ASSERT_EQ(c.size(), 12u);
+  ASSERT_EQ(c.size(), 13u);
 
   EXPECT_EQ(c[0].action, ScriptAction::kKey);
   EXPECT_EQ(c[0].line, 3);
@@ -61,6 +62,7 @@ TEST(ScriptParse, EveryCommand) {
   EXPECT_EQ(c[10].text, "Caf\u00e9 \u20ac");
   EXPECT_EQ(c[11].action, ScriptAction::kClipboard);
   EXPECT_EQ(c[11].text, " Nu\u00f1ez y Hijos");
+  EXPECT_EQ(c[12].action, ScriptAction::kClose);
 }
 
 TEST(ScriptParse, KeyNames) {
@@ -120,6 +122,7 @@ TEST(ScriptParse, BadLinesNameTheirLine) {
       {"wait -3\n", "line 1: wait needs"},
       {"wait 1.5\n", "line 1: wait needs"},
       {"shot\n", "line 1: shot needs"},
+      {"close now\n", "line 1: close takes nothing"},
       {"key a\r\nkey b\r\njump 1 2\r\n", "line 3: unknown command \"jump\""},
       {"Key ENTER\n", "line 1: unknown command"},
   };

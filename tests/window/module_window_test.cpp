@@ -256,4 +256,63 @@ TEST_F(ModuleWindow, PastesTheClipboardIntoAProspectBoxAsTyped) {
   EXPECT_EQ(StoredPurchaseTimeframe(), "Nu\xA4" "ez y Hijos, S.A.");
 }
 
+// Under a window manager (openbox), its close of the window while answers typed on the Prospect
+// screen are not saved brings the question; Save stores the plan and the shell comes back.
+TEST_F(ModuleWindow, TheCloseButtonAsksAboutTypedAnswersAndSaveStoresThem) {
+  if (!xvfb::have_program("openbox") || !xvfb::have_program("wmctrl")) {
+    GTEST_SKIP() << "openbox or wmctrl is not installed";
+  }
+  // The screens on the way, as the headless backend draws them: the phase menu, the Prospect
+  // screen, a word typed there, and the question the close brings up (once the module has read
+  // the close, a little later).
+  const std::vector<module_window::Step> steps = {
+      {"key 1", "key 1"}, {"type closing", "type closing"}, {"close\nwait 30", ""},
+      {"key s", "key s"}};
+  std::vector<platform::Page> pages;
+  ASSERT_TRUE(module_window::shoot_walk(directory.data(), directory.root(),
+                                        {steps.begin(), steps.end() - 1}, {}, pages));
+
+  xvfb::Child server, manager, window;
+  xvfb::EndAll end_all{{&window, &manager, &server}};
+  std::string display = xvfb::start_server(server);
+  ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+  manager = xvfb::start_child({"openbox", "--sm-disable"}, {"DISPLAY=" + display});
+  for (int attempt = 0; attempt < 50 && xvfb::run(display, "wmctrl -m").empty(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  xvfb::run(display, "xdotool mousemove 1590 1190");
+  std::string id = start_module_window(window, display, directory.data(), shell,
+                                       {"KAVRO_SCALE=1", "KAVRO_ASPECT=1"});
+  ASSERT_FALSE(id.empty()) << "no module window";
+  // The window manager frames the window; what it shows is read from the module's own window.
+  xvfb::WindowImage image;
+  bool read = false;
+  for (std::size_t step = 0; step < steps.size(); ++step) {
+    SCOPED_TRACE(steps[step].script);
+    Difference difference = wait_until_shown(display, id, pages[step], image, read);
+    ASSERT_TRUE(read) << "xwd could not read the window";
+    ASSERT_TRUE(only_the_pointer(difference))
+        << difference.count << " screen pixels differ from x " << difference.left << ", y "
+        << difference.top;
+    if (steps[step].xdotool.empty()) {
+      // As the title bar's close button asks: through the window manager.
+      xvfb::run(display, "wmctrl -i -c " + id);
+    } else {
+      xvfb::run(display, "xdotool windowactivate --sync " + id + " " + steps[step].xdotool);
+    }
+  }
+  for (int attempt = 0; attempt < 50 && !fs::exists(record); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_TRUE(fs::exists(record)) << "the module did not go back to the shell";
+  std::vector<std::string> expected_vector = {"KAVRO.EXE", "10", "9", "0", "0", "0", "1"};
+  EXPECT_EQ(whole_run::recorded_arguments(record), expected_vector);
+  const fs::path old = fs::current_path();
+  fs::current_path(directory.data());
+  const std::map<std::string, std::string> stored = StoredPlans();
+  fs::current_path(old);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_STREQ(stored.begin()->second.c_str() + kPlanFieldOffset[1], "closing");
+}
+
 }  // namespace
