@@ -168,7 +168,7 @@ class SdlBackend : public Backend {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     window_ = SDL_CreateWindow("Sales Cycle Planner", SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, kScreenWidth * scale, height * scale,
-                               SDL_WINDOW_RESIZABLE);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window_ != nullptr) SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, height / 2);
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr && window_ != nullptr) {
@@ -182,6 +182,9 @@ class SdlBackend : public Backend {
       std::fprintf(stderr, "cannot open the window: %s\n", SDL_GetError());
       std::exit(2);
     }
+    // Shown only now: a renderer may have made the window again, and the desktop (and whoever
+    // looks for the window) sees only the one that stays.
+    SDL_ShowWindow(window_);
     SDL_ShowCursor(SDL_DISABLE);  // the driver's own pointer is drawn over the page
     SDL_StartTextInput();
     must_present_ = true;

@@ -68,9 +68,10 @@ inline std::string start_module_window(xvfb::Child& window, const std::string& d
                                    "KAVRO_SHELL=" + shell.string(), "KAVRO_SCRIPT=",
                                    "KAVRO_SHOT_AT_EXIT="});
   window = xvfb::start_child(command, settings);
-  // The shell's exec keeps the process, whose window the window system knows by its id.
+  // The shell's exec keeps the process, whose window the window system knows by its id; it is
+  // taken once it is shown.
   std::string id =
-      xvfb::run(display, "xdotool search --sync --pid " + std::to_string(window.pid));
+      xvfb::run(display, "xdotool search --sync --onlyvisible --pid " + std::to_string(window.pid));
   return id.substr(0, id.find('\n'));
 }
 
