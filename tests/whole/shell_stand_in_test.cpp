@@ -9,6 +9,7 @@
 
 #include "engine/database.h"
 #include "engine/schemas/databases.h"
+#include "support/module_run.h"
 #include "support/whole_run.h"
 
 namespace {
@@ -300,6 +301,35 @@ TEST(ShellRoundTripTest, ProgramsStartedAtOnceStoreWhatIsTypedAndComeBackToTheSh
                                                   {"kavro-db", "dump", c.database}, data);
     EXPECT_NE(dump.out.find(c.stored), std::string::npos) << dump.out << dump.err;
   }
+}
+
+TEST(ShellRoundTripTest, PhonesAtOnceShowTheChosenPersonsCardAndTheMainMenuComesBack) {
+  // One person imported into the data directory; the rest of it the shell prepares. The
+  // person picked by letter, the area-code question and the card left with Esc: the main menu's
+  // window comes back, and Esc ends the organizer.
+  whole_run::TemporaryDirectory directory;
+  const path data = directory.root() / "organizer";
+  whole_run::fs::create_directory(data);
+  const path people = directory.root() / "people.csv";
+  whole_run::write_file(people, "name,title,company,phone,fax\n"
+                                "Roe Jane,Buyer,ACME Tool Works,212-555-1234,\n");
+  const whole_run::Result imported = whole_run::run(
+      whole_run::built_program("kavro-db"),
+      {"kavro-db", "import-phones", people.string(), "--dir", data.string()}, directory.data());
+  ASSERT_EQ(imported.exit_code, 0) << imported.out << imported.err;
+  const path card = directory.root() / "card.png";
+  const path menu = directory.root() / "menu.png";
+  const path script = directory.root() / "keys.txt";
+  whole_run::write_file(script, "key a\nkey ESC\nshot " + card.string() + "\nkey ESC\nshot " +
+                                    menu.string() + "\nkey ESC\n");
+  const whole_run::Result result = whole_run::run(
+      kShell, {"kavro", "--phones", data.string()}, directory.data(),
+      whole_run::headless({{"KAVRO_SCRIPT", script.string()},
+                           {"KAVRO_SHELL_SETTINGS", std::nullopt},
+                           {"KAVRO_LPT1", directory.root().string()}}));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  module_run::ExpectShotMatchesGolden(card, "phone-card-on-its-own");
+  module_run::ExpectShotMatchesGolden(menu, "organizer-menu");
 }
 
 // The printer state kept in KAVPARAM.KDB of the directory (field 5), read with the engine.
