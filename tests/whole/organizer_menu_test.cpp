@@ -128,6 +128,17 @@ TEST_F(OrganizerMenuTest, TheNewPlansCustomerIsAskedForInTheWindow) {
   ExpectShotMatchesGolden(Shot("refused"), "organizer-menu-name-refused");
 }
 
+TEST_F(OrganizerMenuTest, ClosingTheWindowEndsTheOrganizer) {
+  // On the menu, in the customer's entry (nothing is started for the name typed) and over a
+  // notice the window's close ends the organizer.
+  for (const char* script : {"close\n", "key 1\ntype ACME\nclose\n", "key P\nclose\n"}) {
+    SCOPED_TRACE(script);
+    const whole_run::Result result = RunMenu(script);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_TRUE(ModuleArguments().empty());
+  }
+}
+
 TEST_F(OrganizerMenuTest, ThePrinterSettingTestsThePrinterAndSaysWhatItFound) {
   // With no queue at all, a test gives "Print to File" and the box says so afterwards; the
   // module is started with it.

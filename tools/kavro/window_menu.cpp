@@ -314,7 +314,8 @@ bool AskCustomerName(std::string* name) {
   shared_state.popup_calendar_active = 0;
   shared_state.popup_phone_active = 0;
   CloseWideWindow();
-  if (shared_state.last_key == kEsc) return false;
+  // A window closed meanwhile leaves the entry as Esc does, and the menu after it.
+  if (shared_state.last_key == kEsc || platform::window_close_requested()) return false;
   *name = trimmed(shared_state.edit_buffer);
   std::string complaint;
   if (acceptable_customer_name(*name, &complaint)) return true;
