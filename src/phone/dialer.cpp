@@ -666,6 +666,8 @@ void RunDialer() {
     CloseDialerHover(hover);
     if (confirm_pending) {
       confirm_pending = false;
+      // A click here is no key, so the editor would still wait for the code's confirmation.
+      if (input.key == 0) ForgetFilledField();
       if (input.key == kEnter) continue;
     }
 

@@ -1081,3 +1081,5 @@ void EditField(int n, int x, int y, int r) {
 }
 
 bool FieldEditKept() { return shared_state.last_key != kEsc; }
+
+void ForgetFilledField() { field_filled = false; }

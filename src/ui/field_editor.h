@@ -16,3 +16,7 @@ void EditField(int n, int x, int y, int r);
 // field now holds, and a field the user emptied stays empty. Call it after EditField; true
 // when edit_buffer is to be stored into the item, in the screen's own form of the text.
 bool FieldEditKept();
+
+// Forgets the field that last filled up and ended by itself, for a caller that took a click of
+// its own after it: the next Enter or Tab is then the user's own, not that field's confirmation.
+void ForgetFilledField();

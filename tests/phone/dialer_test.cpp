@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/serial.h"
 #include "ui/drawing.h"
+#include "ui/field_editor.h"
 
 namespace {
 
@@ -408,6 +409,21 @@ TEST_F(DialerTest, ThreeDigitsEndTheAreaCodeEntry) {
     read_parameters();
     EXPECT_EQ(std::string(shared_state.local_area_code, 3), c.after);
   }
+}
+
+// An area code ended by its third digit and then left with a click (the Exit keycon): the
+// next field's Enter is the user's own again, not taken as the code's confirmation.
+TEST_F(DialerTest, ClickAfterAFullAreaCodeLeavesTheNextEnterAlone) {
+  SetLocalAreaCode("000");
+  ModemSimulator modem;
+  RunWindow("212-555-1234", modem.device(), "type 415\nclick 515 300");
+  EXPECT_EQ(std::string(shared_state.local_area_code, 3), "415");
+  EXPECT_EQ(shared_state.action_code, 99);
+  PaintPlainScreen();
+  shared_state.action_code = 15;
+  Script("key ENTER");
+  EditField(10, 100, 100, 300);
+  EXPECT_EQ(shared_state.last_key, 13);
 }
 
 // The box shows the three digits that ended the entry.
