@@ -205,11 +205,20 @@ int set_update_flag(BTreeIndex* index, bool on) {
 // taller tree than this; a larger height in a header is damage.
 constexpr std::uint32_t tallest_tree = 33;
 
+// Reads the header. Its order and key size give the size of every node, so a pair that cannot
+// be is damage, and so is a pair other than the one an open index sized its buffers for.
 int read_header(BTreeIndex* index) {
-  if (BlockFile::read_header(index->file, index->header) != 0) {
+  std::uint8_t header[index_header_size];
+  if (BlockFile::read_header(index->file, header) != 0) {
     if (engine_error == -6) return fail(-48);
     return -1;
   }
+  const bool sized = order_of(index) != 0;
+  if (sized && std::memcmp(header + index_header_order_offset,
+                           index->header + index_header_order_offset, 4) != 0)
+    return fail(-49);
+  std::memcpy(index->header, header, index_header_size);
+  if (!index_geometry_fits(order_of(index), key_size_of(index))) return fail(-49);
   if (update_pending(index)) return fail(-42);
   if (height_of(index) > tallest_tree) return fail(-49);
   return 0;
@@ -631,8 +640,7 @@ int internal_left_count(int left_count, int right_count) {
 
 int BTreeIndex::create(const char* path, std::uint16_t order, std::uint16_t key_size,
                        int descriptor_count, const KeyDescriptor* descriptors) {
-  if (path == nullptr || order <= 2 || key_size == 0 ||
-      index_block_size(order, key_size) > 0xFFFF ||
+  if (path == nullptr || !index_geometry_fits(order, key_size) ||
       !descriptors_valid(key_size, descriptor_count, descriptors))
     return fail(22);
   BTreeIndex* index = free_slot(indexes);
@@ -678,9 +686,6 @@ BTreeIndex* BTreeIndex::open(const char* path, const char* mode, int descriptor_
   }
   index->flags = flags;
   int result = read_header_at_open(index);
-  if (result == 0 && (order_of(index) <= 2 || key_size_of(index) == 0 ||
-                      index_block_size(order_of(index), key_size_of(index)) > 0xFFFF))
-    result = fail(-49);
   if (result == 0 && !descriptors_valid(key_size_of(index), descriptor_count, descriptors))
     result = fail(22);
   if (result == 0) {

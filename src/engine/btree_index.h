@@ -42,9 +42,17 @@ constexpr int index_header_count_offset = 22;
 constexpr int index_header_height_offset = 26;
 constexpr int node_keys_offset = 10;
 
-// The size of a node block for an order and key size.
-constexpr std::uint32_t index_block_size(std::uint32_t order, std::uint32_t key_size) {
+// The size of a node block for an order and key size, counted in 64 bits so that no header's
+// numbers wrap it round to a small size.
+constexpr std::uint64_t index_block_size(std::uint64_t order, std::uint64_t key_size) {
   return 4 * order + (order - 1) * key_size + 10;
+}
+
+// An order and key size an index can have: at least three children and one key byte, and a
+// node block that a block file's 16-bit block size holds. Every product of the two (a node's
+// keys, its children's offset) then fits in an int as well.
+constexpr bool index_geometry_fits(std::uint64_t order, std::uint64_t key_size) {
+  return order > 2 && key_size > 0 && index_block_size(order, key_size) <= 0xFFFF;
 }
 
 // Descriptor flags: the part orders ascending or descending.

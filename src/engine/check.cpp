@@ -341,7 +341,7 @@ void check_tree(const std::string& path, int descriptor_count, const KeyDescript
     out.fault("update flag set: an update was interrupted");
     report->update_flag_set = true;
   }
-  if (m <= 2 || k == 0 || index_block_size(m, k) > 0xFFFF) {
+  if (!index_geometry_fits(m, k)) {
     out.fault("order " + number(m) + " and key size " + number(k) + " are impossible");
     return;
   }

@@ -89,9 +89,15 @@ int write_link(RecordFile* records, std::uint32_t block, std::uint16_t offset,
   return BlockFile::write_block_part(records->file, block, offset, bytes, 4);
 }
 
-// Re-reads the header from the file and refuses one whose update flag is set.
+// Re-reads the header from the file and refuses one whose update flag is set. An open file's
+// buffers are sized by its record size, so a header that names another one is damage.
 int read_header(RecordFile* records) {
-  if (BlockFile::read_header(records->file, records->header) != 0) return -1;
+  std::uint8_t header[record_header_size];
+  if (BlockFile::read_header(records->file, header) != 0) return -1;
+  const std::uint16_t opened_size = size_of(records);
+  if (opened_size != 0 && get_u16(header + record_header_size_offset) != opened_size)
+    return fail(-29);
+  std::memcpy(records->header, header, record_header_size);
   if (header_u16(records, record_header_flags_offset) & update_in_progress) return fail(-22);
   return 0;
 }

@@ -136,6 +136,12 @@ TEST_F(DamagedDatabase, NoCommandListsOrChangesADamagedPhoneList) {
        "right neighbour"},
       {"the free list starts at a live block", [&] { put_at(dir() / "PHONE.KDB", 0, 16); },
        "free list runs into block 16, which is in use"},
+      {"the index's order and key size wrap its node size round to 5 bytes",
+       [&] {
+         put_at(dir() / "PHONE.KDX", index_header_order_offset, 65534, 2);
+         put_at(dir() / "PHONE.KDX", index_header_key_size_offset, 65535, 2);
+       },
+       "order 65534 and key size 65535 are impossible"},
   };
   const std::string data = data_test::file_bytes(dir() / "PHONE.KDB");
   const std::string index = data_test::file_bytes(dir() / "PHONE.KDX");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/block_file.h"
+#include "engine/check.h"
 #include "engine/database.h"
 #include "engine_test_support.h"
 
@@ -140,6 +141,76 @@ TEST_F(DamagedFileTest, EveryWalkOverADamagedFileEndsAndSaysSo) {
     write_file(c.in_index ? index() : data(), c.in_index ? nodes : records);
   }
   EXPECT_EQ(walk(), std::make_pair(record_count, 0));
+}
+
+// An index's order and key size give the size of every node. Sizes that cannot be, above all
+// a pair whose node size wraps round in 32 bits (order 65534 and key size 65535 make 5 bytes),
+// are damage for the open and for the checker, never a node read past its block.
+TEST_F(DamagedFileTest, AnIndexHeaderWithImpossibleSizesIsDamage) {
+  struct Case {
+    const char* damage;
+    std::uint16_t order;
+    std::uint16_t key_size;
+  } cases[] = {
+      {"the node size wraps round to 5 bytes", 65534, 65535},
+      {"the node size is just past 16 bits", 11, 6550},
+      {"an order of 2", 2, 16},
+      {"a key size of 0", 11, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    Bytes damaged = nodes;
+    put_u16(damaged.data() + index_header_order_offset, c.order);
+    put_u16(damaged.data() + index_header_key_size_offset, c.key_size);
+    write_file(index(), damaged);
+    for (const char* mode : {"r", "r+"}) {
+      EXPECT_EQ(Database::open(data().c_str(), mode, 2, fields), nullptr);
+      EXPECT_EQ(engine_error, -49);
+    }
+    KeyDescriptor descriptors[2];
+    field_key_descriptors(fields[0], descriptors);
+    EXPECT_EQ(BTreeIndex::open(index().c_str(), "r", 2, descriptors), nullptr);
+    CheckReport report = check_database(data().c_str(), 2, fields);
+    ASSERT_EQ(report.faults.size(), 1u) << faults_of(report);
+    EXPECT_EQ(report.faults[0], "WALK.KDX: order " + std::to_string(c.order) + " and key size " +
+                                    std::to_string(c.key_size) + " are impossible");
+  }
+  write_file(index(), nodes);
+  EXPECT_EQ(walk(), std::make_pair(record_count, 0));
+}
+
+// A lock reads the headers again. One that names other sizes than the buffers of the open
+// database were made for (another program wrote over the file) is refused as damage, and the
+// database reads on once the header is right again.
+TEST_F(DamagedFileTest, ALockRefusesAHeaderWhoseSizesChangedSinceTheOpen) {
+  struct Case {
+    const char* damage;
+    bool in_index;
+    int offset;
+    std::uint16_t value;
+    int error;
+  } cases[] = {
+      {"the index's key size grew", true, index_header_key_size_offset, 200, -49},
+      {"the index's order grew", true, index_header_order_offset, 60, -49},
+      {"the index's node size wraps round", true, index_header_order_offset, 65534, -49},
+      {"the data file's record size grew", false, record_header_size_offset, 4000, -29},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    Database* database = Database::open(data().c_str(), "r", 2, fields);
+    ASSERT_NE(database, nullptr);
+    Bytes damaged = c.in_index ? nodes : records;
+    put_u16(damaged.data() + c.offset, c.value);
+    if (c.offset == index_header_order_offset && c.value == 65534)
+      put_u16(damaged.data() + index_header_key_size_offset, 65535);
+    write_file(c.in_index ? index() : data(), damaged);
+    EXPECT_EQ(Database::lock(database, 3), -1);
+    EXPECT_EQ(engine_error, c.error);
+    write_file(c.in_index ? index() : data(), c.in_index ? nodes : records);
+    ASSERT_EQ(Database::lock(database, 3), 0) << engine_error_text(engine_error);
+    EXPECT_EQ(Database::key_first(database, 0), 0);
+    Database::close(database);
+  }
 }
 
 TEST_F(DamagedFileTest, TheRecordChainWalkEndsOnALoopOrABrokenLink) {
