@@ -49,8 +49,11 @@ std::unique_ptr<Backend> make_headless_backend();
 // Why the sdl backend could not show a window here (no display, say), or "" when it could.
 std::string sdl_window_problem();
 
-// The backend chosen by start_graphics, or nullptr before it.
+// The backend chosen by start_graphics, or nullptr before it (and always in a program that
+// starts no graphics, such as the data tool: the clock then keeps real time).
 Backend* current_backend();
+// Where start_graphics keeps the backend it chose.
+std::unique_ptr<Backend>& backend_slot();
 // Ends the backend for good, so that the next start_graphics reads the KAVRO_* settings afresh
 // and starts with an empty keyboard buffer and a reset mouse (tests run many scripts in one
 // process).

@@ -172,29 +172,6 @@ void exit_program(int code) {
   std::exit(code);
 }
 
-std::string directory_of_this_program() {
-  char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (length <= 0) return ".";
-  path[length] = '\0';
-  char* last_slash = std::strrchr(path, '/');
-  if (last_slash == nullptr) return ".";
-  if (last_slash == path) return "/";
-  *last_slash = '\0';
-  return path;
-}
-
-std::string shared_files_directory() {
-  const std::string programs = directory_of_this_program();
-  const std::size_t slash = programs.find_last_of('/');
-  if (slash != std::string::npos && programs.compare(slash + 1, std::string::npos, "bin") == 0) {
-    const std::string shared = programs.substr(0, slash) + "/share/kavro";
-    struct stat info {};
-    if (stat(shared.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return shared;
-  }
-  return programs;
-}
-
 std::string shell_program() {
   const char* shell = std::getenv("KAVRO_SHELL");
   if (shell != nullptr && shell[0] != '\0') return shell;

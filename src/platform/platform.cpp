@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 
-std::unique_ptr<Backend> the_backend;
+std::unique_ptr<Backend>& the_backend = backend_slot();
 bool started = false;
 std::function<std::string()> describe_wait;
 
@@ -69,8 +69,6 @@ void finish_backend() {
   }
   the_backend->finish();
 }
-
-Backend* current_backend() { return the_backend.get(); }
 
 void stop_backend() {
   finish_backend();

@@ -40,6 +40,29 @@ int first_weekday(int year_index, int month) {
   return first.tm_wday;
 }
 
+// The data tool reads and writes files on a machine without a desktop: it loads no library of
+// windows, sound, pictures or graphics, which a server may not even have.
+TEST_F(KavroDb, LinksNoLibraryOfWindowsSoundOrPictures) {
+  const whole_run::Result dynamic =
+      whole_run::run("/usr/bin/readelf", {"readelf", "-d", whole_run::built_program("kavro-db").string()},
+                     dir());
+  ASSERT_EQ(dynamic.exit_code, 0) << dynamic.err;
+  std::vector<std::string> needed;
+  for (std::size_t at = dynamic.out.find("(NEEDED)"); at != std::string::npos;
+       at = dynamic.out.find("(NEEDED)", at + 1)) {
+    const std::size_t open = dynamic.out.find('[', at);
+    needed.push_back(dynamic.out.substr(open + 1, dynamic.out.find(']', open) - open - 1));
+  }
+  EXPECT_FALSE(needed.empty()) << dynamic.out;
+  for (const std::string& library : needed) {
+    for (const char* desktop : {"libSDL", "libX", "libxcb", "libwayland", "libdecor", "libdrm",
+                                "libgbm", "libGL", "libEGL", "libasound", "libpulse", "libpng",
+                                "libdbus", "libcups"}) {
+      EXPECT_NE(library.rfind(desktop, 0), 0u) << library;
+    }
+  }
+}
+
 TEST_F(KavroDb, InitMakesAReadyDataDirectory) {
   whole_run::Result result = kavro_db({"init", "ready"}, dir());
   ASSERT_EQ(result.exit_code, 0) << result.err;
