@@ -28,7 +28,7 @@ void ReturnToMenuNotice() {
 // and chooses a date instead.
 void TodayOutsideTheYears() {
   ShowMessage(406);
-  shared_state.view_mode = 2;
+  shared_state.view_mode = kViewChosenDate;
 }
 
 // The day screen and the days that follow from it (day changes, a transfer's target), until
@@ -36,7 +36,7 @@ void TodayOutsideTheYears() {
 bool RunDays() {
   SharedState& s = shared_state;
   while (true) {
-    if ((s.action_code == 15 && s.view_mode != 1) || s.action_code == 25) {
+    if ((s.action_code == 15 && s.view_mode != kViewCalendarToday) || s.action_code == 25) {
       if (!SelectDayDate(403)) return true;
     }
     open_day_screen();
@@ -82,7 +82,7 @@ void run_calendar_program() {
       choose_stored_date(0);
       if (s.action_code == 99) continue;
     }
-    if (s.action_code == 15 && s.view_mode == 1 && !take_clock_date()) TodayOutsideTheYears();
+    if (s.action_code == 15 && s.view_mode == kViewCalendarToday && !take_clock_date()) TodayOutsideTheYears();
     if (!RunDays()) return;
   }
 }

@@ -53,7 +53,7 @@ void DrawDateList(bool tickler) {
 void Leave(bool tickler) {
   SharedState& s = shared_state;
   s.transfer_count = 0;
-  s.transfer_state = 0;
+  s.transfer_state = kTransferNone;
   s.action_code = 99;
   ClearWorkArea(3);
   ShowMessage(tickler ? 22 : 21);
@@ -76,7 +76,7 @@ void choose_stored_date(int program) {
   // No file, or one that cannot be read: there is nothing to choose.
   if (!pages_readable) {
     s.transfer_count = 0;
-    s.transfer_state = 0;
+    s.transfer_state = kTransferNone;
     s.action_code = 99;
     return;
   }

@@ -62,9 +62,9 @@ void DrawDayTitle() {
   const char* verb = action == 5    ? " Edit "
                      : action == 10 ? " Print "
                      : action == 25 ? " Transfer "
-                     : shared_state.view_mode == 1 ? " Today's "
+                     : shared_state.view_mode == kViewCalendarToday ? " Today's "
                                                    : " Set ";
-  const bool wide = action == 25 || (action == 15 && shared_state.view_mode == 1);
+  const bool wide = action == 25 || (action == 15 && shared_state.view_mode == kViewCalendarToday);
   const std::string title = std::string(verb) + "Calendar Information ";
   DrawScreenTitle(title.c_str(), wide ? 340 : 322, 50);
 }
@@ -153,12 +153,12 @@ bool ChangeDay(int delta) {
   }
   if (!SaveQuestion()) return false;
   SetWorkingDate(after);
-  if (EditForm() && s.view_mode != 1) {
+  if (EditForm() && s.view_mode != kViewCalendarToday) {
     s.action_code = 58;
-    s.view_mode = 3;
+    s.view_mode = kViewDateListEdit;
   } else {
     s.action_code = 59;
-    s.view_mode = static_cast<std::int16_t>(WorkingDateIsToday() ? 1 : 2);
+    s.view_mode = WorkingDateIsToday() ? kViewCalendarToday : kViewChosenDate;
   }
   return true;
 }
@@ -180,7 +180,8 @@ void ChangeDateThroughTitle() {
 
 // F9 after events were chosen. True when the screen is to return for the target date.
 bool EndSelection() {
-  return EndTransferSelection(Book(), loaded_day, shared_state.date_changed_by_title, DrawOneSlot, 7779);
+  return EndTransferSelection(Book(), loaded_day, shared_state.date_changed_by_title, DrawOneSlot,
+                              kTransferCalendarPlacing);
 }
 
 // --- Command keys ---------------------------------------------------------------------------
@@ -204,8 +205,10 @@ void open_day_screen() {
   const DayBook& book = Book();
   if (s.action_code == 58 || s.action_code == 59) {
     s.action_code = 15;
-  } else if (s.view_mode != 1) {
-    s.view_mode = static_cast<std::int16_t>(s.action_code == 5 ? 3 : s.action_code == 10 ? 4 : 2);
+  } else if (s.view_mode != kViewCalendarToday) {
+    s.view_mode = s.action_code == kActionEdit    ? kViewDateListEdit
+                  : s.action_code == kActionPrint ? kViewDateListPrint
+                                                  : kViewChosenDate;
   }
   SetUpScreenPointer(620, 300);
   ClearWorkArea(s.action_code == 10 ? 15 : 7);
@@ -225,7 +228,7 @@ void open_day_screen() {
       return;
     }
     make_day_key(book);
-    if (s.view_mode == 3) s.edit_opened = 1;
+    if (s.view_mode == kViewDateListEdit) s.edit_opened = 1;
   }
 
   DaySerial();
@@ -266,7 +269,7 @@ void open_day_screen() {
   }
   RememberLoadedDay(Book(), loaded_day, loaded);
 
-  if (s.transfer_state == 7779) {
+  if (s.transfer_state == kTransferCalendarPlacing) {
     for (int i = 0; i < kSlots; ++i) s.slot_taken[i] = SlotFilled(i) ? '1' : '0';
     s.slot_taken[kSlots] = '\0';
   }
@@ -297,12 +300,12 @@ void edit_day() {
       ChangeDateThroughTitle();
       continue;
     }
-    if (key == kF9 && s.transfer_state == 99) {
+    if (key == kF9 && s.transfer_state == kTransferCancelled) {
       DropTransfer();
       DrawTransferKeycon(false);
       continue;
     }
-    if (key == kF9 && s.transfer_state == 7779) {
+    if (key == kF9 && s.transfer_state == kTransferCalendarPlacing) {
       PlaceTransferredEvents();
       continue;
     }
@@ -310,7 +313,7 @@ void edit_day() {
       if (ChangeDay(key == kF7 ? -1 : 1)) return;
       continue;
     }
-    if (key == kF9 && s.transfer_state == 7777) {
+    if (key == kF9 && s.transfer_state == kTransferCalendarSelecting) {
       if (EndSelection()) return;
       continue;
     }

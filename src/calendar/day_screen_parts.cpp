@@ -251,7 +251,7 @@ void PrintShownDay(int program, void (*print_day)()) {
 
 void DropTransfer() {
   SharedState& s = shared_state;
-  s.transfer_state = 0;
+  s.transfer_state = kTransferNone;
   s.transfer_count = 0;
   std::memset(s.transfer_order, 0, sizeof s.transfer_order);
 }
@@ -271,7 +271,7 @@ int TakeTransferTexts(const DayBook& book) {
 }
 
 bool EndTransferSelection(const DayBook& book, LoadedDay& loaded, std::int16_t& moved,
-                          void (*draw_row)(int), int placing) {
+                          void (*draw_row)(int), TransferState placing) {
   SharedState& s = shared_state;
   const int count = TakeTransferTexts(book);
   if (count == 0) {
@@ -290,7 +290,7 @@ bool EndTransferSelection(const DayBook& book, LoadedDay& loaded, std::int16_t& 
   std::memset(s.transfer_order, 0, sizeof s.transfer_order);
   ClearWorkArea(7);
   s.action_code = 25;
-  s.transfer_state = static_cast<std::int16_t>(placing);
+  s.transfer_state = placing;
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/shared_state.h"
+
 struct DayBook;
 
 // The date line's text of the working date: "Friday - March 14, 1997".
@@ -92,7 +94,7 @@ void PrintShownDay(int program, void (*print_day)());
 // transfer_state `placing`: true, and the screen returns for the target date. False, too,
 // when the save question kept the user on the day.
 bool EndTransferSelection(const DayBook& book, LoadedDay& loaded, std::int16_t& moved,
-                          void (*draw_row)(int), int placing);
+                          void (*draw_row)(int), TransferState placing);
 
 // No event transfer: its state, count and chosen rows cleared.
 void DropTransfer();

@@ -48,7 +48,7 @@ void ShowEmptyTransferNotice() {
 }
 
 void AskReplaceEvent(int row) {
-  const bool calendar = shared_state.transfer_state == 7779;
+  const bool calendar = shared_state.transfer_state == kTransferCalendarPlacing;
   const std::string event =
       calendar ? std::string(SlotHourText(row - 1)) + " Event Entry ?"
                : "Event " + std::to_string(row) + " Entry ?";

@@ -257,19 +257,19 @@ void SetCalendarOrTicklerResult(unsigned char key) {
   switch (key) {
     case '1':
       shared_state.action_code = 15;
-      shared_state.view_mode = calendar ? 1 : 0;
+      shared_state.view_mode = calendar ? kViewCalendarToday : kViewTicklerToday;
       break;
     case '2':
       shared_state.action_code = 15;
-      shared_state.view_mode = calendar ? 2 : 6;
+      shared_state.view_mode = calendar ? kViewChosenDate : kViewTicklerChosen;
       break;
     case '3':
     case '4':
       shared_state.action_code = key == '3' ? 5 : 10;
       if (key == '4') {
-        shared_state.view_mode = 0;
+        shared_state.view_mode = kViewNone;
       } else if (calendar) {
-        shared_state.view_mode = 3;
+        shared_state.view_mode = kViewDateListEdit;
       }
       if (platform::file_exists(calendar ? "CALENDAR.KDB" : "TICKLER.KDB")) {
         ShowMessage(calendar ? 87 : 86);
@@ -277,7 +277,7 @@ void SetCalendarOrTicklerResult(unsigned char key) {
       break;
     default:  // ESC
       shared_state.action_code = 99;
-      shared_state.view_mode = 0;
+      shared_state.view_mode = kViewNone;
       shared_state.date_month = 0;
       shared_state.date_day = 0;
       shared_state.date_year_index = 0;

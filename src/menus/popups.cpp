@@ -277,7 +277,7 @@ bool ChangeDayDate() {
   }
   ScreenContext context;
   SaveContext(context);
-  shared_state.view_mode = 2;
+  shared_state.view_mode = kViewChosenDate;
   shared_state.saved_action_code = 0;
   SelectDate();
   const bool chosen = shared_state.saved_action_code != 99;
@@ -285,7 +285,7 @@ bool ChangeDayDate() {
   RestoreContext(context);
   if (chosen) {
     SetWorkingDate(date);
-    shared_state.view_mode = 2;
+    shared_state.view_mode = kViewChosenDate;
   }
   screen_store(kDateChangeSlot, kStoreRestore);
   const int w = shared_state.title_width;

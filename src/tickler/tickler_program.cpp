@@ -27,10 +27,10 @@ void ReturnToMenuNotice() {
 // False when the menu was left without a date.
 bool NewDayDate() {
   SharedState& s = shared_state;
-  if (s.view_mode != 6) {
+  if (s.view_mode != kViewTicklerChosen) {
     if (take_clock_date()) return true;
     ShowMessage(406);
-    s.view_mode = 6;
+    s.view_mode = kViewTicklerChosen;
   }
   return SelectDayDate(404);
 }

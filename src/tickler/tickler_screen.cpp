@@ -56,7 +56,7 @@ bool EditForm() { return shared_state.screen_code == 812; }
 void SetScreenCodes() {
   SharedState& s = shared_state;
   s.screen_code = static_cast<std::int16_t>(s.action_code == 5 ? 812 : 811);
-  const char* topic = s.action_code == 5 ? "053" : s.view_mode == 6 ? "051" : "160";
+  const char* topic = s.action_code == 5 ? "053" : s.view_mode == kViewTicklerChosen ? "051" : "160";
   std::memcpy(s.help_topic, topic, 4);
 }
 
@@ -66,7 +66,7 @@ void DrawTicklerTitle() {
   const int action = s.action_code;
   const char* verb = action == 5    ? " Edit "
                      : action == 25 ? " Transfer "
-                     : s.view_mode == 6 ? " Set "
+                     : s.view_mode == kViewTicklerChosen ? " Set "
                                         : " Today's ";
   const std::string title = std::string(verb) + "Activity Tickler ";
   DrawScreenTitle(title.c_str(), 320, 50);
@@ -166,7 +166,7 @@ bool LoadShownDay() {
     loaded = s.day_serial;
   }
   RememberLoadedDay(book, loaded_day, loaded);
-  if (s.transfer_state == 6669) {
+  if (s.transfer_state == kTransferTicklerPlacing) {
     for (int i = 0; i < kLines; ++i) s.slot_taken[i] = LineFilled(i) ? '1' : '0';
     s.slot_taken[kLines] = '\0';
   }
@@ -201,10 +201,10 @@ bool SaveQuestion() {
 bool ShowOtherDay(const PlainDate& to) {
   SharedState& s = shared_state;
   if (!SaveQuestion()) return true;
-  if (s.transfer_state == 6666 || s.transfer_state == 99) DropTransfer();
+  if (s.transfer_state == kTransferTicklerSelecting || s.transfer_state == kTransferCancelled) DropTransfer();
   SetWorkingDate(to);
   s.action_code = 15;
-  s.view_mode = static_cast<std::int16_t>(WorkingDateIsToday() ? 0 : 6);
+  s.view_mode = WorkingDateIsToday() ? kViewTicklerToday : kViewTicklerChosen;
   return ReopenDay();
 }
 
@@ -248,7 +248,8 @@ bool ReloadDay() {
 
 // F9 after events were chosen. True when the screen is to return for the target date.
 bool EndSelection() {
-  return EndTransferSelection(Book(), loaded_day, shared_state.tickler_date_changed_by_title, DrawOneLine, 6669);
+  return EndTransferSelection(Book(), loaded_day, shared_state.tickler_date_changed_by_title,
+                              DrawOneLine, kTransferTicklerPlacing);
 }
 
 // --- Command keys ---------------------------------------------------------------------------
@@ -300,13 +301,13 @@ void edit_tickler_day() {
       if (!ChangeDateThroughTitle()) return;
       continue;
     }
-    if (key == kF9 && s.transfer_state == 99) {
+    if (key == kF9 && s.transfer_state == kTransferCancelled) {
       DropTransfer();
       DrawTransferKeycon(false);
       SetScreenCodes();
       continue;
     }
-    if (key == kF9 && s.transfer_state == 6669) {
+    if (key == kF9 && s.transfer_state == kTransferTicklerPlacing) {
       PlaceTransferredEvents();
       continue;
     }
@@ -314,7 +315,7 @@ void edit_tickler_day() {
       if (!ChangeDay(key == kF7 ? -1 : 1)) return;
       continue;
     }
-    if (key == kF9 && s.transfer_state == 6666) {
+    if (key == kF9 && s.transfer_state == kTransferTicklerSelecting) {
       if (EndSelection()) return;
       SetScreenCodes();
       continue;

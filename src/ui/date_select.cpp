@@ -527,7 +527,7 @@ void SelectDate() {
     s.action_code = 99;
     s.saved_action_code = 99;
     s.transfer_count = 0;
-    s.transfer_state = 0;
+    s.transfer_state = kTransferNone;
     s.screen_result = 11111;
     // Leaving changes no date: the working date is the one the menu was opened with.
     s.date_year_index = static_cast<std::int16_t>(kept_date.year_index);

@@ -85,11 +85,11 @@ bool IsPrintScreen() {
 }
 
 bool TransferSelecting() {
-  return shared_state.transfer_state == 7777 || shared_state.transfer_state == 6666;
+  return shared_state.transfer_state == kTransferCalendarSelecting || shared_state.transfer_state == kTransferTicklerSelecting;
 }
 
 bool TransferPlacing() {
-  return shared_state.transfer_state == 7779 || shared_state.transfer_state == 6669;
+  return shared_state.transfer_state == kTransferCalendarPlacing || shared_state.transfer_state == kTransferTicklerPlacing;
 }
 
 // --- The text of the field -----------------------------------------------------------------
@@ -413,7 +413,7 @@ void StartTransfer(Editor& e) {
   std::memcpy(e.topic_before_transfer, shared_state.help_topic, 4);
   e.transfer_topic_saved = true;
   const bool calendar = Screen() == 711 || Screen() == 712;
-  shared_state.transfer_state = calendar ? 7777 : 6666;
+  shared_state.transfer_state = calendar ? kTransferCalendarSelecting : kTransferTicklerSelecting;
   std::memcpy(shared_state.help_topic, calendar ? "119" : "120", 4);
   OpenTransferWindow();
   DrawCursor(e);
@@ -426,7 +426,7 @@ bool CancelTransfer(Editor& e) {
   if (KeyconDisplayOn()) PressKeycon();
   CloseTransferWindow();
   if (e.transfer_topic_saved) std::memcpy(shared_state.help_topic, e.topic_before_transfer, 4);
-  shared_state.transfer_state = 99;
+  shared_state.transfer_state = kTransferCancelled;
   shared_state.field_exit = 2;
   return true;
 }
