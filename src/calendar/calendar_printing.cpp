@@ -47,15 +47,15 @@ void PrintDay() {
                               std::string(5, ' ') + "Calendar for ";
   PrintDayReport(kCalendarReport, kPrintFile, heading + RecordDayTitle(calendar_days) + Body(false) + "\n\n\f");
   // A print from the Print action goes back to the main menu, whatever became of it.
-  if (shared_state.print_from_screen != 99) shared_state.action_code = 99;
+  if (shared_state.print_from_screen != 99) shared_state.action_code = kActionLeave;
 }
 
 }  // namespace
 
 void print_calendar() {
-  if (shared_state.action_code == 45) {
+  if (shared_state.action_code == kActionExport) {
     ExportDay();
-  } else if (shared_state.action_code == 10) {
+  } else if (shared_state.action_code == kActionPrint) {
     PrintDay();
   }
   shared_state.field_exit = 0;

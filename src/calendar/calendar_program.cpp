@@ -36,27 +36,28 @@ void TodayOutsideTheYears() {
 bool RunDays() {
   SharedState& s = shared_state;
   while (true) {
-    if ((s.action_code == 15 && s.view_mode != kViewCalendarToday) || s.action_code == 25) {
+    if ((s.action_code == kActionNew && s.view_mode != kViewCalendarToday) ||
+        s.action_code == kActionTransfer) {
       if (!SelectDayDate(403)) return true;
     }
     open_day_screen();
-    if (s.action_code == 10) {
+    if (s.action_code == kActionPrint) {
       print_calendar();
       for (const char* file : calendar_days.temporary_files) {
         if (platform::file_exists(file)) platform::delete_file(file);
       }
     }
-    if (s.action_code == 99) {
+    if (s.action_code == kActionLeave) {
       ReturnToMenuNotice();
       return true;
     }
     edit_day();
     switch (s.action_code) {
-      case 25:
-      case 58:
-      case 59:
+      case kActionTransfer:
+      case kActionDayChangeEdit:
+      case kActionDayChangeNew:
         continue;
-      case 99:
+      case kActionLeave:
         ReturnToMenuNotice();
         return true;
       default:
@@ -69,20 +70,21 @@ bool RunDays() {
 
 void run_calendar_program() {
   SharedState& s = shared_state;
-  s.program_code = 7;
+  s.program_code = kProgramCalendar;
   s.date_changed_by_title = 0;
   DropTransfer();
   take_clock_date();
   while (true) {
     RunMainMenu();
-    if (s.action_code == 99) return;
-    if (s.action_code == 15) s.start_kind = 1;
-    if (s.action_code == 5) s.start_kind = 2;
-    if (s.action_code == 5 || s.action_code == 10) {
+    if (s.action_code == kActionLeave) return;
+    if (s.action_code == kActionNew) s.start_kind = 1;
+    if (s.action_code == kActionEdit) s.start_kind = 2;
+    if (s.action_code == kActionEdit || s.action_code == kActionPrint) {
       choose_stored_date(0);
-      if (s.action_code == 99) continue;
+      if (s.action_code == kActionLeave) continue;
     }
-    if (s.action_code == 15 && s.view_mode == kViewCalendarToday && !take_clock_date()) TodayOutsideTheYears();
+    if (s.action_code == kActionNew && s.view_mode == kViewCalendarToday && !take_clock_date())
+      TodayOutsideTheYears();
     if (!RunDays()) return;
   }
 }

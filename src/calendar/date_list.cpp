@@ -45,8 +45,9 @@ bool DateEntryEmpty(int entry) { return shared_state.customer_names[entry][kList
 
 void DrawDateList(bool tickler) {
   SetUpScreenPointer(620, 300);
-  const std::string title = std::string(shared_state.action_code == 10 ? " Print " : " Edit ") +
-                            (tickler ? "Activity Tickler " : "Calendar ") + "Select Date Menu ";
+  const std::string title =
+      std::string(shared_state.action_code == kActionPrint ? " Print " : " Edit ") +
+      (tickler ? "Activity Tickler " : "Calendar ") + "Select Date Menu ";
   DrawListScreen(title.c_str(), 320);
 }
 
@@ -54,7 +55,7 @@ void Leave(bool tickler) {
   SharedState& s = shared_state;
   s.transfer_count = 0;
   s.transfer_state = kTransferNone;
-  s.action_code = 99;
+  s.action_code = kActionLeave;
   ClearWorkArea(3);
   ShowMessage(tickler ? 22 : 21);
 }
@@ -64,7 +65,7 @@ void Leave(bool tickler) {
 void choose_stored_date(int program) {
   SharedState& s = shared_state;
   const bool tickler = program == 1;
-  const bool printing = s.action_code == 10;
+  const bool printing = s.action_code == kActionPrint;
   listed_book = &DayBookOf(program);
   DrawDateList(tickler);
 
@@ -77,7 +78,7 @@ void choose_stored_date(int program) {
   if (!pages_readable) {
     s.transfer_count = 0;
     s.transfer_state = kTransferNone;
-    s.action_code = 99;
+    s.action_code = kActionLeave;
     return;
   }
 

@@ -54,10 +54,6 @@ namespace {
 constexpr int kErrorInsert = 55;
 constexpr int kErrorSearch = 100;
 
-// Message 650's answers.
-constexpr int kAnswerYes = 97;
-constexpr int kAnswerNo = 99;
-
 // A record buffer as long as the file's records (a file made with longer records is read and
 // written through it whole), starting with the working record.
 std::vector<char> RecordBuffer(const DayBook& book, Database* database) {
@@ -144,11 +140,11 @@ bool RecordNamesOneDay(const DayBook& book) {
 
 // Asks message 650 until it is answered: true to replace the stored day.
 bool ConfirmReplace() {
-  shared_state.screen_result = 83;
+  shared_state.screen_result = kResultYesNoQuestion;
   do {
     ShowMessage(650);
-  } while (shared_state.screen_result != kAnswerYes && shared_state.screen_result != kAnswerNo);
-  return shared_state.screen_result == kAnswerYes;
+  } while (shared_state.screen_result != kResultYes && shared_state.screen_result != kResultNo);
+  return shared_state.screen_result == kResultYes;
 }
 
 // Overwrites the current (stored) record with the working record; its key bytes are the
@@ -166,7 +162,7 @@ int ReplaceCurrent(const DayBook& book, Database* database) {
 const DayBook& DayBookOf(int program) { return program == 1 ? tickler_days : calendar_days; }
 
 const DayBook& CurrentDayBook() {
-  return shared_state.program_code == 8 ? tickler_days : calendar_days;
+  return shared_state.program_code == kProgramTickler ? tickler_days : calendar_days;
 }
 
 char* DayRow(const DayBook& book, int row) {

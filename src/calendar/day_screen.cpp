@@ -53,18 +53,19 @@ bool SlotFilled(int i) { return DayRow(Book(), i)[0] != '\0'; }
 int SlotX(int i) { return i < 8 ? 81 : 371; }
 int SlotY(int i) { return 115 + 22 * (i % 8); }
 
-bool EditForm() { return shared_state.screen_code == 712; }
+bool EditForm() { return shared_state.screen_code == kScreenCalendarEditDay; }
 
 // --- Drawing --------------------------------------------------------------------------------
 
 void DrawDayTitle() {
   const int action = shared_state.action_code;
-  const char* verb = action == 5    ? " Edit "
-                     : action == 10 ? " Print "
-                     : action == 25 ? " Transfer "
+  const char* verb = action == kActionEdit                          ? " Edit "
+                     : action == kActionPrint                       ? " Print "
+                     : action == kActionTransfer                    ? " Transfer "
                      : shared_state.view_mode == kViewCalendarToday ? " Today's "
-                                                   : " Set ";
-  const bool wide = action == 25 || (action == 15 && shared_state.view_mode == kViewCalendarToday);
+                                                                    : " Set ";
+  const bool wide = action == kActionTransfer ||
+                    (action == kActionNew && shared_state.view_mode == kViewCalendarToday);
   const std::string title = std::string(verb) + "Calendar Information ";
   DrawScreenTitle(title.c_str(), wide ? 340 : 322, 50);
 }
@@ -154,10 +155,10 @@ bool ChangeDay(int delta) {
   if (!SaveQuestion()) return false;
   SetWorkingDate(after);
   if (EditForm() && s.view_mode != kViewCalendarToday) {
-    s.action_code = 58;
+    s.action_code = kActionDayChangeEdit;
     s.view_mode = kViewDateListEdit;
   } else {
-    s.action_code = 59;
+    s.action_code = kActionDayChangeNew;
     s.view_mode = WorkingDateIsToday() ? kViewCalendarToday : kViewChosenDate;
   }
   return true;
@@ -203,28 +204,28 @@ void SetHelpTopic() {
 void open_day_screen() {
   SharedState& s = shared_state;
   const DayBook& book = Book();
-  if (s.action_code == 58 || s.action_code == 59) {
-    s.action_code = 15;
+  if (s.action_code == kActionDayChangeEdit || s.action_code == kActionDayChangeNew) {
+    s.action_code = kActionNew;
   } else if (s.view_mode != kViewCalendarToday) {
     s.view_mode = s.action_code == kActionEdit    ? kViewDateListEdit
                   : s.action_code == kActionPrint ? kViewDateListPrint
                                                   : kViewChosenDate;
   }
   SetUpScreenPointer(620, 300);
-  ClearWorkArea(s.action_code == 10 ? 15 : 7);
+  ClearWorkArea(s.action_code == kActionPrint ? 15 : 7);
   s.edit_opened = 0;
 
-  const bool new_schedule = s.action_code == 15 || s.action_code == 25;
+  const bool new_schedule = s.action_code == kActionNew || s.action_code == kActionTransfer;
   if (new_schedule) {
     text_from_date(book);
     make_day_key(book);
     std::memset(s.edit_buffer, 0, sizeof s.edit_buffer);
-    if (s.action_code == 25) ClearDayRows(book);
+    if (s.action_code == kActionTransfer) ClearDayRows(book);
   } else {
     // A stored day from the date list; its date was checked when it was read.
     if (!date_from_list_entry(book)) {
       ShowMessage(310);
-      s.action_code = 99;
+      s.action_code = kActionLeave;
       return;
     }
     make_day_key(book);
@@ -236,7 +237,7 @@ void open_day_screen() {
   if (new_schedule) {
     const int found = find_day(book);
     if (found == kDayFailed) {
-      s.action_code = 99;
+      s.action_code = kActionLeave;
       return;
     }
     ClearDayRows(book);
@@ -244,16 +245,16 @@ void open_day_screen() {
       ClearWorkArea(7);
       const int action = s.action_code;
       AskEditExisting(2);
-      if (s.action_code == 5) {
+      if (s.action_code == kActionEdit) {
         if (load_day(book) != kDayFound) {
           ClearDayRows(book);
-          s.action_code = 99;
+          s.action_code = kActionLeave;
           return;
         }
         loaded = s.day_serial;
       } else {
         // A new schedule for that date, which the save offers to put in place of the stored.
-        s.action_code = static_cast<std::int16_t>(action == 25 ? 25 : 15);
+        s.action_code = action == kActionTransfer ? kActionTransfer : kActionNew;
       }
     }
   } else {
@@ -262,7 +263,7 @@ void open_day_screen() {
     ClearDayRows(book);
     if (load_day(book) != kDayFound) {
       ClearDayRows(book);
-      s.action_code = 99;
+      s.action_code = kActionLeave;
       return;
     }
     loaded = s.day_serial;
@@ -273,12 +274,12 @@ void open_day_screen() {
     for (int i = 0; i < kSlots; ++i) s.slot_taken[i] = SlotFilled(i) ? '1' : '0';
     s.slot_taken[kSlots] = '\0';
   }
-  if (s.action_code == 10) return;
+  if (s.action_code == kActionPrint) return;
 
-  s.screen_code = static_cast<std::int16_t>(s.action_code == 5 ? 712 : 711);
+  s.screen_code = s.action_code == kActionEdit ? kScreenCalendarEditDay : kScreenCalendarNewDay;
   DrawDayScreen();
-  if (s.action_code == 25) s.action_code = 5;
-  if (s.action_code != 15) DrawAllSlots();
+  if (s.action_code == kActionTransfer) s.action_code = kActionEdit;
+  if (s.action_code != kActionNew) DrawAllSlots();
 }
 
 void edit_day() {
@@ -327,11 +328,11 @@ void edit_day() {
     switch (key) {
       case kEsc:
         DropTransfer();
-        s.action_code = 99;
+        s.action_code = kActionLeave;
         return;
       case kF1:
         if (!EditForm() || !DeleteShownDay(Book(), loaded_day)) continue;
-        s.action_code = 99;
+        s.action_code = kActionLeave;
         return;
       case kF2:
         if (!SaveDay()) {
@@ -339,7 +340,7 @@ void edit_day() {
           continue;
         }
         ShowSavedNotice();
-        s.action_code = 99;
+        s.action_code = kActionLeave;
         return;
       case kF4:
         if (EditForm()) ExportShownDay(print_calendar);

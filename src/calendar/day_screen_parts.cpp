@@ -112,17 +112,17 @@ void BeginRowEdit(const DayBook& book, bool edit_form) {
   // past the record.
   if (s.current_line < 1 || s.current_line > book.row_count) s.current_line = 1;
   const char* row = DayRow(book, s.current_line - 1);
-  s.action_code = static_cast<std::int16_t>(edit_form || s.start_kind == 2 ? 5 : 15);
+  s.action_code = edit_form || s.start_kind == 2 ? kActionEdit : kActionNew;
   std::memset(s.edit_buffer, 0, sizeof s.edit_buffer);
   if (row[0] != '\0') {
-    s.action_code = 5;
+    s.action_code = kActionEdit;
     std::strncpy(s.edit_buffer, row, book.row_size - 1);
   }
   s.field_back = 0;
 }
 
 bool KeepRowEdit(const DayBook& book, bool edit_form) {
-  shared_state.action_code = static_cast<std::int16_t>(edit_form ? 5 : 15);
+  shared_state.action_code = edit_form ? kActionEdit : kActionNew;
   if (!FieldEditKept()) return false;
   StoreEditedRow(book, shared_state.current_line - 1);
   return true;
@@ -150,9 +150,9 @@ bool SelectDayDate(int notice) {
   const std::int16_t action = s.action_code;
   const std::int16_t view = s.view_mode;
   if (notice != 0) ShowMessage(notice);
-  s.saved_action_code = 0;
+  s.saved_action_code = kActionNone;
   SelectDate();
-  if (s.saved_action_code == 99) {
+  if (s.saved_action_code == kActionLeave) {
     DropTransfer();
     return false;
   }
@@ -208,14 +208,14 @@ bool SaveQuestionAnswered(const DayBook& book, LoadedDay& loaded, std::int16_t& 
 
 bool DeleteShownDay(const DayBook& book, const LoadedDay& loaded) {
   SharedState& s = shared_state;
-  s.screen_result = 83;
+  s.screen_result = kResultYesNoQuestion;
   ShowMessage(5);
-  const bool yes = s.screen_result == 97;
-  s.screen_result = 0;
+  const bool yes = s.screen_result == kResultYes;
+  s.screen_result = kResultNone;
   if (!yes) return false;
   if (loaded.serial != 0 && delete_day_serial(book, loaded.serial) != kDaySaved) return false;
   ClearWorkArea(15);
-  s.action_code = 50;
+  s.action_code = kActionDelete;
   ShowBusyMessage(1);
   platform::pause_ticks(9);
   ShowBusyMessage(200);
@@ -230,22 +230,22 @@ void ShowSavedNotice() {
 }
 
 void ExportShownDay(void (*print_day)()) {
-  shared_state.action_code = 45;
+  shared_state.action_code = kActionExport;
   ShowBusyMessage(5);
   print_day();
   platform::pause_ticks(18);
   ShowBusyMessage(200);
-  shared_state.action_code = 5;
+  shared_state.action_code = kActionEdit;
 }
 
 void PrintShownDay(int program, void (*print_day)()) {
   SharedState& s = shared_state;
   if (check_printer(program) != 1) {
-    s.action_code = 10;
+    s.action_code = kActionPrint;
     print_day();
   }
   DrawDayPrinterKeycon();
-  s.action_code = 5;
+  s.action_code = kActionEdit;
   s.print_from_screen = 0;
 }
 
@@ -289,7 +289,7 @@ bool EndTransferSelection(const DayBook& book, LoadedDay& loaded, std::int16_t& 
   ClearDayRows(book);
   std::memset(s.transfer_order, 0, sizeof s.transfer_order);
   ClearWorkArea(7);
-  s.action_code = 25;
+  s.action_code = kActionTransfer;
   s.transfer_state = placing;
   return true;
 }

@@ -54,5 +54,5 @@ void AskReplaceEvent(int row) {
                : "Event " + std::to_string(row) + " Entry ?";
   const int answer =
       TransferWindow({{"Replace Existing", 5}}, {{event.c_str(), 4}}, kAnswerYesNo);
-  shared_state.screen_result = static_cast<std::int16_t>(answer == 1 ? 97 : 93);
+  shared_state.screen_result = answer == 1 ? kResultYes : kResultReplaceRefused;
 }

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
 
   shared_state.help_box_y = 0;
   shared_state.help_box_x = 0;
-  shared_state.program_code = 9;
+  shared_state.program_code = kProgramPlanner;
 
   read_parameters();
   // The launch vector comes after the parameters: its printer state replaces theirs.

@@ -29,6 +29,9 @@ enum ActionCode : std::int16_t {
   kActionNew = 15,             // a new entry; at launch one customer given by the shell
   kActionPhoneList = 20,       // the Phone List pop-up dials; at launch no customer selection
   kActionTransfer = 25,        // an event transfer: its target day is being chosen and filled
+  kActionLaunchCalendar = 30,  // at launch: the Calendar on its own, back to the shell after it
+  kActionLaunchTickler = 31,   // at launch: the Activity Tickler on its own
+  kActionLaunchPhoneList = 32, // at launch: the Phone List on its own
   kActionExport = 45,          // export (F4) in progress
   kActionDelete = 50,          // delete (F1) in progress
   kActionDayChangeEdit = 58,   // the Calendar's day changed from the edit form (F7, F8)
@@ -39,6 +42,7 @@ enum ActionCode : std::int16_t {
 
 // Values of program_code: the suite program the user works in.
 enum ProgramCode : std::int16_t {
+  kProgramOrganizer = 0,  // the organizer's own main menu, no program of the module
   kProgramPhoneList = 2,
   kProgramCalendar = 7,
   kProgramTickler = 8,
@@ -47,18 +51,19 @@ enum ProgramCode : std::int16_t {
 
 // Values of screen_code: the menu or screen that is active.
 enum ScreenCode : std::int16_t {
-  kScreenLoudPrinter = 11,      // a screen of the suite on which every printer window rings
-  kScreenCalendarMenu = 81,     // the Calendar main menu
-  kScreenTicklerMenu = 91,      // the Activity Tickler main menu
-  kScreenSelectionList = 99,    // a scrolling selection list (plans, phones, dates)
-  kScreenDialer = 221,          // the Dial Phone Number screen
-  kScreenFirstDay = 701,        // the day screens lie from here ...
-  kScreenCalendarNewDay = 711,  // the Calendar's new (or transfer target) day
-  kScreenCalendarEditDay = 712, // the Calendar's edit form
-  kScreenTicklerNewDay = 811,   // the Activity Tickler's new (or transfer target) day
-  kScreenTicklerEditDay = 812,  // the Activity Tickler's edit form
-  kScreenLastDay = 899,         // ... to here
-  kScreenPhaseMenu = 901,       // the planner's phase menu
+  kScreenOrganizerMenu = 1,      // the organizer's own main menu
+  kScreenLoudPrinter = 11,       // a screen of the suite on which every printer window rings
+  kScreenCalendarMenu = 81,      // the Calendar main menu
+  kScreenTicklerMenu = 91,       // the Activity Tickler main menu
+  kScreenSelectionList = 99,     // a scrolling selection list (plans, phones, dates)
+  kScreenDialer = 221,           // the Dial Phone Number screen
+  kScreenFirstDay = 701,         // the day screens lie from here ...
+  kScreenCalendarNewDay = 711,   // the Calendar's new (or transfer target) day
+  kScreenCalendarEditDay = 712,  // the Calendar's edit form
+  kScreenTicklerNewDay = 811,    // the Activity Tickler's new (or transfer target) day
+  kScreenTicklerEditDay = 812,   // the Activity Tickler's edit form
+  kScreenLastDay = 899,          // ... to here
+  kScreenPhaseMenu = 901,        // the planner's phase menu
   // The phase screens: 911 + 10 p for a new plan, 912 + 10 p for its edit (phase index p).
   kScreenProspectNew = 911,
   kScreenProspectEdit = 912,
@@ -70,8 +75,8 @@ enum ScreenCode : std::int16_t {
   kScreenCommitEdit = 942,
   kScreenClosingNew = 951,
   kScreenClosingEdit = 952,
-  kScreenDateSelect = 999,      // the Select Date Menu
-  kScreenAreaCode = 1111,       // the local area code's entry (digits only)
+  kScreenDateSelect = 999,  // the Select Date Menu
+  kScreenAreaCode = 1111,   // the local area code's entry (digits only)
 };
 
 // Values of screen_result: what a screen hands back to its caller.

@@ -133,10 +133,10 @@ void read_launch_arguments(int argc, char** argv) {
   shared_state.printer_state = static_cast<std::int16_t>(decimal_conversion(launch_argument(argc, argv, 5)));
   shared_state.pointer_style = static_cast<std::int16_t>(decimal_conversion(launch_argument(argc, argv, 8)));
 
-  if (shared_state.action_code == 15) shared_state.planner_phase_set = 1;
-  if (shared_state.action_code == 5) shared_state.planner_phase_set = 2;
+  if (shared_state.action_code == kActionNew) shared_state.planner_phase_set = 1;
+  if (shared_state.action_code == kActionEdit) shared_state.planner_phase_set = 2;
 
-  if (shared_state.action_code == 15) {
+  if (shared_state.action_code == kActionNew) {
     int number = decimal_conversion(launch_argument(argc, argv, 7));
     if (number < 1 || number > 16) number = 1;
     shared_state.customer_slot = static_cast<std::int8_t>(number - 1);
@@ -167,16 +167,16 @@ void show_direct_start_screen(int module_number) {
 }
 
 void run_planner_sequence() {
-  if (shared_state.action_code == 15 && !names_a_customer(shared_state.customer_slot)) {
+  if (shared_state.action_code == kActionNew && !names_a_customer(shared_state.customer_slot)) {
     show_missing_customer();
     return;
   }
-  if (shared_state.action_code == 15) take_customer_into_plan();
+  if (shared_state.action_code == kActionNew) take_customer_into_plan();
 
-  if (shared_state.action_code != 15 && shared_state.action_code != 20) {
+  if (shared_state.action_code != kActionNew && shared_state.action_code != kActionPhoneList) {
     if (platform::file_exists("SALESPLN.KDB")) ShowMessage(96);
     RunPlanList();
-    if (shared_state.action_code == 99) return;
+    if (shared_state.action_code == kActionLeave) return;
     take_customer_into_plan();
   }
 
@@ -186,9 +186,9 @@ void run_planner_sequence() {
 
   // The chosen plan is read before it is printed as well: a report of the bare key would
   // print every answer empty.
-  if (shared_state.action_code != 15) LoadPlan();
+  if (shared_state.action_code != kActionNew) LoadPlan();
 
-  if (shared_state.action_code == 10) {
+  if (shared_state.action_code == kActionPrint) {
     PrintPlan();
     delete_planner_scratch_files();
     return;
@@ -196,25 +196,29 @@ void run_planner_sequence() {
 
   // The phase screens hand over to one another (F8, F9) until one ends the planner.
   RememberPlanAsLoaded();
-  while (shared_state.action_code != 10) {
+  while (shared_state.action_code != kActionPrint) {
     if (!run_phase_screen(shared_state.last_key)) return;
-    if (shared_state.screen_result != 199 && shared_state.screen_result != 499) return;
+    if (shared_state.screen_result != kResultNextPhase &&
+        shared_state.screen_result != kResultPreviousPhase)
+      return;
     if (shared_state.last_key == '6') shared_state.last_key = '1';
   }
 }
 
 int program_of_launch_mode(int launch_mode) {
   switch (launch_mode) {
-    case kLaunchCalendar: return kPopupCalendar;
-    case kLaunchTickler: return kPopupTickler;
-    case kLaunchPhoneList: return kPopupPhone;
+    case kActionLaunchCalendar: return kPopupCalendar;
+    case kActionLaunchTickler: return kPopupTickler;
+    case kActionLaunchPhoneList: return kPopupPhone;
     default: return 0;
   }
 }
 
 void run_program_on_its_own(int n) {
   // The shell learns from the return vector which program the user comes back from.
-  set_returning_program(n == kPopupCalendar ? 7 : n == kPopupTickler ? 8 : 2);
+  set_returning_program(n == kPopupCalendar  ? kProgramCalendar
+                        : n == kPopupTickler ? kProgramTickler
+                                             : kProgramPhoneList);
   ClearWorkArea(3);
   // The program saves the empty work area as a pop-up saves the screen it starts over, and the
   // programs it starts in turn save its screens, as they do over the planner.

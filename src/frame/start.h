@@ -7,14 +7,9 @@
 inline constexpr const char* kModuleFileName = "KAVRO11.EXE";
 inline constexpr int kModuleNumber = 11;
 
-// Launch modes (position 3). The planner's: 5 pick a plan and edit it, 10 pick a plan and print
-// it, 15 a new plan for the customer of positions 6 and 7, 20 the phase menu of the plan already
-// in plan_record. The organizer's own programs, each run as it runs as a pop-up, over the empty
-// work area, and back to the shell when it ends: 30 the Calendar, 31 the Activity Tickler,
-// 32 the Phone List.
-inline constexpr int kLaunchCalendar = 30;
-inline constexpr int kLaunchTickler = 31;
-inline constexpr int kLaunchPhoneList = 32;
+// Launch modes (position 3) are action codes (ActionCode): the planner's kActionEdit,
+// kActionPrint, kActionNew and kActionPhoneList, and the organizer's own programs run on their
+// own (kActionLaunchCalendar, kActionLaunchTickler, kActionLaunchPhoneList).
 
 // The pop-up program (kPopupTickler, kPopupCalendar, kPopupPhone) a launch mode starts on its
 // own, or 0 for the planner's modes.

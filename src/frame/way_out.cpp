@@ -9,7 +9,7 @@
 #include "ui/windows.h"
 
 namespace {
-int returning_program = 9;
+int returning_program = kProgramPlanner;
 }  // namespace
 
 void set_returning_program(int program_code) { returning_program = program_code; }

@@ -190,9 +190,9 @@ const char* SelectionItemName(char which) {
     // The digit row names the planner's phases on the phase menu, the programs on the
     // organizer's main menu (screen code 1), days elsewhere.
     case '5':
-      return shared_state.screen_code == 901 ? "Phase "
-             : shared_state.screen_code == 1 ? "Program "
-                                             : "Day ";
+      return shared_state.screen_code == kScreenPhaseMenu       ? "Phase "
+             : shared_state.screen_code == kScreenOrganizerMenu ? "Program "
+                                                                : "Day ";
     case '6': return "Name ";
     default: return "Entry ";
   }
@@ -275,7 +275,7 @@ void DrawHelpWindowFrame(int top, int bottom, const char* title) {
 namespace {
 
 bool ShowsTestPrompt(const Page& page) {
-  if (shared_state.screen_code == 221) return true;
+  if (shared_state.screen_code == kScreenDialer) return true;
   for (const Testable& t : page.testables) {
     if (t.type != '5') return true;
   }

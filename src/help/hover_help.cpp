@@ -146,7 +146,7 @@ bool DrawMenuText(int code, int x, int y) {
 const char* const kPhaseNames[6] = {"Prospect", "Qualify", "Verify", "Commit", "Closing", "All"};
 
 // The phase of a phase screen (911 ... 952), 0 .. 4.
-int ScreenPhase() { return std::clamp((shared_state.screen_code - 911) / 10, 0, 4); }
+int ScreenPhase() { return std::clamp((shared_state.screen_code - kScreenProspectNew) / 10, 0, 4); }
 
 // The phase menu: 902..907 its bar keycons, 912..917 its menu boxes.
 bool DrawPhaseMenuText(int code, int x, int y) {
@@ -155,9 +155,9 @@ bool DrawPhaseMenuText(int code, int x, int y) {
   if (!keycon && !box) return false;
   const int n = keycon ? code - 901 : code - 911;
   const char digit[2] = {static_cast<char>('0' + n), '\0'};
-  const char* verb = shared_state.action_code == 15   ? "Enter "
-                     : shared_state.action_code == 10 ? "Print "
-                                                      : "Edit ";
+  const char* verb = shared_state.action_code == kActionNew     ? "Enter "
+                     : shared_state.action_code == kActionPrint ? "Print "
+                                                                : "Edit ";
   BoxLine(x, LineA(y, 1), {{"Type '", 5}, {digit, 4}, {"' or Point and", 5}});
   BoxLine(x, LineA(y, 2), {{"Click Left Mouse", 5}});
   if (keycon) {
@@ -465,7 +465,8 @@ void draw_slot_help(int code, int x, int y) {
                                          "1", "2", "3",  "4", "5", "6",  "7",  "8"};
   const std::string hour = std::string(kHours[code - 140]) + ":OO " +
                            (code <= 146 ? "A" : "P") + "M Event";
-  BoxLine(x, LineB(y, 1), {{EnterOrEdit(shared_state.screen_code == 712), 5}, {"Calendar", 5}});
+  BoxLine(x, LineB(y, 1),
+          {{EnterOrEdit(shared_state.screen_code == kScreenCalendarEditDay), 5}, {"Calendar", 5}});
   BoxLine(x, LineB(y, 2), {{hour.c_str(), 4}});
   BoxLine(x, LineB(y, 3), {{"Schedule ", 4}, {"in Box", 5}});
   platform::mouse_show();
@@ -478,7 +479,8 @@ void draw_line_help(int code, int x, int y) {
   const std::string line = std::string("Activity ") + static_cast<char>('0' + code - 159) +
                            " Schedule";
   BoxLine(x, LineB(y, 1),
-          {{EnterOrEdit(shared_state.screen_code == 812), 5}, {"Activity Tickler", 5}});
+          {{EnterOrEdit(shared_state.screen_code == kScreenTicklerEditDay), 5},
+           {"Activity Tickler", 5}});
   BoxLine(x, LineB(y, 2), {{line.c_str(), 4}});
   BoxLine(x, LineB(y, 3), {{"in Box", 5}});
   platform::mouse_show();
@@ -499,8 +501,9 @@ void draw_prospect_field_help(int code, int x, int y) {
   }
   const bool title = code == 411 || code == 413 || code == 415 || code == 417;
   const char* what = code == 409 ? "Timeframe " : title ? "Title " : "Name ";
-  BoxLine(x, LineB(y, 1),
-          {{EnterOrEdit(shared_state.screen_code == 912), 5}, {subject.c_str(), 4}});
+  BoxLine(
+      x, LineB(y, 1),
+      {{EnterOrEdit(shared_state.screen_code == kScreenProspectEdit), 5}, {subject.c_str(), 4}});
   BoxLine(x, LineB(y, 2), {{what, 4}, {"in Box", 5}});
   platform::mouse_show();
 }
@@ -513,7 +516,7 @@ void draw_qualify_field_help(int code, int x, int y) {
   if (code >= 426 && code <= 428) subject = "Name " + std::to_string(code - 425);
   if (code >= 430) subject = "Name " + std::to_string(code - 429);
   BoxLine(x, LineB(y, 1),
-          {{EnterOrEdit(shared_state.screen_code == 922), 5}, {subject.c_str(), 4}});
+          {{EnterOrEdit(shared_state.screen_code == kScreenQualifyEdit), 5}, {subject.c_str(), 4}});
   BoxLine(x, LineB(y, 2), {{"in Box", 5}});
   platform::mouse_show();
 }
@@ -522,7 +525,8 @@ void draw_status_help(int, int x, int y) {
   platform::mouse_hide();
   ClearTextArea(x, y);
   const int screen = shared_state.screen_code;
-  const bool edit = screen == 932 || screen == 942 || screen == 952;
+  const bool edit =
+      screen == kScreenVerifyEdit || screen == kScreenCommitEdit || screen == kScreenClosingEdit;
   BoxLine(x, LineB(y, 1), {{EnterOrEdit(edit), 4}, {"Status", 4}});
   BoxLine(x, LineB(y, 2), {{"in Box", 5}});
   platform::mouse_show();
@@ -567,14 +571,14 @@ void CloseBox(int x, int y) { show_hover_help(kHoverClose, x, y); }
 
 int update_day_hover(int px, int py, int state) {
   const int screen = shared_state.screen_code;
-  const bool tickler = screen == 811 || screen == 812;
-  const bool calendar = screen == 711 || screen == 712;
+  const bool tickler = screen == kScreenTicklerNewDay || screen == kScreenTicklerEditDay;
+  const bool calendar = screen == kScreenCalendarNewDay || screen == kScreenCalendarEditDay;
   if (!tickler && !calendar) return state;
 
   // The event transfer keycon (the word button at 15, 45) and the date title.
   const bool on_transfer = Inside(px, py, 15, 45, 95, 73);
   if (state == 0 && on_transfer) {
-    const int code = shared_state.program_code == 7 ? 2090 : 2080;
+    const int code = shared_state.program_code == kProgramCalendar ? 2090 : 2080;
     OpenBox(code, 0, 81);
     return code;
   }

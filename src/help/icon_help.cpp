@@ -29,13 +29,13 @@ struct IconPage {
 
 IconPage IconPageOf(int screen_code) {
   IconPage page;
-  if (screen_code == 221) {
+  if (screen_code == kScreenDialer) {
     page.word_button = 50;
     page.word_text = "Set Local Area Code";
-  } else if (screen_code == 711 || screen_code == 712) {
+  } else if (screen_code == kScreenCalendarNewDay || screen_code == kScreenCalendarEditDay) {
     page.word_button = 400;
     page.word_text = "Calendar Event Transfer";
-  } else if (screen_code == 811 || screen_code == 812) {
+  } else if (screen_code == kScreenTicklerNewDay || screen_code == kScreenTicklerEditDay) {
     page.word_button = 400;
     page.word_text = "Activity Tickler Event Transfer";
   }

@@ -126,13 +126,15 @@ void DrawMenu(const Menu& menu) {
   ClearWorkArea(15);
   std::string title;
   const int program = shared_state.program_code;
-  if (program == 9) {
-    title = std::string(shared_state.action_code == 10 ? " Print " : " Sales ") +
+  if (program == kProgramPlanner) {
+    title = std::string(shared_state.action_code == kActionPrint ? " Print " : " Sales ") +
             "Cycle Plan Select Phase Menu ";
-    shared_state.screen_code = 901;
+    shared_state.screen_code = kScreenPhaseMenu;
   } else {
-    title = std::string(program == 7 ? " Calendar" : " Activity Tickler") + "  Main Menu ";
-    shared_state.screen_code = program == 7 ? 81 : 91;
+    title = std::string(program == kProgramCalendar ? " Calendar" : " Activity Tickler") +
+            "  Main Menu ";
+    shared_state.screen_code =
+        program == kProgramCalendar ? kScreenCalendarMenu : kScreenTicklerMenu;
   }
   DrawScreenTitle(title.c_str(), 320, 68);
 
@@ -243,8 +245,8 @@ void ShowChoice(const Menu& menu, unsigned char key) {
     }
   }
   if (!menu.phase_menu && key == kEsc) {
-    (shared_state.program_code == 7 ? shared_state.calendar_menu_left
-                                    : shared_state.tickler_menu_left) = 1;
+    (shared_state.program_code == kProgramCalendar ? shared_state.calendar_menu_left
+                                                   : shared_state.tickler_menu_left) = 1;
   }
   shared_state.last_key = key;
   if (KeyconDisplayOn()) PressKeycon();
@@ -253,19 +255,19 @@ void ShowChoice(const Menu& menu, unsigned char key) {
 }
 
 void SetCalendarOrTicklerResult(unsigned char key) {
-  const bool calendar = shared_state.program_code == 7;
+  const bool calendar = shared_state.program_code == kProgramCalendar;
   switch (key) {
     case '1':
-      shared_state.action_code = 15;
+      shared_state.action_code = kActionNew;
       shared_state.view_mode = calendar ? kViewCalendarToday : kViewTicklerToday;
       break;
     case '2':
-      shared_state.action_code = 15;
+      shared_state.action_code = kActionNew;
       shared_state.view_mode = calendar ? kViewChosenDate : kViewTicklerChosen;
       break;
     case '3':
     case '4':
-      shared_state.action_code = key == '3' ? 5 : 10;
+      shared_state.action_code = key == '3' ? kActionEdit : kActionPrint;
       if (key == '4') {
         shared_state.view_mode = kViewNone;
       } else if (calendar) {
@@ -276,7 +278,7 @@ void SetCalendarOrTicklerResult(unsigned char key) {
       }
       break;
     default:  // ESC
-      shared_state.action_code = 99;
+      shared_state.action_code = kActionLeave;
       shared_state.view_mode = kViewNone;
       shared_state.date_month = 0;
       shared_state.date_day = 0;
@@ -310,14 +312,14 @@ int RunMainMenu() {
   SetUpScreenPointer(620, 280);
 
   const int program = shared_state.program_code;
-  const Menu menu = program == 9 ? PhaseMenu(shared_state.action_code == 10)
-                                 : CalendarOrTicklerMenu(program == 7);
-  if (program == 9) {
-    SetHelpTopic(shared_state.action_code == 10  ? "088"
-                 : shared_state.action_code == 5 ? "089"
-                                                 : "065");
+  const Menu menu = program == kProgramPlanner ? PhaseMenu(shared_state.action_code == kActionPrint)
+                                               : CalendarOrTicklerMenu(program == kProgramCalendar);
+  if (program == kProgramPlanner) {
+    SetHelpTopic(shared_state.action_code == kActionPrint  ? "088"
+                 : shared_state.action_code == kActionEdit ? "089"
+                                                           : "065");
   } else {
-    SetHelpTopic(program == 7 ? "006" : "008");
+    SetHelpTopic(program == kProgramCalendar ? "006" : "008");
   }
   DrawMenu(menu);
 

@@ -161,22 +161,25 @@ bool StoreInstalled() { return xms_store_installed() || disk_store_installed(); 
 
 bool OnDayScreen() {
   const int s = shared_state.screen_code;
-  return s == 711 || s == 712 || s == 811 || s == 812;
+  return s == kScreenCalendarNewDay || s == kScreenCalendarEditDay || s == kScreenTicklerNewDay ||
+         s == kScreenTicklerEditDay;
 }
 
 bool OnPlanScreen() {
   const int s = shared_state.screen_code;
-  return s >= 911 && s <= 952 && (s % 10 == 1 || s % 10 == 2);
+  return s >= kScreenProspectNew && s <= kScreenClosingEdit && (s % 10 == 1 || s % 10 == 2);
 }
 
 // The edit screens carry the printer keycon.
 bool OnPrintScreen() {
   const int s = shared_state.screen_code;
-  return (OnPlanScreen() && s % 10 == 2) || s == 712 || s == 812;
+  return (OnPlanScreen() && s % 10 == 2) || s == kScreenCalendarEditDay ||
+         s == kScreenTicklerEditDay;
 }
 
 bool OnProspectScreen() {
-  return shared_state.screen_code == 911 || shared_state.screen_code == 912;
+  return shared_state.screen_code == kScreenProspectNew ||
+         shared_state.screen_code == kScreenProspectEdit;
 }
 
 // The bar strip, its labels above the keycons included.
@@ -221,8 +224,8 @@ void RunCalendarPopup() {
 
 void RunPhonePopup() {
   shared_state.popup_phone_active = 1;
-  shared_state.program_code = 2;
-  shared_state.action_code = 20;
+  shared_state.program_code = kProgramPhoneList;
+  shared_state.action_code = kActionPhoneList;
   ClearWorkArea(15);
   ShowMessage(82);
   shared_state.phone_menu_left = 0;
@@ -237,7 +240,8 @@ void StartPopup(int n) {
   if (PopupKeyconShown(which)) DrawPopupKeycon(which, kKeyconHighlighted);
   // The screen goes whole into the program's slot, with the keycon lit; a screen that cannot
   // be kept is never left for a program that could not give it back.
-  const bool day_program = shared_state.program_code == 7 || shared_state.program_code == 8;
+  const bool day_program =
+      shared_state.program_code == kProgramCalendar || shared_state.program_code == kProgramTickler;
   if ((!StoreInstalled() && !day_program) || screen_store(which, kStoreSave) != 0) {
     show_database_error(250);
     if (PopupKeyconShown(which)) DrawPopupKeycon(which);
@@ -266,7 +270,7 @@ void StartPopup(int n) {
   // switch as it now is (the dialer's window keeps it further left).
   if (shared_state.hover_help_on != mouse_help) {
     DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal,
-                        shared_state.screen_code == 1111 ? 575 : 585, 45);
+                        shared_state.screen_code == kScreenAreaCode ? 575 : 585, 45);
   }
 }
 
@@ -278,9 +282,9 @@ bool ChangeDayDate() {
   ScreenContext context;
   SaveContext(context);
   shared_state.view_mode = kViewChosenDate;
-  shared_state.saved_action_code = 0;
+  shared_state.saved_action_code = kActionNone;
   SelectDate();
-  const bool chosen = shared_state.saved_action_code != 99;
+  const bool chosen = shared_state.saved_action_code != kActionLeave;
   const PlainDate date = WorkingDate();
   RestoreContext(context);
   if (chosen) {
@@ -297,7 +301,7 @@ bool ChangeDayDate() {
 void RedrawKeycons(int d, int n) {
   SharedState& s = shared_state;
   s.printer_keycon_state = static_cast<std::int16_t>(PrinterKeyconState());
-  const bool day_program = s.program_code == 7 || s.program_code == 8;
+  const bool day_program = s.program_code == kProgramCalendar || s.program_code == kProgramTickler;
   SolidDrawing();
   if (d == 9) {
     if (n == 0) {

@@ -495,15 +495,15 @@ bool EnterAreaCode() {
   FilledBox(15, 301, 180, 339, 194);
   OutlineBox(5, 301, 180, 339, 194);
   // The editor takes digits only on this screen code; F10 explains the dialer.
-  shared_state.screen_code = 1111;
+  shared_state.screen_code = kScreenAreaCode;
   SetHelpTopic("075");
   std::memset(shared_state.edit_buffer, 0, sizeof shared_state.edit_buffer);
   if (AreaCodeSet(shared_state.local_area_code)) {
     std::memcpy(shared_state.edit_buffer, shared_state.local_area_code, 3);
     DrawAreaCodeEntry(shared_state.edit_buffer);
-    shared_state.action_code = 5;
+    shared_state.action_code = kActionEdit;
   } else {
-    shared_state.action_code = 15;
+    shared_state.action_code = kActionNew;
   }
   // The small cursor belongs to this entry only.
   shared_state.cursor_style = 1;
@@ -697,5 +697,5 @@ void RunDialer() {
     }
     if (ended) break;
   }
-  if (shared_state.program_code == 2) shared_state.action_code = 99;
+  if (shared_state.program_code == kProgramPhoneList) shared_state.action_code = kActionLeave;
 }

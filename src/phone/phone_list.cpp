@@ -71,13 +71,13 @@ void FillPhonePage(std::int32_t count) {
   Database* phones = OpenPhones();
   if (phones == nullptr) {
     ShowMessage(399);
-    shared_state.action_code = 99;
+    shared_state.action_code = kActionLeave;
     return;
   }
   if (lock_with_retry(phones, 3) != 0) {
     show_database_error(12);
     Database::close(phones);
-    shared_state.action_code = 99;
+    shared_state.action_code = kActionLeave;
     return;
   }
   const std::int32_t last_page = std::max<std::int32_t>(0, (count - 1) / 16);
@@ -93,7 +93,7 @@ void FillPhonePage(std::int32_t count) {
   const bool closed = Database::close(phones) == 0;
   if (!read || !closed) {
     show_database_error(read ? 32 : 100);
-    shared_state.action_code = 99;
+    shared_state.action_code = kActionLeave;
     return;
   }
   pages_readable = true;
@@ -191,13 +191,13 @@ void RunPhoneList() {
                               {400, 401, 402}, {20, 36, 32, 33}};
   const int entry = RunSelectionList(list);
   if (entry < 0 || !pages_readable) {
-    shared_state.action_code = 99;
+    shared_state.action_code = kActionLeave;
     return;
   }
   shared_state.customer_slot = static_cast<std::int8_t>(entry);
   if (KeyconDisplayOn()) PressKeycon();
   ShowSelectionPrompt(200, 100, 255);
-  shared_state.program_code = 2;
+  shared_state.program_code = kProgramPhoneList;
   MarkEntry('a' + entry);
   platform::pause_ticks(12);
 }
@@ -230,7 +230,7 @@ void ShowPhoneCard() {
   SetUpScreenPointer(620, 300);
   ClearWorkArea(7);
   DrawScreenTitle(" Dial Phone Number ", 320, 50);
-  shared_state.screen_code = 221;
+  shared_state.screen_code = kScreenDialer;
   if (!ReadChosenCard()) return;
   DrawPhoneCard(53, 90);
   platform::pause_ticks(4);

@@ -7,5 +7,5 @@
 
 void run_phone_program() {
   RunPhoneList();
-  if (shared_state.action_code != 99) ShowPhoneCard();
+  if (shared_state.action_code != kActionLeave) ShowPhoneCard();
 }

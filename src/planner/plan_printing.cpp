@@ -169,7 +169,7 @@ void PrintReport() {
   SharedState& s = shared_state;
   const bool from_screen = s.print_from_screen == 99;
   if (!OpenReport(kReportFile)) {
-    if (!from_screen) s.action_code = 99;
+    if (!from_screen) s.action_code = kActionLeave;
     return;
   }
   if (!from_screen) ClearWorkArea(15);
@@ -182,7 +182,7 @@ void PrintReport() {
   }
   WriteReport("\f");
   if (!CloseReport()) {
-    if (!from_screen) s.action_code = 99;
+    if (!from_screen) s.action_code = kActionLeave;
     return;
   }
 
@@ -200,7 +200,7 @@ void PrintReport() {
   // Without a ready printer the file stays on disk as the printout. A last check that says
   // not to print has deleted the file already.
   if (s.printer_state == 1 && send_report(kPlannerReport) == 1) return_to_shell(1);
-  if (!from_screen) s.action_code = 99;
+  if (!from_screen) s.action_code = kActionLeave;
 }
 
 }  // namespace
@@ -208,13 +208,13 @@ void PrintReport() {
 void WritePhaseHeading(int phase) {
   if (phase < 1 || phase > kPlanPhaseCount) return;
   WriteReport(std::string(plan_phases[phase - 1].capitals) + " PHASE");
-  if (shared_state.action_code == 45) WriteReportLineFeeds(1);
+  if (shared_state.action_code == kActionExport) WriteReportLineFeeds(1);
 }
 
 void PrintPlan() {
-  if (shared_state.action_code == 45) {
+  if (shared_state.action_code == kActionExport) {
     ExportPlan();
-  } else if (shared_state.action_code == 10) {
+  } else if (shared_state.action_code == kActionPrint) {
     PrintReport();
   }
 }

@@ -22,11 +22,11 @@
 #include "ui/windows.h"
 
 const PlanPhase plan_phases[kPlanPhaseCount] = {
-    {"Prospect", "PROSPECT", 1, 15, 911, 912, "055", "056"},
-    {"Qualify", "QUALIFY", 2, 12, 921, 922, "057", "058"},
-    {"Verify", "VERIFY", 4, 8, 931, 932, "059", "060"},
-    {"Commit", "COMMIT", 5, 5, 941, 942, "061", "062"},
-    {"Closing", "CLOSING", 6, 3, 951, 952, "063", "064"},
+    {"Prospect", "PROSPECT", 1, 15, kScreenProspectNew, kScreenProspectEdit, "055", "056"},
+    {"Qualify", "QUALIFY", 2, 12, kScreenQualifyNew, kScreenQualifyEdit, "057", "058"},
+    {"Verify", "VERIFY", 4, 8, kScreenVerifyNew, kScreenVerifyEdit, "059", "060"},
+    {"Commit", "COMMIT", 5, 5, kScreenCommitNew, kScreenCommitEdit, "061", "062"},
+    {"Closing", "CLOSING", 6, 3, kScreenClosingNew, kScreenClosingEdit, "063", "064"},
 };
 
 namespace {
@@ -98,7 +98,7 @@ bool GiveWay(Database* plans, bool progress_open, int code = 19) {
   show_database_error(code);
   Database::close(plans);
   if (progress_open) ShowBusyMessage(200);
-  if (shared_state.action_code == 95) shared_state.action_code = 15;
+  if (shared_state.action_code == kActionFirstPlan) shared_state.action_code = kActionNew;
   return false;
 }
 
@@ -125,11 +125,11 @@ bool TakeLowestFreeNumber(Database* plans) {
 
 // Asks whether the plan is to be deleted until the answer is yes (97) or no (99).
 bool ConfirmDelete() {
-  shared_state.screen_result = 83;
+  shared_state.screen_result = kResultYesNoQuestion;
   do {
     ShowMessage(5);
-  } while (shared_state.screen_result != 97 && shared_state.screen_result != 99);
-  return shared_state.screen_result == 97;
+  } while (shared_state.screen_result != kResultYes && shared_state.screen_result != kResultNo);
+  return shared_state.screen_result == kResultYes;
 }
 
 // A record buffer as long as the file's records: a plan file made with longer records (the
@@ -195,18 +195,19 @@ bool SavePlan() {
   Database* plans = OpenPlans("r+");
   const int open_error = plans == nullptr ? engine_error : 0;
   bool progress_open = false;
-  if (plans != nullptr && s.action_code != 50 && s.action_code != 10 && s.action_code != 45) {
+  if (plans != nullptr && s.action_code != kActionDelete && s.action_code != kActionPrint &&
+      s.action_code != kActionExport) {
     ClearWorkArea(15);
     ShowBusyMessage(1);
     progress_open = true;
     PauseWithDots();
   }
 
-  if (s.action_code == 15) {
+  if (s.action_code == kActionNew) {
     if (plans == nullptr) {
       // The first plan ever: the database is made below and the plan gets number 1.
       FormPlanKey(s.plan_record, PlanCustomerName(s.plan_record).c_str(), 1);
-      s.action_code = 95;
+      s.action_code = kActionFirstPlan;
     } else {
       if (!LockForWriting(plans)) return GiveWay(plans, progress_open);
       // Every number taken: the plan cannot be stored, which the user must be told.
@@ -214,7 +215,7 @@ bool SavePlan() {
     }
   }
 
-  if (s.action_code == 50) {
+  if (s.action_code == kActionDelete) {
     if (!ConfirmDelete()) {
       ShowMessage(100);
       if (plans != nullptr) ClosePlans(plans);
@@ -227,15 +228,15 @@ bool SavePlan() {
   // An update replaces the stored plan in place, so that a failure at any write leaves the old
   // plan, the edited one, or files flagged for the data tool's repair with the plan in them.
   bool replaced = false;
-  if (s.action_code == 5 || s.action_code == 50) {
+  if (s.action_code == kActionEdit || s.action_code == kActionDelete) {
     if (!LockForWriting(plans)) return GiveWay(plans, progress_open);
     const int found = Database::key_search(plans, 0, s.plan_record);
     if (found < 0) FailAndLeave(100);
-    if (found == 1 && s.action_code == 50 && Database::remove(plans) != 0) {
+    if (found == 1 && s.action_code == kActionDelete && Database::remove(plans) != 0) {
       if (engine_error == 28) return GiveWay(plans, progress_open, 53);
       FailAndLeave(53);
     }
-    if (found == 1 && s.action_code == 5) {
+    if (found == 1 && s.action_code == kActionEdit) {
       // The key found compares equal as text; the stored bytes past its NUL are kept with it,
       // and so are the stored bytes past the plan's own in a file of longer records.
       std::vector<char> edited = PlanRecordBuffer(plans);
@@ -250,7 +251,7 @@ bool SavePlan() {
     }
   }
 
-  if (s.action_code != 50 && !replaced) {
+  if (s.action_code != kActionDelete && !replaced) {
     if (plans == nullptr) {
       // A plan file that is there but cannot be opened is not an empty one: the window says
       // what is wrong with it.
@@ -267,11 +268,12 @@ bool SavePlan() {
       plans = OpenPlans("r+");
       if (plans == nullptr) FailAndLeave(19);
       ShowMessage(100);
-      if (s.action_code != 15 && !LockForWriting(plans)) return GiveWay(plans, progress_open);
+      if (s.action_code != kActionNew && !LockForWriting(plans))
+        return GiveWay(plans, progress_open);
       // Plans stored by others since the file was found missing keep their numbers.
-      if (s.action_code == 95 && !TakeLowestFreeNumber(plans)) FailAndLeave(53);
+      if (s.action_code == kActionFirstPlan && !TakeLowestFreeNumber(plans)) FailAndLeave(53);
     }
-    if (s.action_code == 95) s.action_code = 15;
+    if (s.action_code == kActionFirstPlan) s.action_code = kActionNew;
     if (Database::insert(plans, PlanRecordBuffer(plans).data()) != 0) {
       if (engine_error == 28) return GiveWay(plans, progress_open, 53);
       FailAndLeave(53);
@@ -281,7 +283,8 @@ bool SavePlan() {
   ClosePlans(plans);
   platform::pause_ticks(4);
   // Only a panel this call opened has an area to give back.
-  if (progress_open && s.action_code != 45 && s.action_code != 10) ShowBusyMessage(200);
+  if (progress_open && s.action_code != kActionExport && s.action_code != kActionPrint)
+    ShowBusyMessage(200);
   s.last_key = 0;
   return true;
 }

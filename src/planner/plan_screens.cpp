@@ -121,8 +121,9 @@ bool PlanEntryEmpty(int entry) {
 }
 
 void DrawPlanList() {
-  const std::string title = std::string(shared_state.action_code == 10 ? " Print " : " Edit ") +
-                            "Sales Cycle Plan Select Customer Menu ";
+  const std::string title =
+      std::string(shared_state.action_code == kActionPrint ? " Print " : " Edit ") +
+      "Sales Cycle Plan Select Customer Menu ";
   DrawListScreen(title.c_str(), 310);
 }
 
@@ -337,7 +338,7 @@ unsigned char NeighbourPhaseDigit(int phase, int step) {
 }
 
 void SetActionFromPhaseSet() {
-  shared_state.action_code = static_cast<std::int16_t>(shared_state.planner_phase_set == 1 ? 15 : 5);
+  shared_state.action_code = shared_state.planner_phase_set == 1 ? kActionNew : kActionEdit;
 }
 
 void DrawPhaseScreenOf(int phase, const PhaseForm& form) {
@@ -356,10 +357,10 @@ void DrawWholePhaseScreen(int phase, const PhaseForm& form) {
 
 // The plan export (F4), then back to editing.
 void ExportFromScreen(int phase) {
-  shared_state.action_code = 45;
+  shared_state.action_code = kActionExport;
   PrintPlan();
   platform::pause_ticks(phase == 0 ? 18 : 12);
-  shared_state.action_code = 5;
+  shared_state.action_code = kActionEdit;
   ShowBusyMessage(200);
   if (shared_state.print_from_screen == 99) DrawScreenPrinterKeycon();
 }
@@ -368,12 +369,12 @@ void ExportFromScreen(int phase) {
 void PrintFromScreen(int phase) {
   if (check_printer(9) == 1) {
     DrawScreenPrinterKeycon();
-    shared_state.action_code = 5;
+    shared_state.action_code = kActionEdit;
     return;
   }
   shared_state.last_key = static_cast<unsigned char>('1' + phase);
   PrintPlan();
-  shared_state.action_code = 5;
+  shared_state.action_code = kActionEdit;
   ShowBusyMessage(200);
   DrawScreenPrinterKeycon();
 }
@@ -398,7 +399,7 @@ void RunPhase(int phase) {
     const FormItem& item = form.items[current - 1];
     char* slot = PlanSlot(item.field, item.slot);
     SetActionFromPhaseSet();
-    if (slot[0] != '\0') shared_state.action_code = 5;
+    if (slot[0] != '\0') shared_state.action_code = kActionEdit;
     std::memset(shared_state.edit_buffer, 0, sizeof(shared_state.edit_buffer));
     std::memcpy(shared_state.edit_buffer, slot, strnlen(slot, kPlanSlotLength - 1));
     shared_state.field_back = 0;
@@ -430,7 +431,7 @@ void RunPhase(int phase) {
     // plan as F2 does or leaves it as Esc does, by the user's answer when answers were typed.
     unsigned char key = shared_state.last_key;
     if (key == kWindowClose) key = static_cast<unsigned char>(KeyForWindowClose(PlanChangedSinceLoaded()));
-    if (key == kPrintKey && shared_state.action_code == 10) {
+    if (key == kPrintKey && shared_state.action_code == kActionPrint) {
       if (EditingPlan()) {
         PrintFromScreen(phase);
       } else {
@@ -448,12 +449,12 @@ void RunPhase(int phase) {
           RedrawPhaseScreen(phase, form);
           continue;
         }
-        shared_state.screen_result = 0;
+        shared_state.screen_result = kResultNone;
         return;
       case kF8:
       case kF9:
         SetActionFromPhaseSet();
-        shared_state.screen_result = static_cast<std::int16_t>(key == kF8 ? 499 : 199);
+        shared_state.screen_result = key == kF8 ? kResultPreviousPhase : kResultNextPhase;
         shared_state.last_key = NeighbourPhaseDigit(phase, key == kF8 ? -1 : 1);
         return;
       case kF4:
@@ -461,16 +462,16 @@ void RunPhase(int phase) {
         continue;
       case kF1:
         if (!EditingPlan()) continue;
-        shared_state.action_code = 50;
+        shared_state.action_code = kActionDelete;
         // Not deleted: the answer was no, or another user kept the plans in use.
         if (SavePlan()) return;
-        shared_state.screen_result = 0;
-        shared_state.action_code = 5;
+        shared_state.screen_result = kResultNone;
+        shared_state.action_code = kActionEdit;
         continue;
       case kEsc:
-        shared_state.screen_result = 0;
+        shared_state.screen_result = kResultNone;
         shared_state.last_key = 0;
-        shared_state.action_code = 99;
+        shared_state.action_code = kActionLeave;
         return;
       default:
         RedrawPhaseScreen(phase, form);
@@ -502,20 +503,20 @@ void RunPlanList() {
                               FillPlanPage,
                               PlanEntryEmpty,
                               309,
-                              shared_state.action_code == 10 ? "159" : "078",
+                              shared_state.action_code == kActionPrint ? "159" : "078",
                               301,
                               {400, 401, 402},
                               {20, 36, 32, 33}};
   const int entry = RunSelectionList(list);
   if (entry < 0) {
-    shared_state.screen_result = 0;
-    shared_state.action_code = 99;
+    shared_state.screen_result = kResultNone;
+    shared_state.action_code = kActionLeave;
     return;
   }
   shared_state.customer_slot = static_cast<std::int8_t>(entry);
   if (KeyconDisplayOn()) PressKeycon();
   ShowSelectionPrompt(200, 100, 255);
-  if (shared_state.action_code != 10) MarkEntry('a' + entry);
+  if (shared_state.action_code != kActionPrint) MarkEntry('a' + entry);
   platform::pause_ticks(12);
 }
 

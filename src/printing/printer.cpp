@@ -106,7 +106,7 @@ void draw_printer_window(int type) {
 
 int show_printer_window(int type) {
   SaveCentralArea();
-  if (type > 5 || (type < 5 && shared_state.screen_code == 11)) RingBells();
+  if (type > 5 || (type < 5 && shared_state.screen_code == kScreenLoudPrinter)) RingBells();
   draw_printer_window(type);
   int result = 0;
   switch (type) {
@@ -178,7 +178,7 @@ void print_from_printer_keycon() {
     platform::pause_ticks(18);
   }
   shared_state.saved_action_code = shared_state.action_code;
-  shared_state.action_code = 10;
+  shared_state.action_code = kActionPrint;
   shared_state.last_key = '<';
   shared_state.print_from_screen = 99;
 }

@@ -35,9 +35,9 @@ std::string TicklerExportText() {
 
 void print_tickler() {
   SharedState& s = shared_state;
-  if (s.action_code == 45) {
+  if (s.action_code == kActionExport) {
     ExportDayReport("TICKLER.TXT", TicklerExportText());
-  } else if (s.action_code == 10) {
+  } else if (s.action_code == kActionPrint) {
     PrintDayReport(kTicklerReport, "TICKLER.PRN", TicklerPrintText());
   }
   s.field_exit = 0;

@@ -38,44 +38,44 @@ bool NewDayDate() {
 // Opens the day and runs its screen; a day to print is printed and leaves action_code 10.
 void RunDay() {
   open_tickler_day();
-  if (shared_state.action_code == 99 || shared_state.action_code == 10) return;
+  if (shared_state.action_code == kActionLeave || shared_state.action_code == kActionPrint) return;
   edit_tickler_day();
 }
 
 // One pass from the main menu's choice. False when the program is to end.
 bool RunChoice() {
   SharedState& s = shared_state;
-  if (s.action_code == 15) s.start_kind = 1;
-  if (s.action_code == 5) s.start_kind = 2;
+  if (s.action_code == kActionNew) s.start_kind = 1;
+  if (s.action_code == kActionEdit) s.start_kind = 2;
 
-  if (s.action_code == 15) {
+  if (s.action_code == kActionNew) {
     if (!NewDayDate()) {
       ReturnToMenuNotice();
       return true;
     }
     RunDay();
-    if (s.action_code == 99) {
+    if (s.action_code == kActionLeave) {
       ReturnToMenuNotice();
       return true;
     }
   }
   // Edit and Print, and a day left after a save or delete of a stored day: the date list.
-  if (s.action_code != 15 && s.action_code != 25) {
-    const bool printing = s.action_code == 10;
+  if (s.action_code != kActionNew && s.action_code != kActionTransfer) {
+    const bool printing = s.action_code == kActionPrint;
     choose_stored_date(1);
-    if (s.action_code == 99) return true;
+    if (s.action_code == kActionLeave) return true;
     RunDay();
     if (printing) return true;
-    if (s.action_code == 99) {
+    if (s.action_code == kActionLeave) {
       ReturnToMenuNotice();
       return true;
     }
   }
   // A transfer's target day, and any transfer started from it.
-  while (s.action_code == 25) {
+  while (s.action_code == kActionTransfer) {
     if (!SelectDayDate(0)) return true;
     RunDay();
-    if (s.action_code == 99) {
+    if (s.action_code == kActionLeave) {
       ReturnToMenuNotice();
       return true;
     }
@@ -88,14 +88,14 @@ bool RunChoice() {
 
 void run_tickler_program() {
   SharedState& s = shared_state;
-  s.program_code = 8;
+  s.program_code = kProgramTickler;
   ClearWorkArea(15);
   s.tickler_menu_left = 0;
   s.tickler_date_changed_by_title = 0;
   DropTransfer();
   while (true) {
     RunMainMenu();
-    if (s.action_code == 99) return;
+    if (s.action_code == kActionLeave) return;
     if (!RunChoice()) return;
   }
 }

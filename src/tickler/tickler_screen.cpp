@@ -47,7 +47,7 @@ LoadedDay loaded_day;
 
 int LineY(int i) { return 108 + 22 * i; }
 bool LineFilled(int i) { return DayRow(Book(), i)[0] != '\0'; }
-bool EditForm() { return shared_state.screen_code == 812; }
+bool EditForm() { return shared_state.screen_code == kScreenTicklerEditDay; }
 
 // --- Drawing --------------------------------------------------------------------------------
 
@@ -55,8 +55,10 @@ bool EditForm() { return shared_state.screen_code == 812; }
 // editing, the new-day form otherwise.
 void SetScreenCodes() {
   SharedState& s = shared_state;
-  s.screen_code = static_cast<std::int16_t>(s.action_code == 5 ? 812 : 811);
-  const char* topic = s.action_code == 5 ? "053" : s.view_mode == kViewTicklerChosen ? "051" : "160";
+  s.screen_code = s.action_code == kActionEdit ? kScreenTicklerEditDay : kScreenTicklerNewDay;
+  const char* topic = s.action_code == kActionEdit        ? "053"
+                      : s.view_mode == kViewTicklerChosen ? "051"
+                                                          : "160";
   std::memcpy(s.help_topic, topic, 4);
 }
 
@@ -64,10 +66,10 @@ void SetScreenCodes() {
 void DrawTicklerTitle() {
   SharedState& s = shared_state;
   const int action = s.action_code;
-  const char* verb = action == 5    ? " Edit "
-                     : action == 25 ? " Transfer "
+  const char* verb = action == kActionEdit               ? " Edit "
+                     : action == kActionTransfer         ? " Transfer "
                      : s.view_mode == kViewTicklerChosen ? " Set "
-                                        : " Today's ";
+                                                         : " Today's ";
   const std::string title = std::string(verb) + "Activity Tickler ";
   DrawScreenTitle(title.c_str(), 320, 50);
   DrawDayKeyconBar(EditForm());
@@ -103,7 +105,7 @@ void DrawTicklerScreen() {
   DrawDayDateLine();
   DrawTicklerTitle();
   DrawDayKeycons(EditForm());
-  if (shared_state.action_code != 15) DrawAllLines();
+  if (shared_state.action_code != kActionNew) DrawAllLines();
 }
 
 // The placed events of a transfer go into their lines, which are drawn framed.
@@ -131,23 +133,23 @@ void PlaceTransferredEvents() {
 bool LoadShownDay() {
   SharedState& s = shared_state;
   const DayBook& book = Book();
-  const bool new_day = s.action_code == 15 || s.action_code == 25;
+  const bool new_day = s.action_code == kActionNew || s.action_code == kActionTransfer;
   ClearDayRows(book);
   int loaded = 0;
   if (new_day) {
     const int found = find_day(book);
     if (found == kDayFailed) {
-      s.action_code = 99;
+      s.action_code = kActionLeave;
       return false;
     }
     if (found == kDayFound) {
       ClearWorkArea(7);
       const std::int16_t action = s.action_code;
       AskEditExisting(5);
-      if (s.action_code == 5) {
+      if (s.action_code == kActionEdit) {
         if (load_day(book) != kDayFound) {
           ClearDayRows(book);
-          s.action_code = 99;
+          s.action_code = kActionLeave;
           return false;
         }
         loaded = s.day_serial;
@@ -160,7 +162,7 @@ bool LoadShownDay() {
     // The lines of the day shown before never stay under this day's key.
     if (load_day(book) != kDayFound) {
       ClearDayRows(book);
-      s.action_code = 99;
+      s.action_code = kActionLeave;
       return false;
     }
     loaded = s.day_serial;
@@ -203,7 +205,7 @@ bool ShowOtherDay(const PlainDate& to) {
   if (!SaveQuestion()) return true;
   if (s.transfer_state == kTransferTicklerSelecting || s.transfer_state == kTransferCancelled) DropTransfer();
   SetWorkingDate(to);
-  s.action_code = 15;
+  s.action_code = kActionNew;
   s.view_mode = WorkingDateIsToday() ? kViewTicklerToday : kViewTicklerChosen;
   return ReopenDay();
 }
@@ -240,7 +242,7 @@ bool ChangeDateThroughTitle() {
 // A key the screen does not serve: the day is shown again as it is stored.
 bool ReloadDay() {
   if (!SaveQuestion()) return true;
-  shared_state.action_code = static_cast<std::int16_t>(loaded_day.serial != 0 ? 5 : 15);
+  shared_state.action_code = loaded_day.serial != 0 ? kActionEdit : kActionNew;
   return ReopenDay();
 }
 
@@ -259,21 +261,21 @@ bool EndSelection() {
 void open_tickler_day() {
   SharedState& s = shared_state;
   const DayBook& book = Book();
-  if (s.action_code != 25) SetUpScreenPointer(620, 300);
-  ClearWorkArea(s.action_code == 10 ? 15 : 7);
-  if (s.action_code == 15 || s.action_code == 25) {
+  if (s.action_code != kActionTransfer) SetUpScreenPointer(620, 300);
+  ClearWorkArea(s.action_code == kActionPrint ? 15 : 7);
+  if (s.action_code == kActionNew || s.action_code == kActionTransfer) {
     text_from_date(book);
   } else if (!date_from_list_entry(book)) {
     // The entry was checked when the list was read; a date the programs cannot hold is never
     // opened under a wrong key.
     ShowMessage(310);
-    s.action_code = 99;
+    s.action_code = kActionLeave;
     return;
   }
   DaySerial();
   make_day_key(book);
   if (!LoadShownDay()) return;
-  if (s.action_code == 10) {
+  if (s.action_code == kActionPrint) {
     print_tickler();
     for (const char* file : book.temporary_files) {
       if (platform::file_exists(file)) platform::delete_file(file);
@@ -330,7 +332,7 @@ void edit_tickler_day() {
     switch (key) {
       case kEsc:
         DropTransfer();
-        s.action_code = 99;
+        s.action_code = kActionLeave;
         return;
       case kF1:
         if (EditForm() && DeleteShownDay(Book(), loaded_day)) {

@@ -181,13 +181,16 @@ void DrawChosenDay(int day) {
 void DrawTitle() {
   const SharedState& s = shared_state;
   std::string title;
-  if (s.program_code == 8) {
+  if (s.program_code == kProgramTickler) {
     title = " Activity Tickler ";
   } else {
-    title = s.action_code == 15 ? " Set " : s.action_code == 5 ? " Edit " : s.action_code == 25 ? " " : " Enter ";
+    title = s.action_code == kActionNew        ? " Set "
+            : s.action_code == kActionEdit     ? " Edit "
+            : s.action_code == kActionTransfer ? " "
+                                               : " Enter ";
     title += "Calendar ";
   }
-  title += s.action_code == 25 ? "Event Transfer " : "Select ";
+  title += s.action_code == kActionTransfer ? "Event Transfer " : "Select ";
   title += "Date Menu ";
   DrawScreenTitle(title.c_str(), 320, 50);
 }
@@ -225,10 +228,10 @@ void DrawMenu(int year_page) {
 
 void SetHelpTopic() {
   const SharedState& s = shared_state;
-  const bool tickler = s.program_code == 8;
-  const char* topic = s.action_code == 5    ? (tickler ? "149" : "148")
-                      : s.action_code == 25 ? (tickler ? "122" : "121")
-                                            : (tickler ? "069" : "068");
+  const bool tickler = s.program_code == kProgramTickler;
+  const char* topic = s.action_code == kActionEdit       ? (tickler ? "149" : "148")
+                      : s.action_code == kActionTransfer ? (tickler ? "122" : "121")
+                                                         : (tickler ? "069" : "068");
   std::memcpy(shared_state.help_topic, topic, 4);
 }
 
@@ -247,7 +250,7 @@ void UpdateHover(Hover& hover, int px, int py) {
       Area area;
       int code, box_x, box_y;
     };
-    const int exit_code = shared_state.program_code == 8 ? 3310 : 3300;
+    const int exit_code = shared_state.program_code == kProgramTickler ? 3310 : 3300;
     const Target targets[] = {
         {kYearArea, 990, 340, 97},
         {kPageStrip, 993, 340, 127},
@@ -494,7 +497,7 @@ void SelectDate() {
   const std::int16_t kept_screen = s.screen_code;
   const std::int16_t kept_program = s.program_code;
   const PlainDate kept_date = WorkingDate();
-  s.screen_code = 999;
+  s.screen_code = kScreenDateSelect;
   SetUpScreenPointer(620, 300);
   SetHelpTopic();
 
@@ -524,11 +527,11 @@ void SelectDate() {
     s.last_key = kEsc;
     if (KeyconDisplayOn()) PressKeycon();
     s.last_key = kEsc;
-    s.action_code = 99;
-    s.saved_action_code = 99;
+    s.action_code = kActionLeave;
+    s.saved_action_code = kActionLeave;
     s.transfer_count = 0;
     s.transfer_state = kTransferNone;
-    s.screen_result = 11111;
+    s.screen_result = kResultDateEscaped;
     // Leaving changes no date: the working date is the one the menu was opened with.
     s.date_year_index = static_cast<std::int16_t>(kept_date.year_index);
     s.date_month = static_cast<std::int16_t>(kept_date.month);

@@ -154,7 +154,7 @@ std::int32_t ShowProgressTick(int step) {
     DrawProgressDot(5, step - 10, 39, b);
   }
   shared_state.progress_count += 1;
-  if (shared_state.action_code == 10 || step >= 10) return 0;
+  if (shared_state.action_code == kActionPrint || step >= 10) return 0;
 
   const std::int32_t count = shared_state.progress_count;
   const std::string number = std::to_string(count);

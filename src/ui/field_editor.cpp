@@ -69,19 +69,24 @@ int Screen() { return shared_state.screen_code; }
 
 bool IsDayScreen() {
   const int s = Screen();
-  return s == 711 || s == 712 || s == 811 || s == 812;
+  return s == kScreenCalendarNewDay || s == kScreenCalendarEditDay || s == kScreenTicklerNewDay ||
+         s == kScreenTicklerEditDay;
 }
 
 // The new-entry screens, where F1 (delete) and F4 (export) are not offered.
 bool IsNewEntryScreen() {
   const int s = Screen();
-  return s == 911 || s == 921 || s == 931 || s == 941 || s == 951 || s == 711 || s == 811;
+  return s == kScreenProspectNew || s == kScreenQualifyNew || s == kScreenVerifyNew ||
+         s == kScreenCommitNew || s == kScreenClosingNew || s == kScreenCalendarNewDay ||
+         s == kScreenTicklerNewDay;
 }
 
 // The edit screens, which carry the printer keycon.
 bool IsPrintScreen() {
   const int s = Screen();
-  return s == 912 || s == 922 || s == 932 || s == 942 || s == 952 || s == 712 || s == 812;
+  return s == kScreenProspectEdit || s == kScreenQualifyEdit || s == kScreenVerifyEdit ||
+         s == kScreenCommitEdit || s == kScreenClosingEdit || s == kScreenCalendarEditDay ||
+         s == kScreenTicklerEditDay;
 }
 
 bool TransferSelecting() {
@@ -160,7 +165,7 @@ void DrawCursor(Editor& e) {
   e.cursor_cell_x = cx;
   e.cursor_shown = true;
   SolidDrawing();
-  if (shared_state.action_code == 15) {
+  if (shared_state.action_code == kActionNew) {
     FilledBox(5, cx, e.y + 2, cx + 10, e.y + h);
     OutlineBox(13, cx + 1, e.y + 3, cx + 9, e.y + h - 1);
   } else {
@@ -257,7 +262,7 @@ int HoverAreaAt(int px, int py, int& box_x, int& box_y) {
     KeyconBoxPlace(PopupKeyconX(which), off, box_x, box_y);
     return 41 + which;
   }
-  if (shared_state.action_code == 5 && Inside(px, py, 485, 45, 525, 73)) {
+  if (shared_state.action_code == kActionEdit && Inside(px, py, 485, 45, 525, 73)) {
     KeyconBoxPlace(485, false, box_x, box_y);
     return 44;
   }
@@ -273,8 +278,9 @@ int HoverAreaAt(int px, int py, int& box_x, int& box_y) {
     KeyconBoxPlace(585, true, box_x, box_y);
     return 48;
   }
-  if (!off && py >= 293 && py <= 324 && (Screen() == 911 || Screen() == 912)) {
-    const bool new_plan = Screen() == 911;
+  if (!off && py >= 293 && py <= 324 &&
+      (Screen() == kScreenProspectNew || Screen() == kScreenProspectEdit)) {
+    const bool new_plan = Screen() == kScreenProspectNew;
     const BarHover* begin = new_plan ? std::begin(kProspectNewBar) : std::begin(kProspectEditBar);
     const BarHover* end = new_plan ? std::end(kProspectNewBar) : std::end(kProspectEditBar);
     for (const BarHover* keycon = begin; keycon != end; ++keycon) {
@@ -285,7 +291,7 @@ int HoverAreaAt(int px, int py, int& box_x, int& box_y) {
       }
     }
   }
-  if (Screen() >= 911 && Screen() <= 952) {
+  if (Screen() >= kScreenProspectNew && Screen() <= kScreenClosingEdit) {
     if (int code = FieldHelpCode(FormFieldAt(px, py)); code != 0) {
       // Beside the pointer, below it in the upper half of the form and above it lower down,
       // so that the box never hides the field it explains.
@@ -345,7 +351,7 @@ void UpdateHover(Editor& e, int px, int py) {
       }
     }
   }
-  if (e.hover_code == 0 && Screen() >= 701 && Screen() <= 899) {
+  if (e.hover_code == 0 && Screen() >= kScreenFirstDay && Screen() <= kScreenLastDay) {
     e.day_hover = update_day_hover(px, py, e.day_hover);
   }
 }
@@ -412,7 +418,7 @@ void StartTransfer(Editor& e) {
   shared_state.last_key = kF6;
   std::memcpy(e.topic_before_transfer, shared_state.help_topic, 4);
   e.transfer_topic_saved = true;
-  const bool calendar = Screen() == 711 || Screen() == 712;
+  const bool calendar = Screen() == kScreenCalendarNewDay || Screen() == kScreenCalendarEditDay;
   shared_state.transfer_state = calendar ? kTransferCalendarSelecting : kTransferTicklerSelecting;
   std::memcpy(shared_state.help_topic, calendar ? "119" : "120", 4);
   OpenTransferWindow();
@@ -560,7 +566,7 @@ bool FunctionKey(Editor& e, int key) {
     default:
       break;
   }
-  if (key == kF2 || ((key == kF8 || key == kF9) && shared_state.program_code == 9)) {
+  if (key == kF2 || ((key == kF8 || key == kF9) && shared_state.program_code == kProgramPlanner)) {
     shared_state.field_nav = 0;
   }
   return EndWithCommand(e, key);
@@ -774,7 +780,7 @@ int FormFieldAt(int px, int py) {
 // The dithered colour 13 bar over a day-screen row chosen for a transfer.
 void MarkTransferRow(int row) {
   platform::set_fill_mask(shared_state.fill_pattern);
-  if (Screen() == 711 || Screen() == 712) {
+  if (Screen() == kScreenCalendarNewDay || Screen() == kScreenCalendarEditDay) {
     const int x = row <= 8 ? 81 : 371;
     const int y = 115 + 22 * ((row - 1) % 8);
     FilledBox(13, x - 1, y + 1, x + 228, y + 13);
@@ -799,10 +805,10 @@ bool TransferRowClick(Editor& e, int row) {
   }
   if (shared_state.slot_taken[row - 1] == '1') {
     RemoveCursor(e);
-    shared_state.screen_result = 0;
+    shared_state.screen_result = kResultNone;
     AskReplaceEvent(row);
     DrawCursor(e);
-    if (shared_state.screen_result == 93) return false;
+    if (shared_state.screen_result == kResultReplaceRefused) return false;
   }
   int placed = 0;
   for (std::int16_t number : shared_state.transfer_order) placed += number != 0;
@@ -982,7 +988,8 @@ void RightClick(Editor& e, int px, int py) {
   field_filled = false;
   CloseHoverBoxes(e);
   WaitForRelease(1);
-  const bool program_in_use = shared_state.program_code == 7 || shared_state.program_code == 8;
+  const bool program_in_use =
+      shared_state.program_code == kProgramCalendar || shared_state.program_code == kProgramTickler;
   if (int which = PopupKeyconAt(px, py); which >= 0 && !program_in_use) {
     keycon_shows_key()[which] = keycon_shows_key()[which] != 0 ? 0 : 1;
     DrawPopupKeycon(which);
@@ -1013,7 +1020,7 @@ void Start(Editor& e, int n, int x, int y, int r) {
     platform::mouse_set_position(620, 300);
   }
   platform::mouse_show();
-  if (shared_state.action_code != 5) {
+  if (shared_state.action_code != kActionEdit) {
     std::memset(shared_state.edit_buffer, 0, sizeof shared_state.edit_buffer);
   }
   shared_state.edit_buffer[kBufferChars] = 0;
@@ -1021,7 +1028,7 @@ void Start(Editor& e, int n, int x, int y, int r) {
   e.x = x;
   e.y = y;
   e.r = r;
-  e.digits_only = shared_state.screen_code == 1111;
+  e.digits_only = shared_state.screen_code == kScreenAreaCode;
   e.gap = e.digits_only ? 2 : 1;
   e.cursor_x = x;
   shared_state.field_x = static_cast<std::int16_t>(x);

@@ -68,7 +68,7 @@ bool IsDigitKey(unsigned char key) { return key >= '1' && key <= '6'; }
 
 // The plan screens: 9k1 shows a phase, 9k2 edits it (k = 1..5).
 bool IsPlanScreen(int screen, int last_digit) {
-  return screen >= 911 && screen <= 952 && screen % 10 == last_digit;
+  return screen >= kScreenProspectNew && screen <= kScreenClosingEdit && screen % 10 == last_digit;
 }
 
 void Line(int x1, int y1, int x2, int y2) {
@@ -157,7 +157,7 @@ void DrawPlanLabels(int screen) {
 }
 
 void DrawDayLabels(int screen) {
-  if (screen == 712 || screen == 812) {
+  if (screen == kScreenCalendarEditDay || screen == kScreenTicklerEditDay) {
     DrawLabel(49, "Exit");
     DrawLabel(116, "Delete");
     DrawLabel(176, "Save & Exit");
@@ -166,7 +166,7 @@ void DrawDayLabels(int screen) {
     DrawLabel(406, "Next Day");
     DrawLabel(480, "Transfer");
     DrawLabel(565, "Help");
-  } else if (screen == 711 || screen == 811) {
+  } else if (screen == kScreenCalendarNewDay || screen == kScreenTicklerNewDay) {
     DrawLabel(70, "Exit");
     DrawLabel(145, "Save & Exit");
     DrawLabel(236, "Previous Day");
@@ -207,13 +207,13 @@ void DrawKeyconBar(int p) {
   if (p == 5) {
     shared_state.keycon_bar_layout = 5;
     shared_state.keycon_last = 3;
-    if (shared_state.action_code != 25) shared_state.keycon_bar_param_c = 15;
+    if (shared_state.action_code != kActionTransfer) shared_state.keycon_bar_param_c = 15;
   } else if (p == 11) {
     const bool edit = IsPlanScreen(screen, 2);
     shared_state.keycon_bar_layout = edit ? 14 : 30;
     shared_state.keycon_last = edit ? 6 : 4;
   } else if (p == 54) {
-    const bool edit = screen == 712 || screen == 812;
+    const bool edit = screen == kScreenCalendarEditDay || screen == kScreenTicklerEditDay;
     shared_state.keycon_bar_layout = edit ? 55 : 54;
     shared_state.keycon_last = edit ? 7 : 5;
   } else {

@@ -301,8 +301,9 @@ bool PopupKeyconShown(int which) {
   const int program = shared_state.program_code;
   // The Phone List's screens carry no pop-up keycons: the dialer's area-code button stands
   // where they would.
-  if (program == 2) return false;
-  return !((program == 7 && which == 1) || (program == 8 && which == 0));
+  if (program == kProgramPhoneList) return false;
+  return !((program == kProgramCalendar && which == 1) ||
+           (program == kProgramTickler && which == 0));
 }
 
 int PopupKeyconX(int which) {
@@ -310,7 +311,7 @@ int PopupKeyconX(int which) {
   // The day screens hold the event transfer keycon at the left: the other two programs'
   // keycons stand right of it.
   const int program = shared_state.program_code;
-  if (program == 7 || program == 8) return which == 2 ? 148 : 100;
+  if (program == kProgramCalendar || program == kProgramTickler) return which == 2 ? 148 : 100;
   return 25 + 50 * which;
 }
 

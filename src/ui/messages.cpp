@@ -81,21 +81,22 @@ void DrawMessageTexts(int code, int y) {
       DrawCentredPieces(320, y + 31, {{"Illegal Input", 4}});
       break;
     case 5:
-      if (shared_state.screen_result == 83) {
+      if (shared_state.screen_result == kResultYesNoQuestion) {
         SetBodyStyle(5, 3);
         DrawCentredPieces(320, y + 16, {{"Are You Sure", 5}});
         DrawCentredPieces(320, y + 33, {{"That You Want to", 5}});
         DrawCentredPieces(320, y + 50, {{"Delete ", 4}, {"This Entry ?", 5}});
-      } else if (shared_state.screen_result == 81) {
+      } else if (shared_state.screen_result == kResultSaveQuestion) {
         SetBodyStyle(5, 3);
-        DrawCentredPieces(320, y + 16,
-                          {{shared_state.program_code == 9 ? "This Plan Has" : "This Day Has", 5}});
+        DrawCentredPieces(
+            320, y + 16,
+            {{shared_state.program_code == kProgramPlanner ? "This Plan Has" : "This Day Has", 5}});
         DrawCentredPieces(320, y + 33, {{"Changes Not Saved", 4}});
         DrawCentredPieces(320, y + 50, {{"Save Them ?", 5}});
       }
       break;
     case 650:
-      if (shared_state.screen_result == 83) {
+      if (shared_state.screen_result == kResultYesNoQuestion) {
         SetBodyStyle(5, 3);
         DrawCentredPieces(320, y + 16, {{"Schedule ", 4}, {"for this Date", 5}});
         DrawCentredPieces(320, y + 33, {{"Already in Database", 5}});
@@ -141,9 +142,9 @@ void DrawMessageTexts(int code, int y) {
       break;
     case 398:
     case 399: {
-      const char* activity = shared_state.action_code == 10   ? "Printing"
-                             : shared_state.action_code == 20 ? "Dialing"
-                                                              : "Editing";
+      const char* activity = shared_state.action_code == kActionPrint       ? "Printing"
+                             : shared_state.action_code == kActionPhoneList ? "Dialing"
+                                                                            : "Editing";
       DrawErrorHeading(y);
       SetHeadingStyle(5);
       DrawCentredPieces(320, y + 33, {{"No ", 5}, {code == 398 ? "Number" : "Names", 4},
@@ -160,15 +161,18 @@ void DrawMessageTexts(int code, int y) {
       break;
     case 406:
       // Today's date of the clock lies outside the years the stored days can name.
-      DrawNameLines(y, shared_state.program_code == 8 ? "The Tickler Holds" : "The Calendar Holds",
-                    "1994 to 2093", "Choose a Date");
+      DrawNameLines(
+          y,
+          shared_state.program_code == kProgramTickler ? "The Tickler Holds" : "The Calendar Holds",
+          "1994 to 2093", "Choose a Date");
       break;
     case 407:
       DrawErrorHeading(y);
       SetHeadingStyle(5);
       DrawCentredPieces(320, y + 33, {{"Cannot Write the", 5}});
-      DrawCentredPieces(320, y + 50,
-                        {{shared_state.action_code == 45 ? "Export " : "Print ", 4}, {"File", 5}});
+      DrawCentredPieces(
+          320, y + 50,
+          {{shared_state.action_code == kActionExport ? "Export " : "Print ", 4}, {"File", 5}});
       break;
     default:
       break;  // the title alone (571 and any code without texts)
@@ -199,10 +203,13 @@ int ShowMessage(int code) {
     return 0;
   }
   if (code == 5 || code == 650) {
-    const int kind = code == 5 && shared_state.screen_result == 81 ? kAnswerSaveExit : kAnswerYesNo;
+    const int kind = code == 5 && shared_state.screen_result == kResultSaveQuestion
+                         ? kAnswerSaveExit
+                         : kAnswerYesNo;
     const int answer = AskAnswer(kind, 30);
-    if (shared_state.screen_result == 83 || shared_state.screen_result == 81) {
-      shared_state.screen_result = answer == 1 ? 97 : 99;
+    if (shared_state.screen_result == kResultYesNoQuestion ||
+        shared_state.screen_result == kResultSaveQuestion) {
+      shared_state.screen_result = answer == 1 ? kResultYes : kResultNo;
     }
   } else {
     AskAnswer(kAnswerAnyKey, 30);
@@ -221,10 +228,10 @@ void AskEditExisting(int item_kind) {
   DrawCentredPieces(320, 159, {{"Existing ", 4}, {item_kind == 5 ? "Events" : "Schedule", 4},
                                {"?", 5, 3}});
   const int answer = AskAnswer(kAnswerEditOther, 30);
-  shared_state.action_code = 99;
+  shared_state.action_code = kActionLeave;
   if (answer == 1) {
-    shared_state.screen_result = 1000;
-    shared_state.action_code = 5;
+    shared_state.screen_result = kResultEditExisting;
+    shared_state.action_code = kActionEdit;
   }
   RestoreCentralArea();
 }

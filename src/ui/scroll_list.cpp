@@ -313,17 +313,17 @@ void ShowEntry(int letter, int x, int y) {
   FilledBox(15, x, y, x + 206, y + 12);
   std::string text;
   const int program = shared_state.program_code;
-  if (program == 9) {
+  if (program == kProgramPlanner) {
     // The key's fields are separated by character 127; the name is the first of them.
     for (int i = 0; i < 29 && i < 74 && slot[i] != '\0' && slot[i] != kFieldSeparator; ++i) {
       text += slot[i];
     }
-  } else if (program == 7 || program == 8) {
+  } else if (program == kProgramCalendar || program == kProgramTickler) {
     text = DateEntryText(slot + 74);
   } else {
     text.assign(slot + 74, strnlen(slot + 74, 31));
   }
-  SetBodyStyle(5, program == 7 || program == 8 ? 1 : 2);
+  SetBodyStyle(5, program == kProgramCalendar || program == kProgramTickler ? 1 : 2);
   // A text of wide characters stays inside its cell, clear of the other column and the bar.
   platform::set_text_clip(x, y, x + 206, y + 16);
   platform::draw_text(x, y, text.c_str());

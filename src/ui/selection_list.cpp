@@ -214,7 +214,7 @@ void DrawListScreen(const char* title, int cx) {
     DrawHelpKeycon(kKeyconNormal, 525, 45);
     DrawKeyKeycon(10, 575, 305);
   }
-  shared_state.screen_code = 99;
+  shared_state.screen_code = kScreenSelectionList;
   ResetListPosition();
 }
 

@@ -236,10 +236,10 @@ int AskAnswer(int kind, int height) {
 }
 
 bool AskSaveChanges() {
-  shared_state.screen_result = 81;
+  shared_state.screen_result = kResultSaveQuestion;
   ShowMessage(5);
-  const bool save = shared_state.screen_result == 97;
-  shared_state.screen_result = 0;
+  const bool save = shared_state.screen_result == kResultYes;
+  shared_state.screen_result = kResultNone;
   return save;
 }
 
@@ -270,7 +270,7 @@ void ShowBusyMessage(int kind) {
   FilledBox(4, 359, 151, 360, 159);
   DrawWindowTitle("Action Menu", 320, 152);
   const char* word = "";
-  if (kind == 1) word = shared_state.action_code == 50 ? "Deleting" : "Saving";
+  if (kind == 1) word = shared_state.action_code == kActionDelete ? "Deleting" : "Saving";
   if (kind == 5) word = "Exporting";
   if (kind == 9) word = "Printing";
   SetHeadingStyle(4, platform::kAlignCentre);

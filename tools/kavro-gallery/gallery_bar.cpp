@@ -27,7 +27,7 @@ void DrawBar(const std::string& argument) {
   } else if (argument == "8") {
     DrawBareBar(8, 1);
   } else if (argument == "14") {
-    shared_state.screen_code = 912;
+    shared_state.screen_code = kScreenProspectEdit;
     DrawKeyconBar(11);
   } else if (argument == "16") {
     DrawBareBar(16, 6);
@@ -36,15 +36,15 @@ void DrawBar(const std::string& argument) {
   } else if (argument == "23") {
     DrawBareBar(23, 5);
   } else if (argument == "30") {
-    shared_state.screen_code = 911;
+    shared_state.screen_code = kScreenProspectNew;
     DrawKeyconBar(11);
   } else if (argument == "40") {
     DrawKeyconBar(40);
   } else if (argument == "54") {
-    shared_state.screen_code = 711;
+    shared_state.screen_code = kScreenCalendarNewDay;
     DrawKeyconBar(54);
   } else if (argument == "55") {
-    shared_state.screen_code = 712;
+    shared_state.screen_code = kScreenCalendarEditDay;
     DrawKeyconBar(54);
   } else {
     std::fprintf(stderr,

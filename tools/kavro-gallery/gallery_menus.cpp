@@ -16,9 +16,9 @@ namespace {
 
 // Runs the menu with a script that takes a shot while it waits and then chooses entry 1, and
 // puts that shot on page 0.
-void MenuWhileWaiting(int program_code, int action_code) {
-  shared_state.program_code = static_cast<std::int16_t>(program_code);
-  shared_state.action_code = static_cast<std::int16_t>(action_code);
+void MenuWhileWaiting(ProgramCode program_code, ActionCode action_code) {
+  shared_state.program_code = program_code;
+  shared_state.action_code = action_code;
   ShowWhileWaiting([] { RunMainMenu(); }, "key 1\n", "menu");
 }
 
@@ -29,7 +29,7 @@ void DrawListPage() {
       "Eklund, Sara",    "Fairweather, Jo", "Garrick, Tom",   "Holloway, Mae",
       "Iverson, Carl",   "Jennings, Ruth",  "Kowalski, Ed",   "Lindqvist, Ida",
       "Montrose, Ben",   "Nakamura, Yuki",  "Okafor, Chidi",  "Pemberton, Lou"};
-  shared_state.program_code = 2;
+  shared_state.program_code = kProgramPhoneList;
   for (int k = 0; k < 16; ++k) {
     std::strncpy(shared_state.customer_names[k] + 74, kNames[k], 30);
     ShowEntry('a' + k, ListEntryTextX(k), ListEntryTextY(k));
@@ -42,13 +42,13 @@ void DrawListPage() {
 // "calendar", "tickler", "phase" (the Sales form) or "phase-print".
 void DrawMenu(const std::string& form) {
   if (form == "calendar") {
-    MenuWhileWaiting(7, 0);
+    MenuWhileWaiting(kProgramCalendar, kActionNone);
   } else if (form == "tickler") {
-    MenuWhileWaiting(8, 0);
+    MenuWhileWaiting(kProgramTickler, kActionNone);
   } else if (form == "phase") {
-    MenuWhileWaiting(9, 5);
+    MenuWhileWaiting(kProgramPlanner, kActionEdit);
   } else if (form == "phase-print") {
-    MenuWhileWaiting(9, 10);
+    MenuWhileWaiting(kProgramPlanner, kActionPrint);
   } else {
     std::fprintf(stderr, "kavro-gallery: no menu \"%s\" (calendar, tickler, phase, phase-print)\n",
                  form.c_str());

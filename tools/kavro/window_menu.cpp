@@ -34,8 +34,7 @@ namespace shell {
 
 namespace {
 
-// The screen code of the menu, and its help topic.
-constexpr int kMenuScreen = 1;
+// The help topic of the menu.
 constexpr char kMenuTopic[4] = "001";
 constexpr unsigned char kPrinterKey = 'p';
 
@@ -96,7 +95,7 @@ void DrawBar() {
 
 void DrawMenu() {
   ClearWorkArea(15);
-  shared_state.screen_code = kMenuScreen;
+  shared_state.screen_code = kScreenOrganizerMenu;
   std::memcpy(shared_state.help_topic, kMenuTopic, 4);
   DrawScreenTitle(" Sales KAVRO Organizer ", 320, 68);
   DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal, 575,
@@ -306,7 +305,7 @@ bool AskCustomerName(std::string* name) {
   shared_state.popup_calendar_active = 1;
   shared_state.popup_phone_active = 1;
   std::memset(shared_state.edit_buffer, 0, sizeof shared_state.edit_buffer);
-  shared_state.action_code = 15;
+  shared_state.action_code = kActionNew;
   shared_state.field_nav = 0;
   shared_state.field_exit = 0;
   EditField(67, 122, 186, 518);
@@ -364,7 +363,7 @@ int run_window_menu(Settings settings) {
   printer_state_to_pass();
   shared_state.hover_help_on = static_cast<std::int16_t>(settings.hover_help_on);
   shared_state.pointer_style = static_cast<std::int16_t>(settings.pointer_style);
-  shared_state.program_code = 0;
+  shared_state.program_code = kProgramOrganizer;
   for (int i = 0; i < 8; ++i) shared_state.fill_pattern[i] = (2 - i % 2) * 0x55;
 
   for (;;) {
