@@ -304,13 +304,7 @@ bool PrintDayReport(int program, const char* print_file, const std::string& text
     if (platform::file_exists(print_file)) send_print_file(1, program);
     return false;
   }
-  ShowBusyMessage(9);
-  if (from_screen) {
-    platform::pause_ticks(18);
-    DrawPrinterKeycon(s.printer_keycon_state, 485, 58);
-  } else {
-    PauseWithDots();
-  }
+  ShowPrintingPanel(from_screen);
   ShowBusyMessage(200);
   // Without a ready printer the file stays on disk as the printout.
   if (s.printer_state == 1) send_report(program);

@@ -24,14 +24,14 @@ struct ScreenSlot {
 // Values of action_code (and of saved_action_code, which keeps one).
 enum ActionCode : std::int16_t {
   kActionNone = 0,             // nothing pending: the current menu is shown again
-  kActionEdit = 5,             // edit a stored entry (plan, day); at launch the planner's phase set 2
+  kActionEdit = 5,             // edit a stored entry (plan, day); at launch phase set 2
   kActionPrint = 10,           // print: the phase menu prints the plan, the day programs their day
   kActionNew = 15,             // a new entry; at launch one customer given by the shell
   kActionPhoneList = 20,       // the Phone List pop-up dials; at launch no customer selection
   kActionTransfer = 25,        // an event transfer: its target day is being chosen and filled
   kActionLaunchCalendar = 30,  // at launch: the Calendar on its own, back to the shell after it
   kActionLaunchTickler = 31,   // at launch: the Activity Tickler on its own
-  kActionLaunchPhoneList = 32, // at launch: the Phone List on its own
+  kActionLaunchPhoneList = 32,  // at launch: the Phone List on its own
   kActionExport = 45,          // export (F4) in progress
   kActionDelete = 50,          // delete (F1) in progress
   kActionDayChangeEdit = 58,   // the Calendar's day changed from the edit form (F7, F8)

@@ -9,12 +9,10 @@
 #include "frame/shared_state.h"
 #include "frame/way_out.h"
 #include "planner/plan_records.h"
-#include "platform/clock.h"
 #include "platform/dos.h"
 #include "printing/printer.h"
 #include "printing/report_writer.h"
 #include "ui/drawing.h"
-#include "ui/keycons.h"
 #include "ui/windows.h"
 
 namespace {
@@ -190,13 +188,7 @@ void PrintReport() {
     platform::delete_file(kReportFile);
     return_to_shell(1);
   }
-  ShowBusyMessage(9);
-  if (from_screen) {
-    platform::pause_ticks(18);
-    DrawPrinterKeycon(s.printer_keycon_state, 485, 58);
-  } else {
-    PauseWithDots();
-  }
+  ShowPrintingPanel(from_screen);
   // Without a ready printer the file stays on disk as the printout. A last check that says
   // not to print has deleted the file already.
   if (s.printer_state == 1 && send_report(kPlannerReport) == 1) return_to_shell(1);

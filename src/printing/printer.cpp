@@ -206,3 +206,13 @@ int send_report(int program_number) {
   if (platform::file_exists(file)) send_print_file(1, program_number);
   return 0;
 }
+
+void ShowPrintingPanel(bool from_screen) {
+  ShowBusyMessage(9);
+  if (from_screen) {
+    platform::pause_ticks(18);
+    DrawPrinterKeycon(shared_state.printer_keycon_state, 485, 58);
+  } else {
+    PauseWithDots();
+  }
+}

@@ -41,3 +41,7 @@ int send_print_file(int delete_file, int program_number);
 // the printer did not take the file (the user is told so), the file stays on disk as the
 // printout.
 int send_report(int program_number);
+
+// The "Printing" panel while a report is made ready: printed from a screen's printer keycon, a
+// short pause and the printer keycon drawn again; from a menu, the panel's dots.
+void ShowPrintingPanel(bool from_screen);

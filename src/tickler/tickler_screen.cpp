@@ -203,14 +203,16 @@ bool SaveQuestion() {
 bool ShowOtherDay(const PlainDate& to) {
   SharedState& s = shared_state;
   if (!SaveQuestion()) return true;
-  if (s.transfer_state == kTransferTicklerSelecting || s.transfer_state == kTransferCancelled) DropTransfer();
+  if (s.transfer_state == kTransferTicklerSelecting || s.transfer_state == kTransferCancelled) {
+    DropTransfer();
+  }
   SetWorkingDate(to);
   s.action_code = kActionNew;
   s.view_mode = WorkingDateIsToday() ? kViewTicklerToday : kViewTicklerChosen;
   return ReopenDay();
 }
 
-// F7 and F8: the day before or after.
+// F7 and F8: the day before or after. Returns true when edit_tickler_day is to return.
 bool ChangeDay(int delta) {
   const PlainDate before = WorkingDate();
   step_day(delta);
@@ -219,9 +221,9 @@ bool ChangeDay(int delta) {
   // The first and the last day of the years held stay where they are: nothing to reopen.
   if (after.year_index == before.year_index && after.month == before.month &&
       after.day == before.day) {
-    return true;
+    return false;
   }
-  return ShowOtherDay(after);
+  return !ShowOtherDay(after);
 }
 
 // The date title was clicked: the chosen day is shown in place of this one.
@@ -314,7 +316,7 @@ void edit_tickler_day() {
       continue;
     }
     if (key == kF7 || key == kF8) {
-      if (!ChangeDay(key == kF7 ? -1 : 1)) return;
+      if (ChangeDay(key == kF7 ? -1 : 1)) return;
       continue;
     }
     if (key == kF9 && s.transfer_state == kTransferTicklerSelecting) {

@@ -90,11 +90,13 @@ bool IsPrintScreen() {
 }
 
 bool TransferSelecting() {
-  return shared_state.transfer_state == kTransferCalendarSelecting || shared_state.transfer_state == kTransferTicklerSelecting;
+  const int state = shared_state.transfer_state;
+  return state == kTransferCalendarSelecting || state == kTransferTicklerSelecting;
 }
 
 bool TransferPlacing() {
-  return shared_state.transfer_state == kTransferCalendarPlacing || shared_state.transfer_state == kTransferTicklerPlacing;
+  const int state = shared_state.transfer_state;
+  return state == kTransferCalendarPlacing || state == kTransferTicklerPlacing;
 }
 
 // --- The text of the field -----------------------------------------------------------------

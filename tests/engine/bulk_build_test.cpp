@@ -17,14 +17,7 @@
 
 namespace {
 
-constexpr std::uint16_t record_size = 40;
-
-// Name (unique key), city (key, not unique), a raw note: two indexes, one of them with ties.
-const FieldDef people[3] = {
-    field(0, 20, field_type_text, field_key | field_unique, "PEOPLE.KDX"),
-    field(20, 10, field_type_text, field_key, "CITY.KDX"),
-    field(30, 10, field_type_raw, 0),
-};
+constexpr std::uint16_t record_size = people_record_size;
 
 Bytes person(int number) {
   Image image;

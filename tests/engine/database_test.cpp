@@ -13,14 +13,7 @@
 
 namespace {
 
-constexpr std::uint16_t record_size = 40;
-
-// Name (unique key), city (key, not unique) and a note.
-const FieldDef people[3] = {
-    field(0, 20, field_type_text, field_key | field_unique, "PEOPLE.KDX"),
-    field(20, 10, field_type_text, field_key, "CITY.KDX"),
-    field(30, 10, field_type_raw, 0),
-};
+constexpr std::uint16_t record_size = people_record_size;
 
 Bytes person(const std::string& name, const std::string& city, const std::string& note = "") {
   Image image;

@@ -93,6 +93,15 @@ inline FieldDef field(std::uint16_t offset, std::uint16_t length, std::uint16_t 
   return definition;
 }
 
+// The people of the database tests, 40-byte records: name (unique key), city (key, not unique,
+// so the index has ties) and a raw note.
+constexpr std::uint16_t people_record_size = 40;
+inline const FieldDef people[3] = {
+    field(0, 20, field_type_text, field_key | field_unique, "PEOPLE.KDX"),
+    field(20, 10, field_type_text, field_key, "CITY.KDX"),
+    field(30, 10, field_type_raw, 0),
+};
+
 // Another process holding a lock: the child takes it with take_lock (true when taken) and keeps
 // it until release, or until the holder goes out of scope.
 class LockHolder {
