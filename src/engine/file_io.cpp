@@ -108,9 +108,13 @@ int request_lock(int handle, int command, struct flock lock, int milliseconds) {
     event._sigev_un._tid = gettid();
     timer_t timer;
     if (!installed || timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) return -1;
+    // The timer goes off again every few milliseconds after its time: a process held back
+    // between arming it and making the request would otherwise take its one signal before the
+    // request and then wait as long as the other holds the lock.
     struct itimerspec due = {};
     due.it_value.tv_sec = milliseconds / 1000;
     due.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    due.it_interval.tv_nsec = 2 * 1000000L;
     timer_settime(timer, 0, &due, nullptr);
     const int waiting = command == F_SETLK ? F_SETLKW : F_OFD_SETLKW;
     result = ::fcntl(handle, waiting, &lock);

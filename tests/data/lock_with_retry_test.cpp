@@ -28,6 +28,16 @@ namespace {
 
 bool counting = false;
 int lock_requests = 0;  // F_SETLK calls that ask for a lock (not for a release)
+// Waiting lock requests still to be held back before they reach the system, as a busy machine
+// may hold a process back between arming the wait's timer and making the request.
+int waits_to_delay = 0;
+constexpr auto kWaitDelay = std::chrono::milliseconds(150);
+
+// Sleeps the whole delay, through the signals that arrive meanwhile.
+void sleep_through_signals(std::chrono::milliseconds delay) {
+  const auto end = std::chrono::steady_clock::now() + delay;
+  while (std::chrono::steady_clock::now() < end) std::this_thread::sleep_until(end);
+}
 
 int forward_fcntl(const char* symbol, int handle, int command, void* argument) {
   using Fcntl = int (*)(int, int, ...);
@@ -35,6 +45,10 @@ int forward_fcntl(const char* symbol, int handle, int command, void* argument) {
   static Fcntl real_fcntl64 = reinterpret_cast<Fcntl>(dlsym(RTLD_NEXT, "fcntl64"));
   if (counting && command == F_SETLK && static_cast<struct flock*>(argument)->l_type != F_UNLCK) {
     ++lock_requests;
+  }
+  if ((command == F_SETLKW || command == F_OFD_SETLKW) && waits_to_delay > 0) {
+    --waits_to_delay;
+    sleep_through_signals(kWaitDelay);
   }
   Fcntl real = symbol[5] == '6' && real_fcntl64 != nullptr ? real_fcntl64 : real_fcntl;
   return real(handle, command, argument);
@@ -146,6 +160,29 @@ TEST_F(LockWithRetry, TriesExactlyOneHundredTimesWhileAnotherProcessHoldsTheLock
     EXPECT_GE(ticks_, 98u);
     Database::close(database);
   }
+}
+
+// The timer that cuts a wait short may go off before the waiting request is made, when the
+// process is held back in between; the wait must still end, not wait for the other process.
+TEST_F(LockWithRetry, AWaitWhoseTimerWentOffBeforeTheRequestStillEnds) {
+  hold_lock_in_another_process();
+  Database* database = open("r+");
+  ASSERT_NE(database, nullptr);
+  // Were the first wait to block until the lock is free, it would end when this lets go.
+  std::thread letting_go([this] {
+    std::this_thread::sleep_for(std::chrono::seconds(9));
+    holder_->release();
+  });
+  waits_to_delay = 1;
+  int requests = 0;
+  const int result = counted_lock(database, 4, requests);
+  waits_to_delay = 0;
+  letting_go.join();
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(engine_error, 11);
+  EXPECT_EQ(requests, 100);
+  EXPECT_LT(seconds_, 99 / platform::kTicksPerSecond + 3.0);
+  Database::close(database);
 }
 
 TEST_F(LockWithRetry, TakesTheLockAsSoonAsTheOtherProcessLetsGo) {
