@@ -130,6 +130,8 @@ TEST_F(KavroDbVcard, NameComesFromNOrElseFromFn) {
       {"N:;;;;\r\nFN:  Acme  \r\n", "Acme"},
       {"N:O'Neil\\, Jr.;Pat,Sam\r\n", "O'Neil, Jr. Pat Sam"},
       {"fn:Ola Nordmann\r\n", "Nordmann Ola"},
+      // A writer that folds after 75 octets may cut a character in two.
+      {"N:M\xC3\r\n \xBCller;J\xC3\xBCrgen\r\n", "M\xC3\xBCller J\xC3\xBCrgen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.card_lines);
