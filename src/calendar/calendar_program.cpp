@@ -12,7 +12,6 @@
 #include "frame/shared_state.h"
 #include "menus/main_menu.h"
 #include "platform/dos.h"
-#include "ui/date_select.h"
 #include "ui/dates.h"
 #include "ui/drawing.h"
 #include "ui/windows.h"

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/dates.h"
 
 struct FieldDef;
 struct KeyPageMark;

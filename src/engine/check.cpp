@@ -15,6 +15,7 @@
 
 #include "engine/file_io.h"
 #include "engine/record_file.h"
+#include "engine/update_flag.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 
 #include "engine/btree_index.h"
 #include "engine/change_log.h"
-#include "engine/field_types.h"
 #include "engine/record_file.h"
 
 constexpr std::uint16_t field_key = 1;     // the field has an index

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/slot_table.h"
+#include "engine/update_flag.h"
 
 namespace {
 

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "engine/block_file.h"
-#include "engine/update_flag.h"
 
 constexpr std::uint16_t record_header_size = 20;
 constexpr std::uint16_t record_link_size = 8;

@@ -22,7 +22,6 @@
 #include "ui/drawing.h"
 #include "ui/keycon_bar.h"
 #include "ui/key_pages.h"
-#include "ui/keycons.h"
 #include "ui/scroll_list.h"
 #include "ui/selection_list.h"
 #include "ui/windows.h"

@@ -6,7 +6,6 @@
 #include "calendar/day_records.h"
 #include "calendar/day_screen_parts.h"
 #include "frame/shared_state.h"
-#include "ui/dates.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "frame/shared_state.h"
 #include "menus/main_menu.h"
 #include "tickler/tickler_screen.h"
-#include "ui/date_select.h"
 #include "ui/dates.h"
 #include "ui/drawing.h"
 #include "ui/windows.h"

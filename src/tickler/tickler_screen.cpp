@@ -13,7 +13,6 @@
 
 #include "calendar/day_records.h"
 #include "calendar/day_screen_parts.h"
-#include "calendar/transfer_window.h"
 #include "frame/shared_state.h"
 #include "menus/main_menu.h"
 #include "menus/popups.h"
@@ -21,12 +20,10 @@
 #include "platform/dos.h"
 #include "platform/input.h"
 #include "platform/text.h"
-#include "printing/printer.h"
 #include "tickler/tickler_printing.h"
 #include "ui/dates.h"
 #include "ui/drawing.h"
 #include "ui/field_editor.h"
-#include "ui/keycon_bar.h"
 #include "ui/keys.h"
 #include "ui/windows.h"
 

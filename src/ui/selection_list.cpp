@@ -7,7 +7,6 @@
 
 #include "frame/shared_state.h"
 #include "help/hover_help.h"
-#include "menus/main_menu.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "ui/drawing.h"

@@ -15,7 +15,6 @@
 #include "frame/shared_state.h"
 #include "platform/platform.h"
 #include "support/data_directory_screen.h"
-#include "support/whole_run.h"
 #include "ui/dates.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/field_types.h"
+#include "engine/update_flag.h"
 #include "engine_test_support.h"
 
 namespace {

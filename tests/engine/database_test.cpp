@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/update_flag.h"
 #include "engine_test_support.h"
 
 namespace {

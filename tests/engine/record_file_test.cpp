@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/update_flag.h"
 #include "engine_test_support.h"
 
 namespace {

@@ -19,7 +19,6 @@
 #include "platform/backend.h"
 #include "support/data_directory_screen.h"
 #include "support/screen_fixture.h"
-#include "support/whole_run.h"
 
 class HelpTest : public DataDirectoryScreenTest {
  protected:

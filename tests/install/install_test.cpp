@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
 #include "support/module_run.h"
 #include "support/whole_run.h"
 

@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frame/screen_store.h"
 #include "frame/shared_state.h"
-#include "menus/popups.h"
 #include "phone/phone_list.h"
 #include "phone/phone_test_support.h"
 

@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/schemas/databases.h"
 #include "phone/modem_simulator.h"
-#include "platform/graphics.h"
 #include "support/module_run.h"
 #include "support/whole_run.h"
 

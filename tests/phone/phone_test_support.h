@@ -14,7 +14,6 @@
 #include "engine/schemas/databases.h"
 #include "frame/parameters.h"
 #include "frame/shared_state.h"
-#include "platform/backend.h"
 #include "support/screen_fixture.h"
 #include "support/data_directory_screen.h"
 #include "support/whole_run.h"

@@ -16,8 +16,6 @@
 #include "frame/shared_state.h"
 #include "plan_files.h"
 #include "planner/plan_records.h"
-#include "platform/backend.h"
-#include "platform/platform.h"
 #include "support/screen_fixture.h"
 #include "support/data_directory_screen.h"
 #include "support/whole_run.h"

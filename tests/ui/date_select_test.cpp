@@ -14,7 +14,6 @@
 #include "platform/graphics.h"
 #include "platform/platform.h"
 #include "support/data_directory_screen.h"
-#include "support/whole_run.h"
 #include "ui/dates.h"
 
 namespace {
