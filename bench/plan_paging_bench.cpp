@@ -1,5 +1,5 @@
 // Paging through the plan list of a SALESPLN.KDB with 16, 10,000 and 100,000 plans: the page
-// of a position read by ReadPlanPage from the key index alone, beside the same page reached
+// of a position read by ReadListPage from the key index alone, beside the same page reached
 // with Database::key_first and key_next, which read every plan record before it. Each
 // benchmark reads one page: the first, the middle or the last. BM_PageDown is F6 on the list:
 // the database opened, locked, the page after the marked one read and the database closed, as
@@ -101,7 +101,7 @@ void BM_PageFromKeyIndex(benchmark::State& state) {
   const std::int32_t page = chosen_page(state);
   char entries[16][105];
   for (auto _ : state) {
-    if (ReadPlanPage(plans, page, entries) <= 0) give_up("ReadPlanPage");
+    if (ReadListPage(plans, page, entries) <= 0) give_up("ReadListPage");
     benchmark::DoNotOptimize(entries);
   }
   Database::close(plans);
@@ -137,7 +137,7 @@ void BM_PageDown(benchmark::State& state) {
     Database* plans = Database::open(path.c_str(), "r", salespln_field_count, fields.data());
     if (plans == nullptr || Database::lock(plans, 3) != 0) give_up("cannot open " + path);
     shown = shown == page ? page - 1 : page;
-    if (ReadPlanPage(plans, shown, entries, &mark) <= 0) give_up("ReadPlanPage");
+    if (ReadListPage(plans, shown, entries, &mark) <= 0) give_up("ReadListPage");
     benchmark::DoNotOptimize(entries);
     Database::close(plans);
   }

@@ -9,11 +9,11 @@
 
 #include "calendar/day_records.h"
 #include "frame/shared_state.h"
-#include "menus/main_menu.h"
 #include "platform/clock.h"
 #include "ui/drawing.h"
 #include "ui/keycon_bar.h"
 #include "ui/key_pages.h"
+#include "ui/screen_input.h"
 #include "ui/scroll_list.h"
 #include "ui/selection_list.h"
 #include "ui/windows.h"
@@ -43,7 +43,7 @@ void FillDatePage(std::int32_t count) {
 bool DateEntryEmpty(int entry) { return shared_state.customer_names[entry][kListDateOffset] == '\0'; }
 
 void DrawDateList(bool tickler) {
-  SetUpScreenPointer(620, 300);
+  SetUpPointingHand(620, 300);
   const std::string title =
       std::string(shared_state.action_code == kActionPrint ? " Print " : " Edit ") +
       (tickler ? "Activity Tickler " : "Calendar ") + "Select Date Menu ";

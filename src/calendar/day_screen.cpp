@@ -17,7 +17,6 @@
 #include "calendar/day_records.h"
 #include "calendar/day_screen_parts.h"
 #include "frame/shared_state.h"
-#include "menus/main_menu.h"
 #include "menus/popups.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
@@ -27,6 +26,7 @@
 #include "ui/drawing.h"
 #include "ui/field_editor.h"
 #include "ui/keys.h"
+#include "ui/screen_input.h"
 #include "ui/windows.h"
 
 namespace {
@@ -206,7 +206,7 @@ void open_day_screen() {
                   : s.action_code == kActionPrint ? kViewDateListPrint
                                                   : kViewChosenDate;
   }
-  SetUpScreenPointer(620, 300);
+  SetUpPointingHand(620, 300);
   ClearWorkArea(s.action_code == kActionPrint ? 15 : 7);
   s.edit_opened = 0;
 

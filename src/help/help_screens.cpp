@@ -16,13 +16,13 @@
 #include "frame/shared_state.h"
 #include "help/help_text.h"
 #include "help/help_viewer.h"
-#include "menus/main_menu.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/text.h"
 #include "ui/drawing.h"
 #include "ui/keycons.h"
+#include "ui/screen_input.h"
 #include "ui/windows.h"
 
 namespace {
@@ -651,7 +651,7 @@ HelpLoad load_help_record() {
 }
 
 void show_help() {
-  SetUpScreenPointer(620, 300);
+  SetUpPointingHand(620, 300);
   const std::int16_t screen_code = shared_state.screen_code;
   SavedScreen saved;
   platform::mouse_hide();

@@ -28,14 +28,6 @@
 
 namespace {
 
-// The pointing hand, hot spot at the fingertip (5, 0).
-constexpr std::uint16_t kHandScreenMask[16] = {0xE1FF, 0xE1FF, 0xE1FF, 0xE1FF, 0xE000, 0xE000,
-                                               0xE000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
-                                               0x0000, 0x0000, 0x0000, 0x0000};
-constexpr std::uint16_t kHandPointerMask[16] = {0x1E00, 0x1200, 0x1200, 0x1200, 0x1200, 0x13FF,
-                                                0x1249, 0x1249, 0xF249, 0x9001, 0x9001, 0x9001,
-                                                0x8001, 0x8001, 0x8001, 0xFFFF};
-
 // A menu box, 200 x 28 at (x, y), chosen by its key.
 struct Entry {
   unsigned char key;
@@ -289,15 +281,6 @@ void SetCalendarOrTicklerResult(unsigned char key) {
 
 }  // namespace
 
-void SetUpScreenPointer(int x, int y) {
-  platform::mouse_reset();
-  if (shared_state.pointer_style != 1) {
-    platform::mouse_set_pointer_shape(5, 0, kHandScreenMask, kHandPointerMask);
-  }
-  platform::mouse_set_range(10, 40, 630, 340);
-  platform::mouse_set_position(x, y);
-}
-
 void SwitchKeyconDisplayOff(int strip_top) {
   DrawKeyKeycon(10, 525, 45);
   FilledBox(15, 11, strip_top, 629, 339);
@@ -309,7 +292,7 @@ void SwitchKeyconDisplayOff(int strip_top) {
 
 int RunMainMenu() {
   shared_state.last_key = 0;
-  SetUpScreenPointer(620, 280);
+  SetUpPointingHand(620, 280);
 
   const int program = shared_state.program_code;
   const Menu menu = program == kProgramPlanner ? PhaseMenu(shared_state.action_code == kActionPrint)

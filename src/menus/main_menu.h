@@ -1,5 +1,4 @@
-// The main menu of the Calendar and the Activity Tickler and the planner's phase menu, and the
-// pointer set-up (the pointing hand) that opens the module's screens.
+// The main menu of the Calendar and the Activity Tickler and the planner's phase menu.
 #pragma once
 
 // Runs the menu that program_code (7 Calendar, 8 Activity Tickler, 9 planner) and action_code
@@ -8,10 +7,6 @@
 // it. On the phase menu returns the chosen key's character code, also left in menu_choice; ESC
 // there leaves the module through the shell and does not return.
 int RunMainMenu();
-
-// Resets the mouse driver, installs the pointing hand unless pointer_style is 1, keeps the
-// pointer in x 10..630, y 40..340 and puts it at (x, y).
-void SetUpScreenPointer(int x, int y);
 
 // The keycon-display switch at (525, 45) turned off on a menu-like screen: the switch shown ON,
 // the bar's strip from strip_top down cleared, the switch moved to (575, 305), the help keycon

@@ -13,15 +13,14 @@
 #include "engine/schemas/database_windows.h"
 #include "engine/schemas/databases.h"
 #include "frame/shared_state.h"
-#include "menus/main_menu.h"
 #include "phone/dialer.h"
-#include "planner/plan_records.h"
 #include "platform/clock.h"
 #include "platform/code_page.h"
 #include "platform/text.h"
 #include "ui/drawing.h"
 #include "ui/keycon_bar.h"
 #include "ui/key_pages.h"
+#include "ui/screen_input.h"
 #include "ui/scroll_list.h"
 #include "ui/selection_list.h"
 #include "ui/windows.h"
@@ -82,7 +81,7 @@ void FillPhonePage(std::int32_t count) {
   const std::int32_t last_page = std::max<std::int32_t>(0, (count - 1) / 16);
   const std::int32_t page = std::clamp<std::int32_t>(ListPage() - 1, 0, last_page);
   char keys[16][105];
-  const bool read = ReadPlanPage(phones, page, keys, &phone_page_mark) >= 0;
+  const bool read = ReadListPage(phones, page, keys, &phone_page_mark) >= 0;
   if (read) {
     for (int entry = 0; entry < 16; ++entry) {
       std::memcpy(EntryKey(entry), keys[entry], kPhoneKeyLength);
@@ -177,7 +176,7 @@ std::int32_t CountPhones() {
 }
 
 void RunPhoneList() {
-  SetUpScreenPointer(620, 300);
+  SetUpPointingHand(620, 300);
   DrawListScreen(" Dial Phone Number Select Name Menu ", 320);
   const std::int32_t count = CountPhones();
   DrawScrollBars(count);
@@ -226,7 +225,7 @@ void DrawPhoneCardFields(int first_field, int x, int y) {
 }
 
 void ShowPhoneCard() {
-  SetUpScreenPointer(620, 300);
+  SetUpPointingHand(620, 300);
   ClearWorkArea(7);
   DrawScreenTitle(" Dial Phone Number ", 320, 50);
   shared_state.screen_code = kScreenDialer;

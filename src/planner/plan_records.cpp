@@ -19,15 +19,19 @@
 #include "platform/clock.h"
 #include "ui/drawing.h"
 #include "ui/key_pages.h"
+#include "ui/keycon_bar.h"
 #include "ui/windows.h"
 
 const PlanPhase plan_phases[kPlanPhaseCount] = {
-    {"Prospect", "PROSPECT", 1, 15, kScreenProspectNew, kScreenProspectEdit, "055", "056"},
-    {"Qualify", "QUALIFY", 2, 12, kScreenQualifyNew, kScreenQualifyEdit, "057", "058"},
-    {"Verify", "VERIFY", 4, 8, kScreenVerifyNew, kScreenVerifyEdit, "059", "060"},
-    {"Commit", "COMMIT", 5, 5, kScreenCommitNew, kScreenCommitEdit, "061", "062"},
-    {"Closing", "CLOSING", 6, 3, kScreenClosingNew, kScreenClosingEdit, "063", "064"},
+    {kPhaseNames[0], "PROSPECT", 1, 15, kScreenProspectNew, kScreenProspectEdit, "055", "056"},
+    {kPhaseNames[1], "QUALIFY", 2, 12, kScreenQualifyNew, kScreenQualifyEdit, "057", "058"},
+    {kPhaseNames[2], "VERIFY", 4, 8, kScreenVerifyNew, kScreenVerifyEdit, "059", "060"},
+    {kPhaseNames[3], "COMMIT", 5, 5, kScreenCommitNew, kScreenCommitEdit, "061", "062"},
+    {kPhaseNames[4], "CLOSING", 6, 3, kScreenClosingNew, kScreenClosingEdit, "063", "064"},
 };
+
+// A plan's whole key shows in its list entry.
+static_assert(kPlanKeyLength == kListKeyLength);
 
 namespace {
 
@@ -300,21 +304,3 @@ std::int32_t CountPlans() {
   return count;
 }
 
-int ReadPlanPage(Database* database, std::int32_t page, char (*entries)[105], KeyPageMark* mark) {
-  for (int i = 0; i < 16; ++i) std::memset(entries[i], 0, 105);
-  if (database == nullptr || database->indexes.empty() || database->indexes[0] == nullptr ||
-      page < 0) {
-    engine_error = 22;
-    return -1;
-  }
-  BTreeIndex* index = database->indexes[0];
-  const std::size_t key_size = BTreeIndex::key_size(index);
-  const std::size_t key_length = std::min<std::size_t>(database->fields[0].length, kPlanKeyLength);
-  std::vector<char> keys;
-  const int filled = ReadKeyPage(index, page, mark, keys);
-  for (int i = 0; i < filled; ++i) {
-    std::memcpy(entries[i], keys.data() + i * key_size, std::min(key_length, key_size));
-    entries[i][kPlanKeyLength - 1] = '\0';
-  }
-  return filled;
-}

@@ -7,7 +7,6 @@
 #include <string>
 
 struct Database;
-struct KeyPageMark;
 
 // The plan key (field 0): the customer name, one byte 0x7F, the plan number as five digits
 // with leading zeros, then NUL. 74 bytes hold a name of at most 67 characters.
@@ -78,11 +77,3 @@ bool SavePlan();
 // The number of plans on file, also shown with the found-count badge at (320, 80); 0 when the
 // database cannot be opened or locked.
 std::int32_t CountPlans();
-
-// The plan list's page `page` (0 = the first 16 plans in key order) of an open, locked plan
-// database: the keys of up to 16 plans go into entries (the rest are emptied). The walk reads
-// only the key index, never a plan record; with the list's mark a page next to the one read
-// last costs a few leaves, and any other is reached from the nearest end (see ReadKeyPage).
-// Returns the number of entries filled, or -1 on an engine error.
-int ReadPlanPage(Database* database, std::int32_t page, char (*entries)[105],
-                 KeyPageMark* mark = nullptr);

@@ -16,7 +16,6 @@
 #include "frame/shared_state.h"
 #include "frame/way_out.h"
 #include "help/hover_help.h"
-#include "menus/main_menu.h"
 #include "planner/plan_printing.h"
 #include "planner/plan_records.h"
 #include "platform/clock.h"
@@ -30,6 +29,7 @@
 #include "ui/keycons.h"
 #include "ui/key_pages.h"
 #include "ui/keys.h"
+#include "ui/screen_input.h"
 #include "ui/scroll_list.h"
 #include "ui/selection_list.h"
 #include "ui/windows.h"
@@ -99,7 +99,7 @@ void FillPlanPage(std::int32_t count) {
   }
   const std::int32_t last_page = std::max<std::int32_t>(0, (count - 1) / 16);
   const std::int32_t page = std::min<std::int32_t>(ListPage() - 1, last_page);
-  if (ReadPlanPage(plans, std::max<std::int32_t>(page, 0), shared_state.customer_names,
+  if (ReadListPage(plans, std::max<std::int32_t>(page, 0), shared_state.customer_names,
                    &plan_page_mark) < 0) {
     show_database_error(100);
     return_to_shell(1);
@@ -387,7 +387,7 @@ void RunPhase(int phase) {
   const PlanPhase& table = plan_phases[phase];
   SetHelpTopic(EditingPlan() ? table.help_edit : table.help_new);
   shared_state.screen_code = EditingPlan() ? table.screen_edit : table.screen_new;
-  SetUpScreenPointer(620, 300);
+  SetUpPointingHand(620, 300);
   const PhaseForm form = FormOfPhase(phase);
   DrawWholePhaseScreen(phase, form);
 
@@ -490,7 +490,7 @@ void DrawPhaseHeading(int phase) {
 void DrawPhaseScreen(int phase) { DrawPhaseScreenOf(phase, FormOfPhase(phase)); }
 
 void RunPlanList() {
-  SetUpScreenPointer(620, 300);
+  SetUpPointingHand(620, 300);
   DrawPlanList();
   const std::int32_t count = CountPlans();
   DrawScrollBars(count);

@@ -14,7 +14,6 @@
 #include "calendar/day_records.h"
 #include "calendar/day_screen_parts.h"
 #include "frame/shared_state.h"
-#include "menus/main_menu.h"
 #include "menus/popups.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
@@ -25,6 +24,7 @@
 #include "ui/drawing.h"
 #include "ui/field_editor.h"
 #include "ui/keys.h"
+#include "ui/screen_input.h"
 #include "ui/windows.h"
 
 namespace {
@@ -260,7 +260,7 @@ bool EndSelection() {
 void open_tickler_day() {
   SharedState& s = shared_state;
   const DayBook& book = Book();
-  if (s.action_code != kActionTransfer) SetUpScreenPointer(620, 300);
+  if (s.action_code != kActionTransfer) SetUpPointingHand(620, 300);
   ClearWorkArea(s.action_code == kActionPrint ? 15 : 7);
   if (s.action_code == kActionNew || s.action_code == kActionTransfer) {
     text_from_date(book);

@@ -12,7 +12,6 @@
 #include "calendar/day_records.h"
 #include "frame/shared_state.h"
 #include "help/hover_help.h"
-#include "menus/main_menu.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -498,7 +497,7 @@ void SelectDate() {
   const std::int16_t kept_program = s.program_code;
   const PlainDate kept_date = WorkingDate();
   s.screen_code = kScreenDateSelect;
-  SetUpScreenPointer(620, 300);
+  SetUpPointingHand(620, 300);
   SetHelpTopic();
 
   // The years open on the page of the date the menu was opened on. The preview: January 1994,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/database.h"
 #include "engine/error.h"
 
 namespace {
@@ -148,6 +149,25 @@ int ReadKeyPage(BTreeIndex* index, std::int32_t page, KeyPageMark* mark, std::ve
     kept.start = {place.node, static_cast<std::int16_t>(place.index)};
     kept.key_count = static_cast<std::uint32_t>(count);
     kept.key.assign(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(key_size));
+  }
+  return filled;
+}
+
+int ReadListPage(Database* database, std::int32_t page, char (*entries)[105], KeyPageMark* mark) {
+  for (int i = 0; i < 16; ++i) std::memset(entries[i], 0, 105);
+  if (database == nullptr || database->indexes.empty() || database->indexes[0] == nullptr ||
+      page < 0) {
+    engine_error = 22;
+    return -1;
+  }
+  BTreeIndex* index = database->indexes[0];
+  const std::size_t key_size = BTreeIndex::key_size(index);
+  const std::size_t key_length = std::min<std::size_t>(database->fields[0].length, kListKeyLength);
+  std::vector<char> keys;
+  const int filled = ReadKeyPage(index, page, mark, keys);
+  for (int i = 0; i < filled; ++i) {
+    std::memcpy(entries[i], keys.data() + i * key_size, std::min(key_length, key_size));
+    entries[i][kListKeyLength - 1] = '\0';
   }
   return filled;
 }

@@ -10,7 +10,13 @@
 
 #include "engine/btree_index.h"
 
+struct Database;
+
 inline constexpr int kKeysPerPage = 16;
+
+// The bytes of a key a list entry holds, with its NUL: a plan key's length, and more than a
+// phone list key needs.
+inline constexpr int kListKeyLength = 74;
 
 struct KeyPageMark {
   std::int32_t page = -1;       // the page last read, -1 none
@@ -25,3 +31,10 @@ struct KeyPageMark {
 // read. Returns the number of keys read, or -1 with engine_error set (-49 when the leaves are
 // out of step with each other or with the header, as a walk finds damage).
 int ReadKeyPage(BTreeIndex* index, std::int32_t page, KeyPageMark* mark, std::vector<char>& keys);
+
+// The list page `page` (0 = the first 16 entries) of an open, locked database, read from its
+// first key index alone (never a record): the keys of up to 16 entries go into entries, each cut
+// to kListKeyLength bytes with its NUL (the rest are emptied). The mark, when given, is used and
+// kept as ReadKeyPage does. Returns the number of entries filled, or -1 on an engine error.
+int ReadListPage(Database* database, std::int32_t page, char (*entries)[105],
+                 KeyPageMark* mark = nullptr);

@@ -7,7 +7,6 @@
 
 #include "frame/shared_state.h"
 #include "help/help_screens.h"
-#include "planner/plan_records.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -152,8 +151,8 @@ void DrawPlanLabels(int screen) {
     DrawLabel(176, "Save & Exit");
     DrawLabel(526, "Help");
   }
-  DrawLabel(kPreviousX[k - 1][edit], plan_phases[(k + 3) % 5].name);
-  DrawLabel(kNextX[k - 1][edit], plan_phases[k % 5].name);
+  DrawLabel(kPreviousX[k - 1][edit], kPhaseNames[(k + 3) % 5]);
+  DrawLabel(kNextX[k - 1][edit], kPhaseNames[k % 5]);
 }
 
 void DrawDayLabels(int screen) {

@@ -7,6 +7,11 @@
 // the pop-up keycons move to the bottom of the screen).
 bool KeyconDisplayOn();
 
+// The names of the sales cycle's five phases, Prospect first: the labels of the plan screens'
+// previous and next keycons, and the planner's phase table.
+inline constexpr const char* kPhaseNames[5] = {"Prospect", "Qualify", "Verify", "Commit",
+                                                "Closing"};
+
 // Looks of DrawBarKeycons; each is also the picture's offset in pixels.
 inline constexpr int kBarLookPressed = 0;
 inline constexpr int kBarLookRaised = 3;

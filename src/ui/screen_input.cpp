@@ -1,6 +1,8 @@
 // The wait of the screens' input loops.
 #include "ui/screen_input.h"
 
+#include <cstdint>
+
 #include "frame/shared_state.h"
 #include "ui/keys.h"
 
@@ -36,4 +38,25 @@ ScreenInput WaitForScreenInput(bool take_right, const std::function<void(int x, 
   // Once the window is closed every menu and list is left as with Esc.
   if (platform::window_close_requested()) input = ScreenInput{kEsc};
   return input;
+}
+
+namespace {
+
+// The pointing hand, hot spot at the fingertip (5, 0).
+constexpr std::uint16_t kHandScreenMask[16] = {0xE1FF, 0xE1FF, 0xE1FF, 0xE1FF, 0xE000, 0xE000,
+                                               0xE000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+                                               0x0000, 0x0000, 0x0000, 0x0000};
+constexpr std::uint16_t kHandPointerMask[16] = {0x1E00, 0x1200, 0x1200, 0x1200, 0x1200, 0x13FF,
+                                                0x1249, 0x1249, 0xF249, 0x9001, 0x9001, 0x9001,
+                                                0x8001, 0x8001, 0x8001, 0xFFFF};
+
+}  // namespace
+
+void SetUpPointingHand(int x, int y) {
+  platform::mouse_reset();
+  if (shared_state.pointer_style != 1) {
+    platform::mouse_set_pointer_shape(5, 0, kHandScreenMask, kHandPointerMask);
+  }
+  platform::mouse_set_range(10, 40, 630, 340);
+  platform::mouse_set_position(x, y);
 }

@@ -1,5 +1,6 @@
 // The wait of the screens' input loops (the menus, the lists, the dialer): the pointer shown
-// until a key or a mouse press comes, the hover texts kept up to date meanwhile.
+// until a key or a mouse press comes, the hover texts kept up to date meanwhile; and the
+// pointer set-up with which the screens open.
 #pragma once
 
 #include <functional>
@@ -21,3 +22,8 @@ struct ScreenInput {
 // Then hides the pointer and reads the key. Where the right button is not taken its presses are
 // taken and dropped, so that no later screen sees them.
 ScreenInput WaitForScreenInput(bool take_right, const std::function<void(int x, int y)>& hover);
+
+// Sets the pointer up as the module's screens open: resets the mouse driver, installs the
+// pointing hand unless pointer_style is 1, keeps the pointer in x 10..630, y 40..340 and puts it
+// at (x, y).
+void SetUpPointingHand(int x, int y);

@@ -18,6 +18,7 @@
 #include "support/data_directory_screen.h"
 #include "support/screen_fixture.h"
 #include "support/whole_run.h"
+#include "ui/screen_input.h"
 
 namespace {
 
@@ -271,7 +272,7 @@ TEST_F(MainMenuTest, WithTheKeyconDisplayOffKeyconsAreInertAndHelpStillWorks) {
 
 TEST_F(MainMenuTest, ThePointerIsTheHandWithItsFingertipAtTheHotSpot) {
   std::memset(platform::page(0).pixel, 7, sizeof(platform::Page::pixel));
-  SetUpScreenPointer(620, 280);
+  SetUpPointingHand(620, 280);
   platform::mouse_show();
   static platform::ShownScreen shown;
   platform::compose_shown_screen(shown);
@@ -290,7 +291,7 @@ TEST_F(MainMenuTest, ThePointerIsTheHandWithItsFingertipAtTheHotSpot) {
 
   // With pointer style 1 the driver's own pointer stays.
   shared_state.pointer_style = 1;
-  SetUpScreenPointer(620, 280);
+  SetUpPointingHand(620, 280);
   platform::mouse_show();
   platform::compose_shown_screen(shown);
   EXPECT_NE(shown.pixel[295][630], 15);

@@ -16,6 +16,7 @@
 #include "engine/file_io.h"
 #include "engine/schemas/repair.h"
 #include "plan_test_support.h"
+#include "ui/key_pages.h"
 
 namespace {
 
@@ -491,7 +492,7 @@ TEST_F(PlanRecordsTest, PagesComeFromTheKeyIndex) {
     char entries[16][105];
     std::memset(entries, 'x', sizeof entries);
     clear_file_fault();
-    EXPECT_EQ(ReadPlanPage(plans, c.page, entries), c.filled) << "page " << c.page;
+    EXPECT_EQ(ReadListPage(plans, c.page, entries), c.filled) << "page " << c.page;
     // Reading the records before the page would take at least one read for each of them.
     EXPECT_LT(file_call_counts().reads, std::max(16 * c.page / 2, 40)) << "page " << c.page;
     for (int i = 0; i < 16; ++i) {
@@ -515,11 +516,11 @@ TEST_F(PlanRecordsTest, PageOfAnEmptyDatabase) {
   ASSERT_EQ(Database::lock(plans, 3), 0);
   char entries[16][105];
   std::memset(entries, 'x', sizeof entries);
-  EXPECT_EQ(ReadPlanPage(plans, 0, entries), 0);
+  EXPECT_EQ(ReadListPage(plans, 0, entries), 0);
   EXPECT_EQ(entries[0][0], '\0');
   EXPECT_EQ(entries[15][0], '\0');
   Database::close(plans);
-  EXPECT_EQ(ReadPlanPage(nullptr, 0, entries), -1);
+  EXPECT_EQ(ReadListPage(nullptr, 0, entries), -1);
 }
 
 }  // namespace
