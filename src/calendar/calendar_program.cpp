@@ -10,10 +10,10 @@
 #include "calendar/day_screen.h"
 #include "calendar/day_screen_parts.h"
 #include "frame/shared_state.h"
-#include "menus/main_menu.h"
 #include "platform/dos.h"
 #include "ui/dates.h"
 #include "ui/drawing.h"
+#include "ui/screen_hooks.h"
 #include "ui/windows.h"
 
 namespace {
@@ -74,7 +74,7 @@ void run_calendar_program() {
   DropTransfer();
   take_clock_date();
   while (true) {
-    RunMainMenu();
+    screen_hooks.run_main_menu();
     if (s.action_code == kActionLeave) return;
     if (s.action_code == kActionNew) s.start_kind = 1;
     if (s.action_code == kActionEdit) s.start_kind = 2;

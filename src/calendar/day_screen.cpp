@@ -17,7 +17,6 @@
 #include "calendar/day_records.h"
 #include "calendar/day_screen_parts.h"
 #include "frame/shared_state.h"
-#include "menus/popups.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/input.h"
@@ -26,6 +25,7 @@
 #include "ui/drawing.h"
 #include "ui/field_editor.h"
 #include "ui/keys.h"
+#include "ui/screen_hooks.h"
 #include "ui/screen_input.h"
 #include "ui/windows.h"
 
@@ -162,7 +162,7 @@ bool ChangeDay(int delta) {
 // The date title was clicked: the schedule on screen takes the chosen date.
 // Left without a date, the day keeps its own, drawn again where the title was cleared.
 void ChangeDateThroughTitle() {
-  if (!ChangeDayDate()) {
+  if (!screen_hooks.change_day_date()) {
     DrawDayDateLine();
     return;
   }

@@ -5,10 +5,7 @@
 
 #include <initializer_list>
 
-// Box code that closes the box opened at (x, y), and the code of an empty box for the text
-// drawers below.
-inline constexpr int kHoverClose = 1000;
-inline constexpr int kHoverEmptyBox = 60;
+#include "ui/screen_hooks.h"
 
 // Code 1000: closes the box that was opened at (x, y). Any other code: opens a 151 x 57 box
 // at (x, y) with the code's text (help_box_x, help_box_y keep the place).

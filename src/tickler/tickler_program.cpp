@@ -8,10 +8,10 @@
 #include "calendar/date_list.h"
 #include "calendar/day_screen_parts.h"
 #include "frame/shared_state.h"
-#include "menus/main_menu.h"
 #include "tickler/tickler_screen.h"
 #include "ui/dates.h"
 #include "ui/drawing.h"
+#include "ui/screen_hooks.h"
 #include "ui/windows.h"
 
 namespace {
@@ -93,7 +93,7 @@ void run_tickler_program() {
   s.tickler_date_changed_by_title = 0;
   DropTransfer();
   while (true) {
-    RunMainMenu();
+    screen_hooks.run_main_menu();
     if (s.action_code == kActionLeave) return;
     if (!RunChoice()) return;
   }

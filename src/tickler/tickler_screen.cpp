@@ -14,7 +14,6 @@
 #include "calendar/day_records.h"
 #include "calendar/day_screen_parts.h"
 #include "frame/shared_state.h"
-#include "menus/popups.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/input.h"
@@ -24,6 +23,7 @@
 #include "ui/drawing.h"
 #include "ui/field_editor.h"
 #include "ui/keys.h"
+#include "ui/screen_hooks.h"
 #include "ui/screen_input.h"
 #include "ui/windows.h"
 
@@ -226,7 +226,7 @@ bool ChangeDay(int delta) {
 // The date title was clicked: the chosen day is shown in place of this one.
 bool ChangeDateThroughTitle() {
   const PlainDate before = WorkingDate();
-  if (!ChangeDayDate()) {
+  if (!screen_hooks.change_day_date()) {
     DrawDayDateLine();
     return true;
   }

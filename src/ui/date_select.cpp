@@ -9,9 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "calendar/day_records.h"
 #include "frame/shared_state.h"
-#include "help/hover_help.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -21,6 +19,7 @@
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
 #include "ui/keys.h"
+#include "ui/screen_hooks.h"
 #include "ui/screen_input.h"
 #include "ui/windows.h"
 
@@ -243,7 +242,7 @@ struct Hover {
 
 void UpdateHover(Hover& hover, int px, int py) {
   if (hover.state == 0 || (hover.state >= 46 && hover.state <= 49)) {
-    hover.state = update_top_icon_hover(px, py, hover.state);
+    hover.state = screen_hooks.update_top_icon_hover(px, py, hover.state);
     if (hover.state != 0) return;
     struct Target {
       Area area;
@@ -262,7 +261,7 @@ void UpdateHover(Hover& hover, int px, int py) {
       const Target& target = targets[i];
       if (i >= 4 && !KeyconDisplayOn()) break;
       if (Inside(px, py, target.area.x1, target.area.y1, target.area.x2, target.area.y2)) {
-        show_hover_help(target.code, target.box_x, target.box_y);
+        screen_hooks.show_hover_help(target.code, target.box_x, target.box_y);
         hover = {target.code, target.area};
         return;
       }
@@ -271,14 +270,14 @@ void UpdateHover(Hover& hover, int px, int py) {
   }
   if (!Inside(px, py, hover.area.x1, hover.area.y1, hover.area.x2, hover.area.y2) &&
       !platform::key_waiting()) {
-    show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
+    screen_hooks.show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
     hover.state = 0;
   }
 }
 
 void CloseHover(Hover& hover) {
   if (hover.state == 0) return;
-  show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
+  screen_hooks.show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
   hover.state = 0;
 }
 
@@ -512,7 +511,7 @@ void SelectDate() {
   Hover hover;
   bool chosen = TakeYear(hover, year_page) && TakeMonth(hover);
   if (chosen) {
-    mark_month(CurrentDayBook());
+    screen_hooks.mark_current_month();
     DrawMonthGrid(true);
     MarkArea(kDayArea, 5);
     chosen = TakeDay(hover);

@@ -10,23 +10,19 @@
 #include <cstring>
 #include <string>
 
-#include "calendar/transfer_window.h"
 #include "frame/parameters.h"
 #include "frame/screen_store.h"
 #include "frame/shared_state.h"
-#include "help/help_screens.h"
-#include "help/hover_help.h"
-#include "menus/popups.h"
 #include "platform/clock.h"
 #include "platform/code_page.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/text.h"
-#include "printing/printer.h"
 #include "ui/drawing.h"
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
 #include "ui/keys.h"
+#include "ui/screen_hooks.h"
 #include "ui/windows.h"
 
 namespace {
@@ -307,16 +303,16 @@ int HoverAreaAt(int px, int py, int& box_x, int& box_y) {
 
 void OpenBox(int code, int box_x, int box_y) {
   if (code >= 401 && code <= 417) {
-    show_hover_help(kHoverEmptyBox, box_x, box_y);
-    draw_prospect_field_help(code, box_x, box_y);
+    screen_hooks.show_hover_help(kHoverEmptyBox, box_x, box_y);
+    screen_hooks.draw_prospect_field_help(code, box_x, box_y);
   } else if (code >= 421 && code <= 432) {
-    show_hover_help(kHoverEmptyBox, box_x, box_y);
-    draw_qualify_field_help(code, box_x, box_y);
+    screen_hooks.show_hover_help(kHoverEmptyBox, box_x, box_y);
+    screen_hooks.draw_qualify_field_help(code, box_x, box_y);
   } else if (code >= 441 && code <= 490) {
-    show_hover_help(kHoverEmptyBox, box_x, box_y);
-    draw_status_help(code, box_x, box_y);
+    screen_hooks.show_hover_help(kHoverEmptyBox, box_x, box_y);
+    screen_hooks.draw_status_help(code, box_x, box_y);
   } else {
-    show_hover_help(code, box_x, box_y);
+    screen_hooks.show_hover_help(code, box_x, box_y);
   }
 }
 
@@ -324,12 +320,12 @@ void OpenBox(int code, int box_x, int box_y) {
 bool CloseHoverBoxes(Editor& e) {
   bool closed = false;
   if (e.hover_code != 0) {
-    show_hover_help(kHoverClose, e.hover_x, e.hover_y);
+    screen_hooks.show_hover_help(kHoverClose, e.hover_x, e.hover_y);
     e.hover_code = 0;
     closed = true;
   }
   if (e.day_hover != 0) {
-    show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
+    screen_hooks.show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
     e.day_hover = 0;
     closed = true;
   }
@@ -344,7 +340,7 @@ void UpdateHover(Editor& e, int px, int py) {
     int box_y = 0;
     const int code = HoverAreaAt(px, py, box_x, box_y);
     if (code != e.hover_code) {
-      if (e.hover_code != 0) show_hover_help(kHoverClose, e.hover_x, e.hover_y);
+      if (e.hover_code != 0) screen_hooks.show_hover_help(kHoverClose, e.hover_x, e.hover_y);
       e.hover_code = code;
       if (code != 0) {
         e.hover_x = box_x;
@@ -354,7 +350,7 @@ void UpdateHover(Editor& e, int px, int py) {
     }
   }
   if (e.hover_code == 0 && Screen() >= kScreenFirstDay && Screen() <= kScreenLastDay) {
-    e.day_hover = update_day_hover(px, py, e.day_hover);
+    e.day_hover = screen_hooks.update_day_hover(px, py, e.day_hover);
   }
 }
 
@@ -381,7 +377,7 @@ void RunPopup(Editor& e, int which) {
   std::memcpy(text, shared_state.edit_buffer, sizeof text);
   const std::int16_t cursor_style = shared_state.cursor_style;
   const std::int16_t field_nav = shared_state.field_nav;
-  StartPopup(which + 1);
+  screen_hooks.start_popup(which + 1);
   std::memcpy(shared_state.edit_buffer, text, sizeof text);
   shared_state.cursor_style = cursor_style;
   shared_state.field_nav = field_nav;
@@ -398,10 +394,10 @@ void ShowHelpScreens(Editor& e) {
   if (KeyconDisplayOn()) {
     shared_state.last_key = kF10;
     PressKeycon();
-    show_help();
+    screen_hooks.show_help();
   } else {
     DrawHelpKeycon(kKeyconHighlighted, 535, 45);
-    show_help();
+    screen_hooks.show_help();
     DrawHelpKeycon(kKeyconNormal, 535, 45);
   }
   shared_state.last_key = 0;
@@ -415,7 +411,7 @@ void StartTransfer(Editor& e) {
   if (keycon_shows_key()[3] != 0) {
     DrawKeyKeycon(32, 15, 45);
   } else {
-    DrawWordButton(405, 15, 45);
+    screen_hooks.draw_word_button(405, 15, 45);
   }
   shared_state.last_key = kF6;
   std::memcpy(e.topic_before_transfer, shared_state.help_topic, 4);
@@ -423,7 +419,7 @@ void StartTransfer(Editor& e) {
   const bool calendar = Screen() == kScreenCalendarNewDay || Screen() == kScreenCalendarEditDay;
   shared_state.transfer_state = calendar ? kTransferCalendarSelecting : kTransferTicklerSelecting;
   std::memcpy(shared_state.help_topic, calendar ? "119" : "120", 4);
-  OpenTransferWindow();
+  screen_hooks.open_transfer_window();
   DrawCursor(e);
 }
 
@@ -432,7 +428,7 @@ bool CancelTransfer(Editor& e) {
   RemoveCursor(e);
   shared_state.last_key = kF9;
   if (KeyconDisplayOn()) PressKeycon();
-  CloseTransferWindow();
+  screen_hooks.close_transfer_window();
   if (e.transfer_topic_saved) std::memcpy(shared_state.help_topic, e.topic_before_transfer, 4);
   shared_state.transfer_state = kTransferCancelled;
   shared_state.field_exit = 2;
@@ -808,7 +804,7 @@ bool TransferRowClick(Editor& e, int row) {
   if (shared_state.slot_taken[row - 1] == '1') {
     RemoveCursor(e);
     shared_state.screen_result = kResultNone;
-    AskReplaceEvent(row);
+    screen_hooks.ask_replace_event(row);
     DrawCursor(e);
     if (shared_state.screen_result == kResultReplaceRefused) return false;
   }
@@ -854,7 +850,7 @@ bool TitleClick(Editor& e, int px, int py) {
 // The printer keycon asks the screen to print what it shows.
 bool PrintClick(Editor& e) {
   RemoveCursor(e);
-  print_from_printer_keycon();
+  screen_hooks.print_from_printer_keycon();
   shared_state.field_exit = 2;
   return true;
 }
@@ -872,7 +868,7 @@ void SwitchKeyconDisplay(Editor& e, int display) {
   RemoveCursor(e);
   shared_state.keycon_display = static_cast<std::int16_t>(display);
   save_parameters(0, 0, 0, 0);
-  RedrawKeycons(shared_state.keycon_display, 0);
+  screen_hooks.redraw_keycons(shared_state.keycon_display, 0);
   platform::pause_ticks(9);
   DrawCursor(e);
 }
@@ -1001,12 +997,12 @@ void RightClick(Editor& e, int px, int py) {
     if (keycon_shows_key()[3] != 0) {
       DrawKeyKeycon(30, 15, 45);
     } else {
-      DrawWordButton(400, 15, 45);
+      screen_hooks.draw_word_button(400, 15, 45);
     }
     platform::pause_ticks(6);
   } else if (IsPrintScreen() && Inside(px, py, 485, 45, 525, 73)) {
     RemoveCursor(e);
-    toggle_printer();
+    screen_hooks.toggle_printer();
     platform::mouse_set_range(10, 40, 630, 340);
     DrawCursor(e);
   }

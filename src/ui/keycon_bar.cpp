@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 #include "frame/shared_state.h"
-#include "help/help_screens.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -14,6 +13,7 @@
 #include "ui/drawing.h"
 #include "ui/keycons.h"
 #include "ui/keys.h"
+#include "ui/screen_hooks.h"
 
 using platform::Shape;
 
@@ -330,7 +330,7 @@ void ShowScreenHelp(bool from_help_keycon) {
   } else {
     DrawHelpKeycon(kKeyconHighlighted, 525, 45);
   }
-  show_help();
+  screen_hooks.show_help();
   // The help viewer resets the mouse driver and keeps the pointer in its window.
   platform::mouse_set_range(10, 40, 630, 340);
   shared_state.last_key = 0;

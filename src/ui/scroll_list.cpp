@@ -9,7 +9,6 @@
 
 #include "frame/screen_store.h"
 #include "frame/shared_state.h"
-#include "help/hover_help.h"
 #include "platform/clock.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -17,6 +16,7 @@
 #include "ui/dates.h"
 #include "ui/drawing.h"
 #include "ui/keycon_bar.h"
+#include "ui/screen_hooks.h"
 #include "ui/windows.h"
 
 using platform::Shape;
@@ -349,7 +349,7 @@ void ShowEntryHoverBox(int code, int x, int y) {
   const char letter[2] = {static_cast<char>((family % 2 == 0 ? 'a' : 'b') + 2 * row), '\0'};
   const bool dates = family >= 32;
 
-  show_hover_help(kHoverEmptyBox, x, y);
+  screen_hooks.show_hover_help(kHoverEmptyBox, x, y);
   platform::mouse_hide();
   FilledBox(15, x + 4, y + 13, x + 146, y + 53);
   const int cx = x + 75;
@@ -375,7 +375,7 @@ int UpdateScrollBarHover(int px, int py, int state, int up, int track, int down)
     const int texts[3] = {up, track, down};
     for (int i = 0; i < 3; ++i) {
       if (py >= kParts[i].y1 && py <= kParts[i].y2) {
-        show_hover_help(texts[i], 440, kParts[i].text_y);
+        screen_hooks.show_hover_help(texts[i], 440, kParts[i].text_y);
         return kParts[i].state;
       }
     }
@@ -385,7 +385,7 @@ int UpdateScrollBarHover(int px, int py, int state, int up, int track, int down)
     if (part.state != state) continue;
     const bool inside = in_column && py >= part.y1 && py <= part.y2;
     if (inside || platform::key_waiting()) return state;
-    show_hover_help(1000, 440, part.text_y);
+    screen_hooks.show_hover_help(1000, 440, part.text_y);
     return 0;
   }
   return state;
@@ -400,7 +400,7 @@ int UpdateBarHover4(int px, int py, int state, int t1, int t2, int t3, int t4) {
     if (!KeyconDisplayOn() || !in_row) return 0;
     for (int i = 0; i < 4; ++i) {
       if (px >= kKeyconX[i] && px <= kKeyconX[i] + 44) {
-        show_hover_help(texts[i], kTextX[i], 240);
+        screen_hooks.show_hover_help(texts[i], kTextX[i], 240);
         return 8020 + i;
       }
     }
@@ -410,6 +410,6 @@ int UpdateBarHover4(int px, int py, int state, int t1, int t2, int t3, int t4) {
   if (i < 0 || i > 3) return state;
   const bool inside = in_row && px >= kKeyconX[i] && px <= kKeyconX[i] + 44;
   if (inside || platform::key_waiting()) return state;
-  show_hover_help(1000, kTextX[i], 240);
+  screen_hooks.show_hover_help(1000, kTextX[i], 240);
   return 0;
 }

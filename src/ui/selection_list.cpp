@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "frame/shared_state.h"
-#include "help/hover_help.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "ui/drawing.h"
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
 #include "ui/keys.h"
+#include "ui/screen_hooks.h"
 #include "ui/screen_input.h"
 #include "ui/scroll_list.h"
 #include "ui/windows.h"
@@ -98,7 +98,7 @@ struct ListHover {
 
 void UpdateListHover(const SelectionList& list, int px, int py, ListHover& hover) {
   if (hover.state == 0 || (hover.state >= 46 && hover.state <= 49)) {
-    hover.state = update_top_icon_hover(px, py, hover.state);
+    hover.state = screen_hooks.update_top_icon_hover(px, py, hover.state);
     if (hover.state != 0) return;
   }
   if (list.count > 16 && (hover.state == 0 || (hover.state >= 400 && hover.state <= 402))) {
@@ -120,14 +120,14 @@ void UpdateListHover(const SelectionList& list, int px, int py, ListHover& hover
     return;
   }
   if (entry != hover.entry && !platform::key_waiting()) {
-    show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
+    screen_hooks.show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
     hover = {};
   }
 }
 
 void CloseListHover(ListHover& hover) {
   if (hover.state == 0) return;
-  show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
+  screen_hooks.show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
   hover = {};
 }
 
@@ -149,7 +149,7 @@ bool TakeTopSwitchClick(const SelectionList& list, int px, int py) {
   const bool display_switch = KeyconDisplayOn() ? Inside(px, py, 525, 45, 565, 73)
                                                 : Inside(px, py, 575, 305, 615, 333);
   if (!mouse_help && !display_switch) return false;
-  click_top_switches(px, py, shared_state.hover_help_on == 1 ? 10 : 0);
+  screen_hooks.click_top_switches(px, py, shared_state.hover_help_on == 1 ? 10 : 0);
   // The small keys beside the entries were left standing: only the bar was drawn again.
   shared_state.skip_letter_keys = 0;
   return true;
