@@ -1,5 +1,13 @@
-// The file seam of the engine: every open, read, write, seek, sync, length query, lock, mapping
-// and close of a block file goes through these functions, so that tests can make the Nth call of
+// The engine's machine seam. Everything above platform/ reaches the machine through platform/
+// (the window, keys and mouse, the clock, the serial line, the printer, the shared files and
+// commands of dos.h, the terminal, the keyboard traps), except the engine's database files,
+// which reach it here: every open, read, write, seek, sync, length and identity query, record
+// lock, mapping and close of a block file, and the timer signal that bounds a lock's wait. These
+// are the only calls of their kinds in src/ (pread, pwrite, mmap, fcntl locks, fsync, fstat), so
+// that the engine stays a library of its own, under the platform, that the data tool links
+// without a backend.
+//
+// Going through these functions, the calls can be counted, and tests can make the Nth call of
 // a kind fail (a short write, a full disk, a failing fsync) and see what the engine leaves
 // behind.
 // Each function returns what its POSIX counterpart returns and leaves errno set on failure.
