@@ -241,9 +241,10 @@ void change_log_trust_copies(bool on) { trusting_copies = on; }
 
 std::string change_log_path(const char* data_path) {
   std::string path(data_path);
-  std::size_t slash = path.rfind('/');
-  std::size_t dot = path.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
+  const std::size_t length = path.size();
+  if (length >= 4 && path[length - 4] == '.' && (path[length - 3] | 0x20) == 'k' &&
+      (path[length - 2] | 0x20) == 'd' && (path[length - 1] | 0x20) == 'b')
+    path.resize(length - 4);
   return path + ".KDL";
 }
 

@@ -75,7 +75,7 @@ void change_log_pretend_boot(const std::uint8_t* boot);
 // to whatever files it lies beside, as it would to the very files it was written for.
 void change_log_trust_copies(bool on);
 
-// The log's path for a data file: its extension replaced by .KDL.
+// The log's path for a data file: its .KDB replaced by .KDL (any other name gets .KDL added).
 std::string change_log_path(const char* data_path);
 
 // Prepares the log of a database; the file itself is opened when first needed.

@@ -2,12 +2,17 @@
 // delete, with unique-key checks and walks in the order of any key field.
 #include "engine/database.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "engine/file_io.h"
 #include "engine/slot_table.h"
 
 namespace {
@@ -197,22 +202,63 @@ std::string field_index_path(const char* data_path, const FieldDef& field) {
 int Database::create(const char* path, std::uint16_t record_size, int field_count,
                      const FieldDef* fields) {
   if (path == nullptr || !field_table_valid(record_size, field_count, fields)) return fail(22);
-  if (RecordFile::create(path, record_size) != 0) return -1;
-  std::vector<std::string> created;
+  // Programs making a database in one directory take turns (the directory's lock), and each
+  // makes the files under names of its own making before naming them: so exactly one makes
+  // the database, and nobody opens it before it is whole.
+  std::string directory(path);
+  const std::size_t slash = directory.rfind('/');
+  directory = slash == std::string::npos ? "." : directory.substr(0, slash + 1);
+  const int turn = file_open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (turn < 0) return fail(errno != 0 ? errno : -8);
+  auto end_turn = [&] { file_close(turn); };
+  if (file_lock_directory(turn, 10000) != 0) {
+    const int error = errno == EAGAIN ? 11 : errno;
+    end_turn();
+    return fail(error);
+  }
+  std::vector<std::pair<std::string, std::string>> names;  // made as, named as
+  names.emplace_back(std::string(path) + ".new", path);
+  for (int i = 0; i < field_count; ++i) {
+    if (!is_key(fields[i])) continue;
+    const std::string index_path = field_index_path(path, fields[i]);
+    names.emplace_back(index_path + ".new", index_path);
+  }
+  auto give_up = [&](int error) {
+    for (const auto& name : names) std::remove(name.first.c_str());
+    end_turn();
+    return fail(error);
+  };
+  // A database that is there (made by another meanwhile, or an index left alone) stays as it is.
+  for (const auto& name : names) {
+    if (access(name.second.c_str(), F_OK) == 0) {
+      end_turn();
+      return fail(17);
+    }
+  }
+  // Files left under the making names by a program that was stopped are made again.
+  for (const auto& name : names) std::remove(name.first.c_str());
+  if (RecordFile::create(names[0].first.c_str(), record_size) != 0) return give_up(engine_error);
+  std::size_t made = 1;
   for (int i = 0; i < field_count; ++i) {
     if (!is_key(fields[i])) continue;
     KeyDescriptor descriptors[2];
     field_key_descriptors(fields[i], descriptors);
-    std::string index_path = field_index_path(path, fields[i]);
-    if (BTreeIndex::create(index_path.c_str(), database_index_order,
-                           static_cast<std::uint16_t>(fields[i].length + 4), 2, descriptors) != 0) {
-      int error = engine_error;
-      for (auto name = created.rbegin(); name != created.rend(); ++name) std::remove(name->c_str());
-      std::remove(path);
-      return fail(error);
-    }
-    created.push_back(index_path);
+    if (BTreeIndex::create(names[made].first.c_str(), database_index_order,
+                           static_cast<std::uint16_t>(fields[i].length + 4), 2, descriptors) != 0)
+      return give_up(engine_error);
+    ++made;
   }
+  // The indexes first: a data file under its name stands for a whole database.
+  for (std::size_t i = names.size(); i-- > 0;) {
+    if (std::rename(names[i].first.c_str(), names[i].second.c_str()) != 0) {
+      const int error = errno;
+      for (std::size_t j = i + 1; j < names.size(); ++j) std::remove(names[j].second.c_str());
+      return give_up(error);
+    }
+  }
+  // The new names reach the disk before anything is written into the files.
+  file_sync(turn);
+  end_turn();
   return succeed();
 }
 

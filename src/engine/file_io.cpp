@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -316,6 +317,21 @@ int file_lock(int handle, int type) { return lock_handle(handle, type, 0); }
 
 int file_lock_wait(int handle, int type, int milliseconds) {
   return lock_handle(handle, type, milliseconds);
+}
+
+int file_lock_directory(int handle, int milliseconds) {
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (true) {
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == EBADF || errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return -1;
+    if (microseconds_since(start) >= milliseconds * 1000L) {
+      errno = EAGAIN;
+      return -1;
+    }
+    usleep(1000);
+  }
 }
 
 int file_is_named(int handle, const char* path) {

@@ -76,6 +76,12 @@ int file_lock(int handle, int type);
 // kernel hands the lock over the moment it is free. -1 with errno EAGAIN when the time ran out.
 int file_lock_wait(int handle, int type, int milliseconds);
 
+// Takes the exclusive lock of a directory (a handle opened O_DIRECTORY) for work that the
+// programs sharing it do in turn, such as making a database; waits up to milliseconds, and it
+// lasts until the handle is closed. 0, or -1 with errno (EAGAIN when the time ran out). Where
+// the file system has no such lock (some network file systems) it is granted at once.
+int file_lock_directory(int handle, int milliseconds);
+
 // 1 when the handle's file is still the one path names, 0 when path now names another file
 // (one renamed over it) or none, -1 with errno when the handle cannot be looked at.
 int file_is_named(int handle, const char* path);

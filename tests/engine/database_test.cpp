@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/update_flag.h"
 #include "engine_test_support.h"
@@ -438,3 +439,60 @@ TEST_F(DatabaseTest, TwentySlots) {
 }
 
 }  // namespace
+
+// Six programs that find the database missing at once, each storing 20 records the way the
+// module does (open; when there is no database, make it and open it then), 20 times over in
+// an empty directory: exactly one makes it, nobody opens it half made, every record is stored.
+TEST_F(DatabaseTest, MakersOfOneMissingDatabaseAllUseTheOneThatIsMade) {
+  constexpr int makers = 6;
+  constexpr int records_each = 20;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::filesystem::path dir = directory / ("round" + std::to_string(round));
+    std::filesystem::create_directories(dir);
+    const std::string data = (dir / "PEOPLE.KDB").string();
+    std::vector<pid_t> children;
+    for (int maker = 0; maker < makers; ++maker) {
+      pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        for (int i = 0; i < records_each; ++i) {
+          Database* database = Database::open(data.c_str(), "r+", 3, people);
+          if (database == nullptr && engine_error == 2) {
+            if (Database::create(data.c_str(), record_size, 3, people) != 0 && engine_error != 17)
+              _exit(10);
+            database = Database::open(data.c_str(), "r+", 3, people);
+          }
+          if (database == nullptr) _exit(11);
+          int locked = -1;
+          for (int attempt = 0; attempt < 5000 && locked != 0; ++attempt) {
+            locked = Database::lock(database, 4);
+            if (locked != 0 && engine_error != 11) _exit(12);
+            if (locked != 0) usleep(200);
+          }
+          if (locked != 0) _exit(13);
+          const std::string name = "m" + std::to_string(maker) + "r" + std::to_string(i);
+          if (Database::insert(database, person(name.c_str(), "Oslo").data()) != 0) _exit(14);
+          if (Database::close(database) != 0) _exit(15);
+        }
+        _exit(0);
+      }
+      children.push_back(child);
+    }
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << "a maker failed with " << WEXITSTATUS(status);
+    }
+    Database* database = Database::open(data.c_str(), "r", 3, people);
+    ASSERT_NE(database, nullptr);
+    ASSERT_EQ(Database::lock(database, 3), 0);
+    EXPECT_EQ(RecordFile::record_count(database->records),
+              static_cast<std::uint32_t>(makers * records_each));
+    ASSERT_EQ(Database::close(database), 0);
+    CheckReport report = check_database(data.c_str(), 3, people);
+    EXPECT_TRUE(report.faults.empty()) << faults_of(report);
+    if (HasFailure()) return;
+  }
+}
