@@ -42,15 +42,19 @@ std::uint8_t* buffer_data(BlockFile* file, std::uint16_t index) {
 }
 
 // end_block from the file's length: 0 without a whole header, else one past the last block.
-int recompute_end_block(BlockFile* file) {
-  off_t length = file_length(file->handle);
-  if (length < 0) return fail(system_error());
+void end_block_from(BlockFile* file, off_t length) {
   if (length < file->header_size) {
     file->end_block = 0;
   } else {
     file->end_block =
         static_cast<std::uint32_t>((length - file->header_size) / file->block_size + 1);
   }
+}
+
+int recompute_end_block(BlockFile* file) {
+  off_t length = file_length(file->handle);
+  if (length < 0) return fail(system_error());
+  end_block_from(file, length);
   return 0;
 }
 
@@ -98,11 +102,9 @@ void unmap(BlockFile* file) {
 // Room for a file of `length` bytes to grow by half again before it must be mapped anew.
 std::size_t room_for(std::size_t length) { return length + length / 2 + 65536; }
 
-// Maps the file as it is now, keeping a mapping of the same file with room enough. A file that
-// cannot be mapped is read from the disk as before.
-int refresh_mapping(BlockFile* file) {
-  FileStatus status;
-  if (file_status(file->handle, &status) != 0) return fail(system_error());
+// Maps the file as it is now (its status as just found), keeping a mapping of the same file
+// with room enough. A file that cannot be mapped is read from the disk as before.
+int refresh_mapping(BlockFile* file, const FileStatus& status) {
   const auto length = static_cast<std::size_t>(status.length > 0 ? status.length : 0);
   file->device = status.device;
   file->inode = status.inode;
@@ -417,6 +419,11 @@ BlockFile* BlockFile::open(const char* path, const char* mode, std::uint16_t hea
   file->header_size = header_size;
   file->block_size = block_size;
   file->buffer_count = buffer_count;
+  FileStatus status;
+  if (file_status(handle, &status) == 0) {
+    file->device = status.device;
+    file->inode = status.inode;
+  }
   if (recompute_end_block(file) != 0 ||
       (buffer_count > 0 && allocate_buffers(file, nullptr) != 0)) {
     int error = engine_error;
@@ -781,13 +788,21 @@ int lock_error() { return errno == EAGAIN ? 11 : system_error(); }
 
 // Follows a rename over the file: while the locked handle is no longer the file its name
 // gives, that file is opened and locked in its place. The cache holds nothing modified, since
-// nothing is written without the lock and letting go of it writes the cache back.
-int follow_replaced_file(BlockFile* file, int wanted) {
+// nothing is written without the lock and letting go of it writes the cache back. `status`
+// ends as the status of the file the handle then has. One stat of the name when it still
+// names the file this handle had at its last lock, the common case.
+int follow_replaced_file(BlockFile* file, int wanted, FileStatus* status) {
+  if (file->inode != 0 && file_path_status(file->path.c_str(), status) == 0 &&
+      status->device == file->device && status->inode == file->inode)
+    return 0;
   while (true) {
     const int named = file_is_named(file->handle, file->path.c_str());
     if (named < 0) return fail(system_error());
     // A file removed without a successor is worked on as it is.
-    if (named == 1 || access(file->path.c_str(), F_OK) != 0) return 0;
+    if (named == 1 || access(file->path.c_str(), F_OK) != 0) {
+      if (file_status(file->handle, status) != 0) return fail(system_error());
+      return 0;
+    }
     const int handle = file_open(file->path.c_str(), file->reopen_flags);
     if (handle < 0) return fail(system_error());
     file_close(file->handle);
@@ -830,9 +845,10 @@ int BlockFile::lock(BlockFile* file, int type) {
     if (file_lock(file->handle, wanted) != 0) return fail(lock_error());
     file->os_lock = wanted;
   }
-  if (follow_replaced_file(file, wanted) != 0) return -1;
-  if (recompute_end_block(file) != 0) return -1;
-  if (refresh_mapping(file) != 0) return -1;
+  FileStatus status;
+  if (follow_replaced_file(file, wanted, &status) != 0) return -1;
+  end_block_from(file, status.length);
+  if (refresh_mapping(file, status) != 0) return -1;
   // A held file has the blocks it holds, whatever the file on disk has yet.
   if (file->held) {
     file->end_block =

@@ -115,14 +115,13 @@ int write_header(ChangeLog* log, BlockFile* const* files, int count, std::uint64
 // Reads the record at `position` into log->record when it is whole and of the log's generation;
 // its length, or 0 when there is none.
 std::uint32_t read_record(ChangeLog* log, std::uint64_t position) {
-  if (position + record_head_size > log->length) return 0;
   std::uint8_t head[record_head_size];
   if (file_pread(log->handle, head, sizeof head, static_cast<off_t>(position)) !=
       static_cast<ssize_t>(sizeof head))
     return 0;
   const std::uint32_t entries = get_u32(head + 8);
   if (std::memcmp(head, record_magic, 4) != 0 || get_u32(head + 4) != log->generation ||
-      entries > longest_record || position + record_head_size + entries > log->length)
+      entries > longest_record)
     return 0;
   try {
     log->record.resize(record_head_size + entries);
@@ -269,9 +268,8 @@ int change_log_check(ChangeLog* log, BlockFile* const* files, int count) {
     log->checked = true;
     return 0;
   }
-  off_t length = file_length(log->handle);
-  if (length < 0) return fail(system_error());
-  log->length = static_cast<std::uint64_t>(length);
+  // The header and the record head at `applied`: two reads, and no look at the file's length,
+  // which only this program's own writes need (a length known too short costs a reservation).
   std::uint8_t header[change_log_header_size] = {};
   const bool read = file_pread(log->handle, header, sizeof header, 0) ==
                     static_cast<ssize_t>(sizeof header);

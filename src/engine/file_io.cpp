@@ -134,6 +134,7 @@ int request_lock(int handle, int command, struct flock lock, int milliseconds) {
 const Hold* hold_of(int handle) {
   if (holds.empty()) return nullptr;
   struct stat status;
+  ++counts.stats;
   if (::fstat(handle, &status) != 0) return nullptr;
   for (const Hold& hold : holds) {
     if (hold.device == status.st_dev && hold.inode == status.st_ino) return &hold;
@@ -245,14 +246,26 @@ off_t file_seek(int handle, off_t position) {
 }
 
 off_t file_length(int handle) {
+  ++counts.stats;
   struct stat status;
   if (::fstat(handle, &status) != 0) return -1;
   return status.st_size;
 }
 
 int file_status(int handle, FileStatus* status) {
+  ++counts.stats;
   struct stat found;
   if (::fstat(handle, &found) != 0) return -1;
+  status->length = found.st_size;
+  status->device = static_cast<std::uint64_t>(found.st_dev);
+  status->inode = static_cast<std::uint64_t>(found.st_ino);
+  return 0;
+}
+
+int file_path_status(const char* path, FileStatus* status) {
+  ++counts.stats;
+  struct stat found;
+  if (::stat(path, &found) != 0) return -1;
   status->length = found.st_size;
   status->device = static_cast<std::uint64_t>(found.st_dev);
   status->inode = static_cast<std::uint64_t>(found.st_ino);
@@ -335,6 +348,7 @@ int file_lock_directory(int handle, int milliseconds) {
 }
 
 int file_is_named(int handle, const char* path) {
+  counts.stats += 2;
   struct stat opened;
   struct stat named;
   if (::fstat(handle, &opened) != 0) return -1;

@@ -39,6 +39,8 @@ struct FileStatus {
   std::uint64_t inode = 0;
 };
 int file_status(int handle, FileStatus* status);
+// The same of the file a path names (stat); 0 or -1 with errno (ENOENT when none).
+int file_path_status(const char* path, FileStatus* status);
 // A read-only shared mapping of the file's first length bytes (length > 0), or null with errno
 // set. The length may reach past the file's end, as room for it to grow: the mapping shows what
 // is written later. Touching mapped bytes past the file's end as it is now faults the program,
@@ -122,6 +124,7 @@ struct FileCallCounts {
   long writes = 0;
   long seeks = 0;
   long syncs = 0;
+  long stats = 0;  // looks at a file's length or identity (stat, fstat)
 };
 FileCallCounts file_call_counts();
 

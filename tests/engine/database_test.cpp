@@ -496,3 +496,34 @@ TEST_F(DatabaseTest, MakersOfOneMissingDatabaseAllUseTheOneThatIsMade) {
     if (HasFailure()) return;
   }
 }
+
+// A lock looks at each file of the database once, by its name (for its length and whether
+// another program renamed a new file over it), and reads the change log's header and the
+// record head after it; unlocking looks at nothing. A file replaced since is found and opened.
+TEST_F(DatabaseTest, ALockLooksAtEachOfItsFilesOnce) {
+  Database* database = open_new();
+  ASSERT_NE(database, nullptr);
+  ASSERT_EQ(Database::insert(database, person("Ann", "Oslo").data()), 0);
+  ASSERT_EQ(Database::lock(database, 0), 0);
+  for (int type : {3, 4}) {
+    SCOPED_TRACE(type);
+    clear_file_fault();
+    ASSERT_EQ(Database::lock(database, type), 0);
+    EXPECT_EQ(file_call_counts().stats, 3);  // the data file and two indexes
+    // The three headers, the log's header and its record head.
+    EXPECT_EQ(file_call_counts().reads, 5);
+    clear_file_fault();
+    ASSERT_EQ(Database::lock(database, 0), 0);
+    EXPECT_EQ(file_call_counts().stats, 0);
+  }
+  // Another program's copy renamed over the data file, with a record more.
+  Database* other = Database::open(data().c_str(), "r+", 3, people);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(Database::close(other), 0);
+  std::filesystem::copy_file(data(), path("NEW.KDB"));
+  std::filesystem::rename(path("NEW.KDB"), data());
+  ASSERT_EQ(Database::lock(database, 3), 0);
+  EXPECT_EQ(RecordFile::record_count(database->records), 1u);
+  EXPECT_EQ(Database::key_search(database, 0, person("Ann", "").data()), 1);
+  ASSERT_EQ(Database::close(database), 0);
+}

@@ -285,3 +285,47 @@ TEST_F(SharedDirectoryRunTest, RepairAndImportBesideTheSavesLoseNothing) {
 }
 
 }  // namespace
+
+// Six users saving the first plans of a directory that has none, all at once: the module of
+// each that finds the plan file missing makes it or waits for another's, and every save is
+// stored with its own number.
+TEST_F(SharedDirectoryRunTest, SixUsersSavingIntoADirectoryWithoutPlansLoseNoPlan) {
+  for (const char* name : {"SALESPLN.KDB", "SALESPLN.KDX", "SALESPLN.KDL"}) fs::remove(data() / name);
+  constexpr int kMakers = 6;
+  constexpr int kSaves = 20;
+  std::vector<pid_t> users;
+  for (int user = 0; user < kMakers; ++user) {
+    users.push_back(Start([this, user] {
+      int failures = 0;
+      const fs::path script = root() / ("first-keys-" + std::to_string(user) + ".txt");
+      for (int run = 0; run < kSaves; ++run) {
+        whole_run::write_file(script, "key 1\ntype first " + std::to_string(run) +
+                                          "\nkey ENTER\nkey F2\n");
+        const int code = RunQuietly(
+            whole_run::built_program("kavro11"),
+            {"kavro11", "KAVRO11.EXE", "0", "15", "0", "0", NewCustomer(user), "1", "1"}, data(),
+            {{"KAVRO_VIDEO", "headless"}, {"KAVRO_SCRIPT", script.string()},
+             {"KAVRO_SHELL", "/bin/true"}},
+            root() / ("first-" + std::to_string(user) + ".out"));
+        failures += code == 0 ? 0 : 1;
+      }
+      return failures;
+    }));
+  }
+  for (int user = 0; user < kMakers; ++user) EXPECT_EQ(Failures(users[user]), 0) << "user " << user;
+  std::map<std::string, std::string> stored;
+  InDataDirectory([&] { stored = StoredPlans(); });
+  EXPECT_EQ(stored.size(), static_cast<std::size_t>(kMakers * kSaves));
+  for (int user = 0; user < kMakers; ++user) {
+    for (int run = 0; run < kSaves; ++run) {
+      char key[kPlanKeyLength];
+      FormPlanKey(key, NewCustomer(user).c_str(), run + 1);
+      ASSERT_EQ(stored.count(key), 1u) << "user " << user << ", plan " << run + 1;
+      EXPECT_EQ(std::string(stored.at(key).c_str() + kPlanFieldOffset[1]),
+                "first " + std::to_string(run));
+    }
+  }
+  const whole_run::Result check = whole_run::run(
+      whole_run::built_program("kavro-db"), {"kavro-db", "check", "SALESPLN.KDB"}, data());
+  EXPECT_EQ(check.out, "SALESPLN.KDB: sound\n");
+}
