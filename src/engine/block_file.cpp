@@ -789,25 +789,19 @@ int lock_error() { return errno == EAGAIN ? 11 : system_error(); }
 // Follows a rename over the file: while the locked handle is no longer the file its name
 // gives, that file is opened and locked in its place. The cache holds nothing modified, since
 // nothing is written without the lock and letting go of it writes the cache back. `status`
-// ends as the status of the file the handle then has. One stat of the name when it still
-// names the file this handle had at its last lock, the common case.
+// ends as the status of the file the handle then has, from the same look at it.
 int follow_replaced_file(BlockFile* file, int wanted, FileStatus* status) {
-  if (file->inode != 0 && file_path_status(file->path.c_str(), status) == 0 &&
-      status->device == file->device && status->inode == file->inode)
-    return 0;
   while (true) {
-    const int named = file_is_named(file->handle, file->path.c_str());
+    const int named = file_is_named(file->handle, file->path.c_str(), status);
     if (named < 0) return fail(system_error());
     // A file removed without a successor is worked on as it is.
-    if (named == 1 || access(file->path.c_str(), F_OK) != 0) {
-      if (file_status(file->handle, status) != 0) return fail(system_error());
-      return 0;
-    }
+    if (named == 1 || access(file->path.c_str(), F_OK) != 0) return 0;
     const int handle = file_open(file->path.c_str(), file->reopen_flags);
     if (handle < 0) return fail(system_error());
     file_close(file->handle);
     file->handle = handle;
     file->os_lock = 0;
+    file->reserved = 0;
     if (file->buffer_count > 0) init_buffer_list(file);
     if (file_lock(file->handle, wanted) != 0) return fail(lock_error());
     file->os_lock = wanted;

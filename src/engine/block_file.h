@@ -82,6 +82,8 @@ struct BlockFile {
   // A file whose durability is its change log's: sync, flush and close write the cache back
   // but wait for the disk only through make_durable, when the log starts again.
   bool logged = false;
+  // How far room on the disk is known to be reserved for the file to grow into.
+  std::uint64_t reserved = 0;
   // The file's identity as the last lock found it.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -193,19 +194,36 @@ void build_record(ChangeLog* log, BlockFile* const* files, int count) {
   put_u64(record.data() + 16, sum);
 }
 
+// Room is reserved this far ahead of what a change needs, so that most changes need none.
+constexpr std::uint64_t reserve_ahead = 64 * 1024;
+
+// Reserves room from `from` to `to` unless `reserved` says it is there; true when it is.
+bool reserve(int handle, std::uint64_t from, std::uint64_t to, std::uint64_t* reserved) {
+  if (to <= *reserved) return true;
+  const std::uint64_t start = std::max(from, *reserved);
+  // Ahead first; a disk without room for that is asked for what the change needs alone.
+  if (file_reserve(handle, static_cast<off_t>(start),
+                   static_cast<off_t>(to + reserve_ahead - start)) == 0) {
+    *reserved = to + reserve_ahead;
+    return true;
+  }
+  if (file_reserve(handle, static_cast<off_t>(start), static_cast<off_t>(to - start)) != 0)
+    return false;
+  *reserved = to;
+  return true;
+}
+
 // Reserves the room the staged change makes the files and the log grow into.
 int reserve_room(ChangeLog* log, BlockFile* const* files, int count, std::size_t record_size) {
   for (int i = 0; i < count; ++i) {
     BlockFile* file = files[i];
     if (file == nullptr || file->end_block <= file->staging_end) continue;
-    const std::uint64_t from = length_at(file, file->staging_end);
-    const std::uint64_t to = BlockFile::staged_length(file);
-    if (file_reserve(file->handle, static_cast<off_t>(from), static_cast<off_t>(to - from)) != 0)
+    if (!reserve(file->handle, length_at(file, file->staging_end), BlockFile::staged_length(file),
+                 &file->reserved))
       return fail(system_error());
   }
   if (log->end + record_size > log->length &&
-      file_reserve(log->handle, static_cast<off_t>(log->end), static_cast<off_t>(record_size)) !=
-          0)
+      !reserve(log->handle, log->end, log->end + record_size, &log->reserved))
     return fail(system_error());
   return 0;
 }

@@ -65,6 +65,7 @@ struct ChangeLog {
   std::uint64_t end = change_log_header_size;  // where the next record goes
   std::uint64_t replay_from = 0;     // where a replay starts, when check found one to make
   std::uint64_t length = 0;          // the log file's length as far as this program knows
+  std::uint64_t reserved = 0;        // room reserved for it to grow into, as far as known
   std::vector<std::uint8_t> record;  // room for a record being built or read
 };
 

@@ -262,16 +262,6 @@ int file_status(int handle, FileStatus* status) {
   return 0;
 }
 
-int file_path_status(const char* path, FileStatus* status) {
-  ++counts.stats;
-  struct stat found;
-  if (::stat(path, &found) != 0) return -1;
-  status->length = found.st_size;
-  status->device = static_cast<std::uint64_t>(found.st_dev);
-  status->inode = static_cast<std::uint64_t>(found.st_ino);
-  return 0;
-}
-
 const std::uint8_t* file_map(int handle, std::size_t length) {
   void* mapping = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, handle, 0);
   return mapping == MAP_FAILED ? nullptr : static_cast<const std::uint8_t*>(mapping);
@@ -347,11 +337,16 @@ int file_lock_directory(int handle, int milliseconds) {
   }
 }
 
-int file_is_named(int handle, const char* path) {
+int file_is_named(int handle, const char* path, FileStatus* status) {
   counts.stats += 2;
   struct stat opened;
   struct stat named;
   if (::fstat(handle, &opened) != 0) return -1;
+  if (status != nullptr) {
+    status->length = opened.st_size;
+    status->device = static_cast<std::uint64_t>(opened.st_dev);
+    status->inode = static_cast<std::uint64_t>(opened.st_ino);
+  }
   if (::stat(path, &named) != 0) return errno == ENOENT ? 0 : -1;
   return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino ? 1 : 0;
 }

@@ -39,8 +39,6 @@ struct FileStatus {
   std::uint64_t inode = 0;
 };
 int file_status(int handle, FileStatus* status);
-// The same of the file a path names (stat); 0 or -1 with errno (ENOENT when none).
-int file_path_status(const char* path, FileStatus* status);
 // A read-only shared mapping of the file's first length bytes (length > 0), or null with errno
 // set. The length may reach past the file's end, as room for it to grow: the mapping shows what
 // is written later. Touching mapped bytes past the file's end as it is now faults the program,
@@ -86,7 +84,8 @@ int file_lock_directory(int handle, int milliseconds);
 
 // 1 when the handle's file is still the one path names, 0 when path now names another file
 // (one renamed over it) or none, -1 with errno when the handle cannot be looked at.
-int file_is_named(int handle, const char* path);
+// With `opened` given, the handle's own status goes there too.
+int file_is_named(int handle, const char* path, FileStatus* opened = nullptr);
 
 // Holds a lock (1 shared, 2 exclusive) on the whole file at path for as long as the program
 // works on it through any number of handles: a lock of a handle of its own that closing the
