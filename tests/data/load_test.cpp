@@ -2,6 +2,8 @@
 // with the same dump and files that check sound; records are added or replace the old ones;
 // a bad input is reported by line and writes nothing.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -139,6 +141,39 @@ TEST_F(KavroDbLoad, AddsToADatabaseOrReplacesIt) {
   // Only the database's files: its change log beside them, and nothing left by the load.
   EXPECT_EQ(listing(dir()),
             (std::vector<std::string>{"CALENDAR.KDB", "CALENDAR.KDL", "CALENDAR.KDX", "one.json"}));
+}
+
+// A process id that runs no process: a child that has ended and been waited for.
+pid_t ended_process() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// The temporary files of a load killed before it renamed them into place are removed by the
+// next load; those of a load still at work (this process stands in for it) are left alone.
+TEST_F(KavroDbLoad, RemovesTheTemporaryFilesOfAKilledLoad) {
+  const DatabaseSchema& calendar = *find_database_schema("CALENDAR.KDB");
+  std::string day(calendar.record_size, '\0');
+  day.replace(0, 4, "0100");
+  data_test::make_database(dir() / "CALENDAR.KDB", calendar, {day});
+  const std::string dump = kavro_db({"dump", "CALENDAR.KDB"}, dir()).out;
+  whole_run::write_file(dir() / "dump.csv", dump);
+  const std::string killed = std::to_string(ended_process());
+  const std::string running = std::to_string(getpid());
+  for (const std::string& pid : {killed, running}) {
+    for (const char* file : {"CALENDAR.KDB", "CALENDAR.KDX"}) {
+      whole_run::write_file(dir() / (std::string(file) + ".tmp" + pid), "half a load");
+    }
+  }
+  whole_run::Result loaded = kavro_db({"load", "CALENDAR.KDB", "--replace", "dump.csv"}, dir());
+  ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
+  EXPECT_EQ(listing(dir()),
+            (std::vector<std::string>{"CALENDAR.KDB", "CALENDAR.KDB.tmp" + running, "CALENDAR.KDL",
+                                      "CALENDAR.KDX", "CALENDAR.KDX.tmp" + running, "dump.csv"}));
+  EXPECT_EQ(data_test::read_records(dir() / "CALENDAR.KDB", calendar),
+            std::vector<std::string>{day});
 }
 
 struct LoadError {

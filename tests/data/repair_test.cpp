@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -152,8 +154,14 @@ TEST_F(Repair, ClearsAnInterruptedUpdateAndKeepsABackup) {
   EXPECT_EQ(names(), expected_);
   EXPECT_EQ(kavro_db({"check", "PHONE.KDB"}, dir()).exit_code, 0);
 
-  // A second damage keeps the first backup and adds another.
-  set_update_flag(data_);
+  // A second damage keeps the first backup and adds another. (The rebuilt files are those the
+  // list was made as, so a flag alone would make the first backup again, which is kept as it
+  // is: the count of records is the second damage.)
+  {
+    std::fstream file(data_, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(record_header_count_offset);
+    file.put('\x07');
+  }
   ASSERT_EQ(kavro_db({"repair", "PHONE.KDB"}, dir()).exit_code, 0);
   EXPECT_TRUE(fs::exists(dir() / "PHONE.KDB.bak2"));
   EXPECT_TRUE(fs::exists(dir() / "PHONE.KDX.bak2"));
@@ -190,6 +198,60 @@ TEST_F(Repair, ReadsABrokenChainFromBothEnds) {
   EXPECT_EQ(kavro_db({"check", "PHONE.KDB"}, dir()).exit_code, 0);
 }
 
+// Whole record blocks swapped or moved elsewhere in the data file, links and all: the chain no
+// longer holds them and the index names them in other blocks, but each still holds the record
+// of a key the sound index has, so none is lost and none comes twice.
+TEST_F(Repair, KeepsRecordsWhoseBlocksAreSwappedOrMoved) {
+  constexpr std::size_t block_size = phone_record_size + record_link_size;
+  auto block_at = [](std::uint32_t block) { return record_header_size + (block - 1) * block_size; };
+  auto swap_blocks = [&](std::string& bytes, std::uint32_t a, std::uint32_t b) {
+    std::swap_ranges(bytes.begin() + block_at(a), bytes.begin() + block_at(a) + block_size,
+                     bytes.begin() + block_at(b));
+  };
+  struct Case {
+    const char* damage;
+    std::function<void(std::string&)> apply;
+  } cases[] = {
+      {"two blocks swapped", [&](std::string& bytes) { swap_blocks(bytes, 5, 40); }},
+      {"two neighbouring blocks swapped", [&](std::string& bytes) { swap_blocks(bytes, 10, 11); }},
+      {"three blocks rotated",
+       [&](std::string& bytes) {
+         swap_blocks(bytes, 2, 30);
+         swap_blocks(bytes, 30, 59);
+       }},
+      {"a block moved past the end, its old place zeroed",
+       [&](std::string& bytes) {
+         bytes.append(bytes, block_at(7), block_size);
+         std::fill(bytes.begin() + block_at(7), bytes.begin() + block_at(7) + block_size, '\0');
+       }},
+      {"a block copied over another one",
+       [&](std::string& bytes) {
+         std::copy(bytes.begin() + block_at(12), bytes.begin() + block_at(12) + block_size,
+                   bytes.begin() + block_at(33));
+       }},
+  };
+  const std::string data = data_test::file_bytes(data_);
+  const std::string index = data_test::file_bytes(index_);
+  const std::set<std::string> all = expected_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    std::string damaged = data;
+    c.apply(damaged);
+    whole_run::write_file(data_, damaged);
+    whole_run::write_file(index_, index);
+    expected_ = all;
+    // A record written over is gone; every other one stays, and the copy comes once.
+    if (std::string(c.damage).find("copied") != std::string::npos) {
+      expected_.erase(data_test::text_of(data.substr(block_at(33) + record_link_size,
+                                                     phone_record_size),
+                                         phone_fields[0]));
+    }
+    ASSERT_EQ(kavro_db({"check", "PHONE.KDB"}, dir()).exit_code, 1);
+    ExpectRepaired({});
+    EXPECT_EQ(names().size(), expected_.size());
+  }
+}
+
 // The state a remove of the first record leaves when the disk fills after the freed block is
 // written: the block is zeroed, but the header and the next record still name it. Whether the
 // index is sound or lost, the freed block must not come back as a record with an empty key.
@@ -215,6 +277,45 @@ TEST_F(Repair, LeavesOutAFreedBlockTheChainStillNames) {
     ExpectRepaired({});
     EXPECT_EQ(names().size(), expected_.size());
   }
+}
+
+// A repair killed after it wrote its backups, or while it wrote one, or before its rebuilt files
+// took their places: the next repair keeps the whole backup it finds instead of making a
+// second one, and removes the partial backup and the rebuilt files.
+TEST_F(Repair, ReusesOrRemovesWhatAKilledRepairLeft) {
+  set_update_flag(data_);
+  const std::string data = data_test::file_bytes(data_);
+  const std::string index = data_test::file_bytes(index_);
+  whole_run::write_file(dir() / "PHONE.KDB.bak", data);
+  whole_run::write_file(dir() / "PHONE.KDX.bak", index);
+  for (const char* left : {"PHONE.KDB.bak.partial", "PHONE.KDX.bak.partial", "PHONE.KDB.rebuilt",
+                           "PHONE.KDX.rebuilt"}) {
+    whole_run::write_file(dir() / left, "cut short");
+  }
+  whole_run::Result repair = kavro_db({"repair", "PHONE.KDB"}, dir());
+  ASSERT_EQ(repair.exit_code, 0) << repair.err;
+  EXPECT_NE(repair.out.find("backup of the old files: PHONE.KDB.bak, PHONE.KDX.bak"),
+            std::string::npos)
+      << repair.out;
+  EXPECT_EQ(data_test::listing(dir()),
+            (std::vector<std::string>{"PHONE.KDB", "PHONE.KDB.bak", "PHONE.KDL", "PHONE.KDX",
+                                      "PHONE.KDX.bak"}));
+  EXPECT_EQ(data_test::file_bytes(dir() / "PHONE.KDB.bak"), data);
+  EXPECT_EQ(kavro_db({"check", "PHONE.KDB"}, dir()).exit_code, 0);
+  EXPECT_EQ(names(), expected_);
+
+  // A backup that holds other bytes (an earlier repair's) is kept, and the new one is written
+  // whole beside it.
+  {
+    std::fstream file(data_, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(record_header_count_offset);
+    file.put('\x07');
+  }
+  repair = kavro_db({"repair", "PHONE.KDB"}, dir());
+  ASSERT_EQ(repair.exit_code, 0) << repair.err;
+  EXPECT_EQ(data_test::file_bytes(dir() / "PHONE.KDB.bak"), data);
+  EXPECT_TRUE(fs::exists(dir() / "PHONE.KDB.bak2"));
+  EXPECT_FALSE(fs::exists(dir() / "PHONE.KDB.bak.partial"));
 }
 
 TEST_F(Repair, RefusesADatabaseInUseByAnotherProcess) {

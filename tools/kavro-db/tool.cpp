@@ -2,6 +2,7 @@
 #include "tool.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -235,6 +236,32 @@ bool read_database(const std::string& data_path, const DatabaseSchema& schema,
   return read;
 }
 
+namespace {
+
+// Removes what a killed run of the tool left beside a file: NAME.tmpPID, whose process id names
+// a process that no longer runs (the files of one still at work are its own).
+void remove_left_temporaries(const std::string& path) {
+  const fs::path file(path);
+  const std::string prefix = file.filename().string() + ".tmp";
+  std::error_code error;
+  const fs::path directory = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) {
+          return c >= '0' && c <= '9';
+        }))
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid == getpid() || pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    fs::remove(entry.path(), ignored);
+  }
+}
+
+}  // namespace
+
 bool begin_new_database(const std::string& data_path, const DatabaseSchema& schema,
                         std::uint16_t record_size, NewDatabase& database, std::string& problem) {
   const std::string suffix = ".tmp" + std::to_string(getpid());
@@ -254,6 +281,7 @@ bool begin_new_database(const std::string& data_path, const DatabaseSchema& sche
                                   field_index_path(data_path.c_str(), schema.fields[f]));
   }
   database.renames.emplace_back(temporary, data_path);
+  for (const auto& rename : database.renames) remove_left_temporaries(rename.second);
   discard_new_database(database);
   database.build = BulkBuild::begin(temporary.c_str(), record_size, schema.field_count,
                                     database.fields.data());
@@ -429,6 +457,7 @@ bool read_file(const std::string& path, std::string& bytes, std::string& problem
 }
 
 bool write_file(const std::string& path, const std::string& bytes, std::string& problem) {
+  remove_left_temporaries(path);
   const std::string temporary = path + ".tmp" + std::to_string(getpid());
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   bool written = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&

@@ -7,6 +7,9 @@
 // - a block that a sound index (no update flag, no fault of its own) names in a key whose
 //   field part matches the block's field, compared by the field's type (bytes after a text's
 //   NUL mean nothing), is live, whatever the free list says;
+// - a block whose field matches a key of a sound index that names another block, whose own
+//   block holds something else, is live too: its record was moved or swapped with another
+//   block whole. Each key vouches for one block, the block it names first;
 // - a block that the record chain holds consistently is live: its previous record names it as
 //   next and its next record names it as previous (or the header names it as first or last
 //   where a link is 0), and its data is not all zero;
@@ -25,17 +28,21 @@
 // not, else the first; the other is reported and stays in the backup.
 #include "engine/schemas/repair.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
 #include <system_error>
 
 #include "engine/block_file.h"
+#include "engine/change_log.h"
 #include "engine/check.h"
 #include "engine/error.h"
 #include "engine/field_types.h"
@@ -50,11 +57,22 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* rebuilt_suffix = ".rebuilt";
 
-// The first of NAME.bak, NAME.bak2, NAME.bak3 ... that does not exist yet.
-std::string backup_name(const std::string& path) {
-  std::string name = path + ".bak";
-  for (int n = 2; fs::exists(name); ++n) name = path + ".bak" + std::to_string(n);
-  return name;
+// A backup is written under this name beside its file and renamed into place once whole, so
+// that a repair killed while writing one never leaves a part of a file under a backup's name.
+// Only a repair, which holds the database's write locks, writes it: one left over is a killed
+// repair's, and the next repair removes it.
+constexpr const char* partial_backup_suffix = ".bak.partial";
+
+bool same_bytes(const std::string& path, const Bytes& bytes) {
+  std::error_code error;
+  if (fs::file_size(path, error) != bytes.size() || error) return false;
+  std::ifstream in(path, std::ios::binary);
+  Bytes held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return held == bytes;
+}
+
+std::string backup_name(const std::string& path, int n) {
+  return path + ".bak" + (n == 1 ? std::string() : std::to_string(n));
 }
 
 // The keys of a key field's index that checks sound on its own.
@@ -90,17 +108,59 @@ bool read_sound_index(const std::string& path, const FieldDef& field, SoundIndex
   return read;
 }
 
+// True when the index names the block with a key that matches the record's field.
+bool names_block(const SoundIndex& index, const std::uint8_t* data, std::uint32_t block) {
+  auto key = index.field_of_block.find(block);
+  return key != index.field_of_block.end() &&
+         compare_field(index.field->type, key->second.data(), data + index.field->offset,
+                       index.field->length) == 0;
+}
+
 // True when a sound index names the block with a key that matches the record's field.
 bool indexed(const std::vector<SoundIndex>& sound, const std::uint8_t* data, std::uint32_t block) {
-  for (const SoundIndex& index : sound) {
-    auto key = index.field_of_block.find(block);
-    if (key != index.field_of_block.end() &&
-        compare_field(index.field->type, key->second.data(), data + index.field->offset,
-                      index.field->length) == 0)
-      return true;
-  }
-  return false;
+  return std::any_of(sound.begin(), sound.end(), [&](const SoundIndex& index) {
+    return names_block(index, data, block);
+  });
 }
+
+// The keys of the sound indexes that no block answers where they point: a record moved or
+// swapped whole to another block is still vouched for by its key, once.
+class UnansweredKeys {
+ public:
+  UnansweredKeys(const std::vector<SoundIndex>& sound, const std::vector<std::uint8_t>& exact,
+                 const std::function<const std::uint8_t*(std::uint32_t)>& data_of) {
+    for (const SoundIndex& index : sound) {
+      Values values(Less{index.field});
+      for (const auto& [block, field] : index.field_of_block) {
+        const bool answered = block < exact.size() && exact[block] &&
+                              names_block(index, data_of(block), block);
+        if (!answered) ++values[field.data()];
+      }
+      keys_.push_back({&index, std::move(values)});
+    }
+  }
+  // Takes a key whose field matches the record's, if one is left; true when one was.
+  bool take(const std::uint8_t* data) {
+    for (auto& [index, values] : keys_) {
+      auto value = values.find(data + index->field->offset);
+      if (value != values.end() && value->second > 0) {
+        --value->second;
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct Less {
+    const FieldDef* field;
+    bool operator()(const std::uint8_t* a, const std::uint8_t* b) const {
+      return compare_field(field->type, a, b, field->length) < 0;
+    }
+  };
+  using Values = std::map<const std::uint8_t*, int, Less>;
+  std::vector<std::pair<const SoundIndex*, Values>> keys_;
+};
 
 std::string block_list(const std::vector<std::uint32_t>& blocks) {
   std::string text;
@@ -209,14 +269,27 @@ std::vector<Found> recover_records(const Bytes& file, const DatabaseSchema& sche
     if (!placed[k]) order.push_back(k);
   }
 
+  // The blocks the sound indexes name with their own records' keys, and the keys left over.
+  std::vector<std::uint8_t> exact(blocks.count + 1, 0);
+  for (std::uint32_t k = 1; k <= blocks.count; ++k)
+    exact[k] = indexed(sound, blocks.at(k) + record_link_size, k);
+  UnansweredKeys unanswered(sound, exact, [&blocks](std::uint32_t block) {
+    return blocks.at(block) + record_link_size;
+  });
+
   std::vector<Found> found;
   std::size_t by_index = 0;
+  std::size_t moved = 0;
   std::size_t by_chain = 0;
   std::size_t by_data = 0;
   std::vector<std::uint32_t> left_out;
   for (std::uint32_t k : order) {
     const std::uint8_t* data = blocks.at(k) + record_link_size;
-    bool in_index = indexed(sound, data, k);
+    bool in_index = exact[k] != 0;
+    if (!in_index && !blocks.data_is_zero(k) && unanswered.take(data)) {
+      in_index = true;
+      ++moved;
+    }
     bool live = in_index;
     if (in_index) {
       ++by_index;
@@ -235,6 +308,7 @@ std::vector<Found> recover_records(const Bytes& file, const DatabaseSchema& sche
   }
   std::string how;
   if (by_index > 0) how += std::to_string(by_index) + " named by the index";
+  if (moved > 0) how += " (" + std::to_string(moved) + " of them in another block than it names)";
   if (by_chain > 0)
     how += (how.empty() ? "" : ", ") + std::to_string(by_chain) + " held by the record chain";
   if (by_data > 0)
@@ -307,6 +381,7 @@ std::vector<SoundIndex> sound_indexes(const std::string& data_path, const Databa
 void remove_rebuilt_files(const std::string& data_path, const std::vector<FieldDef>& fields) {
   std::error_code ignored;
   fs::remove(data_path + rebuilt_suffix, ignored);
+  fs::remove(change_log_path((data_path + rebuilt_suffix).c_str()), ignored);
   for (const FieldDef& field : fields) {
     if (field.flags & field_key) fs::remove(field_index_path(data_path.c_str(), field), ignored);
   }
@@ -332,6 +407,20 @@ struct LockedFiles {
     }
   }
 };
+
+// The number of the backups of a repair: NAME.bak for the first, NAME.bak2, NAME.bak3 ... after
+// it. It is the first under which no file has a backup of other bytes, so that the backups a
+// killed repair wrote before it could put the rebuilt files in place are taken as they are,
+// and the set is made whole beside them.
+int backup_number(const std::vector<LockedFile>& files) {
+  for (int n = 1;; ++n) {
+    if (std::all_of(files.begin(), files.end(), [n](const LockedFile& file) {
+          const std::string name = backup_name(file.path, n);
+          return !fs::exists(name) || same_bytes(name, file.bytes);
+        }))
+      return n;
+  }
+}
 
 bool read_through(BlockFile* file, Bytes& bytes) {
   off_t length = file_length(file->handle);
@@ -367,12 +456,26 @@ bool lock_and_read(LockedFile& locked, Bytes& bytes, std::vector<std::string>& l
   return true;
 }
 
-bool write_whole_file(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return !out.fail();
+// Writes a backup whole and synced under the partial name, then gives it its own name.
+bool write_backup(const std::string& path, const std::string& backup, const Bytes& bytes) {
+  const std::string partial = path + partial_backup_suffix;
+  int handle = file_open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+  if (handle < 0) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t wrote = file_write(handle, bytes.data() + done, bytes.size() - done);
+    if (wrote <= 0) break;
+    done += static_cast<std::size_t>(wrote);
+  }
+  bool written = done == bytes.size() && file_sync(handle) == 0;
+  if (file_close(handle) != 0) written = false;
+  std::error_code error;
+  if (written) fs::rename(partial, backup, error);
+  if (!written || error) {
+    fs::remove(partial, error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -397,6 +500,22 @@ RepairReport repair_database(const std::string& data_path, const DatabaseSchema&
   for (LockedFile& locked : old_files.files) {
     if (!lock_and_read(locked, locked.bytes, lines)) return report;
   }
+  // What a killed repair left is removed: a partial backup, and the rebuilt files.
+  for (const LockedFile& locked : old_files.files) {
+    std::error_code ignored;
+    fs::remove(locked.path + partial_backup_suffix, ignored);
+  }
+  std::vector<FieldDef> fields(schema.fields, schema.fields + schema.field_count);
+  for (FieldDef& field : fields) {
+    if ((field.flags & field_key) == 0) continue;
+    std::string name = fs::path(field.index_name).filename().string() + rebuilt_suffix;
+    if (name.size() >= sizeof field.index_name) {
+      lines.push_back("the index name " + name + " is too long");
+      return report;
+    }
+    std::strcpy(field.index_name, name.c_str());
+  }
+  remove_rebuilt_files(data_path, fields);
 
   CheckReport check = check_database(data_path.c_str(), schema.field_count, schema.fields);
   if (check.faults.empty() && !check.update_flag_set) {
@@ -421,18 +540,7 @@ RepairReport repair_database(const std::string& data_path, const DatabaseSchema&
   std::vector<std::string> records;
   for (Found& record : found) records.push_back(std::move(record.bytes));
 
-  std::vector<FieldDef> fields(schema.fields, schema.fields + schema.field_count);
-  for (FieldDef& field : fields) {
-    if ((field.flags & field_key) == 0) continue;
-    std::string name = fs::path(field.index_name).filename().string() + rebuilt_suffix;
-    if (name.size() >= sizeof field.index_name) {
-      lines.push_back("the index name " + name + " is too long");
-      return report;
-    }
-    std::strcpy(field.index_name, name.c_str());
-  }
   const std::string rebuilt = data_path + rebuilt_suffix;
-  remove_rebuilt_files(data_path, fields);
   std::string problem;
   if (!create_filled_database(rebuilt, record_size, fields, records, problem)) {
     lines.push_back(problem);
@@ -468,9 +576,10 @@ RepairReport repair_database(const std::string& data_path, const DatabaseSchema&
   // The backup copies are written from the bytes read, then the new indexes and last the new
   // data file take the old names.
   std::vector<std::string> backups;
+  const int backup = backup_number(old_files.files);
   for (const LockedFile& locked : old_files.files) {
-    backups.push_back(backup_name(locked.path));
-    if (!write_whole_file(backups.back(), locked.bytes)) {
+    backups.push_back(backup_name(locked.path, backup));
+    if (!fs::exists(backups.back()) && !write_backup(locked.path, backups.back(), locked.bytes)) {
       lines.push_back("cannot write the backup copy " + backups.back());
       remove_rebuilt_files(data_path, fields);
       return report;
@@ -483,6 +592,11 @@ RepairReport repair_database(const std::string& data_path, const DatabaseSchema&
     fs::rename(field_index_path(data_path.c_str(), fields[f]),
                field_index_path(data_path.c_str(), schema.fields[f]), error);
   }
+  // The rebuilt database's change log names the rebuilt files, which keep their identity
+  // under their new names: it goes with them, in place of the old files' log.
+  const std::string rebuilt_log = change_log_path(rebuilt.c_str());
+  if (!error && fs::exists(rebuilt_log))
+    fs::rename(rebuilt_log, change_log_path(data_path.c_str()), error);
   if (!error) fs::rename(rebuilt, data_path, error);
   if (error) {
     lines.push_back("cannot put the rebuilt files in place: " + error.message() +
