@@ -24,7 +24,9 @@ const char* const dump_help =
     "\"94\" ... \"99\" for 1994 ... 1999 and \"00\" ... \"93\" for 2000 ... 2093.\n"
     "A database that kavro-db check finds damaged is refused (status 1); with --salvage the\n"
     "records that can still be read are printed all the same, with a warning, and the status\n"
-    "is still 1, since they may not be the whole database. kavro-db repair mends it.\n";
+    "is still 1, since they may not be the whole database. kavro-db repair mends it.\n"
+    "The listing is printed as the records are read; a read that fails part way (a disk\n"
+    "error) leaves it short, with the reason on the error stream and status 1.\n";
 
 }  // namespace
 
@@ -43,8 +45,11 @@ int run_dump(int argc, char** argv) {
   const std::string path = arguments.words[0];
   const DatabaseSchema* schema = schema_of("dump", path);
   if (schema == nullptr) return 1;
-  // Each record is formatted as it is read; the listing is printed once it is whole.
-  ListingText listing(*find_layout(schema->data_file), format == "json", arguments.raw);
+  // Each record is formatted as it is read and printed a few pages at a time, so the listing
+  // takes the same memory for any database. A salvage may start again from the data file
+  // alone when the walk fails part way, so its listing is printed once it is whole.
+  ListingText listing(*find_layout(schema->data_file), format == "json", arguments.raw,
+                      arguments.salvage ? nullptr : &std::cout);
   bool complete = false;
   if (!read_for_listing("dump", path, *schema, arguments.salvage, listing, complete)) return 1;
   std::cout << listing.finish();

@@ -309,8 +309,15 @@ const DatabaseLayout* find_layout(const std::string& data_file_name) {
   return nullptr;
 }
 
-ListingText::ListingText(const DatabaseLayout& layout, bool json, bool raw)
-    : layout_(layout), json_(json), raw_(raw) {
+namespace {
+
+// How much text a streamed listing holds before it gives it to its stream.
+constexpr std::size_t listing_chunk = 64 * 1024;
+
+}  // namespace
+
+ListingText::ListingText(const DatabaseLayout& layout, bool json, bool raw, std::ostream* out)
+    : layout_(layout), json_(json), raw_(raw), out_(out) {
   clear();
 }
 
@@ -322,6 +329,7 @@ void ListingText::clear() {
 // Room for the records' text at about half their size, so that a large listing seldom grows by
 // copying.
 void ListingText::expect(std::uint32_t count) {
+  if (out_ != nullptr) return;
   text_.reserve(text_.size() + static_cast<std::size_t>(count) * layout_.schema->record_size / 2);
 }
 
@@ -363,6 +371,10 @@ void ListingText::add(const std::string& record) {
     if (json_ && is_list(field.shape)) text_ += ']';
   }
   text_ += json_ ? "}" : "\n";
+  if (out_ != nullptr && text_.size() >= listing_chunk) {
+    out_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+  }
 }
 
 const std::string& ListingText::finish() {

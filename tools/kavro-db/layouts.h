@@ -3,6 +3,7 @@
 // used for CSV columns and JSON keys.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,20 +59,24 @@ std::string key_description(const DatabaseLayout& layout, const std::string& rec
 // line. Texts are written in UTF-8, each byte the character code page 437 shows for it; raw,
 // CSV keeps the bytes as they are and JSON gives each byte as the character 0..255 of its
 // number (\u escapes where needed).
+// Given a stream, the text goes out to it as it grows, a few pages at a time, so that a listing
+// of any length takes the same memory; it is then not cleared once any of it has gone out.
 class ListingText : public RecordSink {
  public:
-  ListingText(const DatabaseLayout& layout, bool json, bool raw);
+  ListingText(const DatabaseLayout& layout, bool json, bool raw, std::ostream* out = nullptr);
   void expect(std::uint32_t count) override;
   void add(const std::string& record) override;
   void clear() override;
   std::size_t count() const { return count_; }
-  // The whole text, ended; nothing is added after it.
+  // The whole text, ended (or, given a stream, what it has not yet been given); nothing is
+  // added after it.
   const std::string& finish();
 
  private:
   const DatabaseLayout& layout_;
   bool json_;
   bool raw_;
+  std::ostream* out_;
   std::size_t count_ = 0;
   std::string text_;
 };
