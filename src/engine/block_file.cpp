@@ -75,12 +75,22 @@ const std::uint8_t* mapped_bytes(const BlockFile* file, off_t position, std::siz
   return mapped_range(file, position, length);
 }
 
+// Counts a read from a mapping against the program's budget (set_file_map_budget); once it is
+// spent, every open file's mapping hands its pages back to the page cache.
+void note_mapped_read(std::size_t length) {
+  if (!file_map_budget_spent(length)) return;
+  for (const BlockFile& open : block_files) {
+    if (open.mapping != nullptr) file_map_forget(open.mapping, open.mapped_length);
+  }
+}
+
 // Reads exactly `length` bytes at a position, from the mapping where it reaches; a short read
 // is -6.
 int disk_read(BlockFile* file, off_t position, void* buffer, std::size_t length) {
   if (const std::uint8_t* bytes = mapped_range(file, position, length)) {
     if (file_mapped_read() != 0) return fail(system_error());
     std::memcpy(buffer, bytes, length);
+    note_mapped_read(length);
     return 0;
   }
   errno = 0;
@@ -527,6 +537,7 @@ int BlockFile::read_block_part(BlockFile* file, std::uint32_t block, std::uint16
   if (const std::uint8_t* bytes = mapped_bytes(file, position, length)) {
     if (file_mapped_read() != 0) return fail(system_error());
     std::memcpy(buffer, bytes, length);
+    note_mapped_read(length);
     return succeed();
   }
   if (file->buffer_count == 0) {
@@ -555,6 +566,7 @@ int BlockFile::view_block(BlockFile* file, std::uint32_t block, const std::uint8
   if (const std::uint8_t* mapped = mapped_bytes(file, block_position(file, block),
                                                 file->block_size)) {
     if (file_mapped_read() != 0) return fail(system_error());
+    note_mapped_read(file->block_size);
     *bytes = mapped;
     return succeed();
   }

@@ -41,17 +41,30 @@ class FileBytes {
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
   ~FileBytes() {
-    if (mapping_ != nullptr) file_unmap(mapping_, size_);
+    if (mapping_ != nullptr) {
+      mapped().erase(std::find(mapped().begin(), mapped().end(), this));
+      file_unmap(mapping_, size_);
+    }
   }
   const std::uint8_t* data() const { return mapping_ != nullptr ? mapping_ : copy_.data(); }
   std::size_t size() const { return size_; }
+  // Counts bytes read from the mapping against the program's budget; once it is spent, the
+  // pages read of every file being checked go back to the page cache (the bytes stay where
+  // they are, read again from there when touched).
+  void note_read(std::size_t length) const {
+    if (mapping_ == nullptr || !file_map_budget_spent(length)) return;
+    for (const FileBytes* file : mapped()) file_map_forget(file->mapping_, file->size_);
+  }
 
   // Reads the file; false when it cannot be read.
   bool read(int handle, off_t length) {
     size_ = static_cast<std::size_t>(length);
     if (length == 0) return true;
     mapping_ = file_map(handle, size_);
-    if (mapping_ != nullptr) return file_mapped_read() == 0;
+    if (mapping_ != nullptr) {
+      mapped().push_back(this);
+      return file_mapped_read() == 0;
+    }
     try {
       copy_.assign(size_, 0);
     } catch (const std::bad_alloc&) {
@@ -62,6 +75,10 @@ class FileBytes {
   }
 
  private:
+  static std::vector<const FileBytes*>& mapped() {
+    static std::vector<const FileBytes*> files;
+    return files;
+  }
   const std::uint8_t* mapping_ = nullptr;
   Bytes copy_;
   std::size_t size_ = 0;
@@ -90,6 +107,7 @@ struct Blocks {
   std::uint32_t block_size;
   std::uint32_t count;  // blocks 1..count exist
   const std::uint8_t* block(std::uint32_t k) const {
+    file->note_read(block_size);
     return file->data() + header_size + static_cast<std::size_t>(k - 1) * block_size;
   }
   bool exists(std::uint32_t k) const { return k >= 1 && k <= count; }
@@ -485,6 +503,7 @@ void check_tree(const std::string& path, int descriptor_count, const KeyDescript
               number(contents->keys.size()));
   for (std::size_t i = 1; i < contents->keys.size(); ++i) {
     if (contents->above_previous[i]) continue;
+    file.note_read(2 * k);
     if (order.compare(contents->keys[i - 1], contents->keys[i]) >= 0) {
       out.fault("leaf keys " + number(i) + " and " + number(i + 1) + " are out of order");
       break;
@@ -545,6 +564,7 @@ CheckReport check_database(const char* data_path, int field_count, const FieldDe
     std::map<std::uint32_t, const std::uint8_t*> key_past_records;
     int reported = 0;
     for (const std::uint8_t* key : index.keys) {
+      index.file.note_read(index.key_size);
       std::uint32_t block = get_u32(key + field.length);
       bool first = block < key_by_block.size() ? key_by_block[block] == nullptr
                                                : key_past_records.emplace(block, key).second;
@@ -557,6 +577,8 @@ CheckReport check_database(const char* data_path, int field_count, const FieldDe
     });
     auto compare_key = [&](std::uint32_t block, const std::uint8_t* key) {
       const std::uint8_t* record = records.records.find(block);
+      records.file.note_read(records.record_size);
+      index.file.note_read(index.key_size);
       if (record == nullptr) {
         if (++reported <= 20)
           index_out.fault("a key names record " + number(block) +
@@ -574,6 +596,7 @@ CheckReport check_database(const char* data_path, int field_count, const FieldDe
     if ((field.flags & field_unique) && !index.keys.empty()) {
       KeyCompare compare = field_compare(field.type);
       for (std::size_t i = 1; i < index.keys.size(); ++i) {
+        index.file.note_read(index.key_size);
         if (compare(index.keys[i - 1], index.keys[i], field.length) == 0) {
           index_out.fault("unique field " + number(f) + " holds one value twice");
           break;

@@ -277,6 +277,29 @@ const std::uint8_t* file_remap(const std::uint8_t* mapping, std::size_t length,
   return moved == MAP_FAILED ? nullptr : static_cast<const std::uint8_t*>(moved);
 }
 
+namespace {
+std::size_t map_budget = 0;
+std::size_t map_budget_used = 0;
+}  // namespace
+
+void set_file_map_budget(std::size_t bytes) {
+  map_budget = bytes;
+  map_budget_used = 0;
+}
+
+bool file_map_budget_spent(std::size_t bytes) {
+  if (map_budget == 0) return false;
+  map_budget_used += bytes;
+  if (map_budget_used < map_budget) return false;
+  map_budget_used = 0;
+  return true;
+}
+
+void file_map_forget(const std::uint8_t* mapping, std::size_t length) {
+  if (mapping != nullptr && length > 0)
+    ::madvise(const_cast<std::uint8_t*>(mapping), length, MADV_DONTNEED);
+}
+
 int file_mapped_read() {
   ++counts.reads;
   if (fault_due(FileFault::read_failure, counts.reads)) {

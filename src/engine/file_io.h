@@ -53,6 +53,14 @@ const std::uint8_t* file_remap(const std::uint8_t* mapping, std::size_t length,
 // A read served from a mapping: counted with the reads, and failing (-1, errno EIO) like one
 // when a read fault is due; 0 otherwise.
 int file_mapped_read();
+// How many bytes a program reads from its mappings before the pages it read are handed back to
+// the page cache (they are read again from there when touched): a program that reads files
+// larger than its memory should hold sets it; 0, the default, keeps them while mapped.
+void set_file_map_budget(std::size_t bytes);
+// Counts bytes read from a mapping; true when they use up the budget, which then starts again.
+bool file_map_budget_spent(std::size_t bytes);
+// Hands the pages of a read-only mapping back to the page cache; the mapping stays valid.
+void file_map_forget(const std::uint8_t* mapping, std::size_t length);
 // Makes room on the disk for length bytes at position without changing the file's length, so
 // that writing them later cannot find the disk full; 0, or -1 with errno (ENOSPC). A file
 // system that cannot reserve room is taken at its word (0). Under an injected no_space fault

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/database.h"
+#include "engine/file_io.h"
 #include "engine_test_support.h"
 
 namespace {
@@ -56,6 +57,43 @@ TEST_F(CheckTest, SoundDatabaseHasNoFaults) {
   Bytes file = read_file(index());
   EXPECT_EQ(get_u32(file.data() + index_header_height_offset), 2u);
   EXPECT_NE(get_u32(file.data()), 0u);  // blocks on the index's free list too
+}
+
+// A program that hands the pages it read from its mappings back to the page cache as it goes
+// (set_file_map_budget) reads the same bytes: the checker finds the same faults, and a walk
+// through the database meets the same records in the same order.
+TEST_F(CheckTest, HandingMappedPagesBackChangesNothingRead) {
+  auto walk = [this] {
+    std::vector<std::string> met;
+    Database* database = Database::open(data().c_str(), "r", 2, fields);
+    EXPECT_NE(database, nullptr);
+    if (database == nullptr) return met;
+    EXPECT_EQ(Database::lock(database, 3), 0);
+    char record[16];
+    for (int status = Database::key_first(database, 0);
+         status == 0 && Database::get_record(database, record) == 0;
+         status = Database::key_next(database, 0)) {
+      met.emplace_back(record, sizeof record);
+    }
+    Database::close(database);
+    return met;
+  };
+  const std::vector<std::string> records = walk();
+  ASSERT_EQ(records.size(), 20u);
+  Bytes damaged = read_file(data());
+  put32(damaged, record_header_count_offset, 7);
+  for (bool sound : {true, false}) {
+    SCOPED_TRACE(sound ? "sound" : "record count damaged");
+    if (!sound) write_file(data(), damaged);
+    const std::vector<std::string> faults = check().faults;
+    for (std::size_t budget : {std::size_t{1}, std::size_t{100}, std::size_t{4096}}) {
+      SCOPED_TRACE("budget " + std::to_string(budget));
+      set_file_map_budget(budget);
+      EXPECT_EQ(check().faults, faults);
+      if (sound) EXPECT_EQ(walk(), records);
+      set_file_map_budget(0);
+    }
+  }
 }
 
 TEST_F(CheckTest, EachDamageIsNamed) {

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "engine/file_io.h"
 #include "tool.h"
 
 namespace {
@@ -29,6 +30,9 @@ const char* const usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The tool reads whole databases of any size: the pages it has read from the files go back
+  // to the page cache every few megabytes, so that its memory does not grow with them.
+  set_file_map_budget(std::size_t{8} << 20);
   if (argc < 2) {
     std::cerr << usage;
     return 1;
