@@ -13,6 +13,7 @@
 #include "frame/shared_state.h"
 #include "frame/start.h"
 #include "platform/graphics.h"
+#include "support/golden.h"
 #include "support/whole_run.h"
 
 namespace {
@@ -88,13 +89,7 @@ TEST(MissingCustomerTest, ANewPlanWithoutACustomerIsRefused) {
     EXPECT_EQ(whole_run::recorded_arguments(record),
               (std::vector<std::string>{"KAVRO.EXE", "10", "9", "0", "0", "0", "1"}));
     EXPECT_FALSE(whole_run::fs::exists(directory.data() / "SALESPLN.KDB"));
-    platform::Page window;
-    platform::Page golden;
-    ASSERT_TRUE(platform::read_png(shot.string(), window));
-    ASSERT_TRUE(platform::read_png(std::string(KAVRO_SOURCE_DIR) +
-                                       "/tests/golden/missing-customer.png",
-                                   golden));
-    EXPECT_EQ(std::memcmp(window.pixel, golden.pixel, sizeof window.pixel), 0);
+    golden::ExpectShotMatches(shot, "missing-customer");
   }
 }
 

@@ -16,6 +16,7 @@
 #include "engine/file_io.h"
 #include "engine/schemas/repair.h"
 #include "plan_test_support.h"
+#include "support/golden.h"
 #include "ui/key_pages.h"
 
 namespace {
@@ -371,24 +372,7 @@ TEST_F(PlanRecordsTest, FailedUpdateLeavesTheStoredPlan) {
 }
 
 // The area of the central message window, in which every database failure is shown.
-::testing::AssertionResult WindowMatchesGolden(const std::string& shot, const std::string& name) {
-  static platform::Page actual;
-  static platform::Page golden;
-  const std::string golden_path = std::string(KAVRO_SOURCE_DIR) + "/tests/golden/" + name + ".png";
-  if (!platform::read_png(shot, actual)) return ::testing::AssertionFailure() << "no shot";
-  if (std::getenv("KAVRO_UPDATE_GOLDEN") != nullptr)
-    whole_run::fs::copy_file(shot, golden_path, whole_run::fs::copy_options::overwrite_existing);
-  if (!platform::read_png(golden_path, golden))
-    return ::testing::AssertionFailure() << "cannot read " << golden_path;
-  for (int y = 115; y <= 225; ++y) {
-    for (int x = 200; x <= 440; ++x) {
-      if (actual.pixel[y][x] != golden.pixel[y][x]) {
-        return ::testing::AssertionFailure() << "(" << x << "," << y << ") differs from " << name;
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
+constexpr golden::Region kMessageWindow{200, 115, 440, 225};
 
 TEST_F(PlanRecordsTest, DatabaseFailuresShowTheirWindowAndLeave) {
   struct Case {
@@ -451,7 +435,7 @@ TEST_F(PlanRecordsTest, DatabaseFailuresShowTheirWindowAndLeave) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
-    EXPECT_TRUE(WindowMatchesGolden(shot, c.window));
+    golden::ExpectShotMatches(shot, c.window, kMessageWindow);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "support/golden.h"
 #include "support/whole_run.h"
 
 namespace module_run {
@@ -39,23 +40,9 @@ inline ::testing::AssertionResult SameShots(const fs::path& a, const fs::path& b
   return ::testing::AssertionSuccess();
 }
 
-// The shot against tests/golden/NAME.png, pixel for pixel; a differing shot is kept in the
-// build's golden-actual/ to be looked at. With KAVRO_UPDATE_GOLDEN=1 the shot becomes the
-// reviewed picture.
+// The shot against tests/golden/NAME.png (support/golden.h).
 inline void ExpectShotMatchesGolden(const fs::path& shot, const std::string& name) {
-  const fs::path golden = fs::path(KAVRO_SOURCE_DIR) / "tests/golden" / (name + ".png");
-  const char* update = std::getenv("KAVRO_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
-    return;
-  }
-  const ::testing::AssertionResult same = SameShots(golden, shot);
-  if (!same) {
-    const fs::path kept = fs::path(KAVRO_BUILD_DIR) / "golden-actual" / (name + ".png");
-    fs::create_directories(kept.parent_path());
-    fs::copy_file(shot, kept, fs::copy_options::overwrite_existing);
-    ADD_FAILURE() << name << ": " << same.message() << "; the shot is kept as " << kept;
-  }
+  golden::ExpectShotMatches(shot, name);
 }
 
 class ModuleRunTest : public ::testing::Test {

@@ -21,6 +21,7 @@
 #include "platform/graphics.h"
 #include "platform/platform.h"
 #include "platform/text.h"
+#include "support/golden.h"
 
 class ScreenTest : public ::testing::Test {
  protected:
@@ -146,32 +147,11 @@ class ScreenTest : public ::testing::Test {
                                          << first_x << "," << first_y << ")";
   }
 
-  // Compares page 0 with tests/golden/NAME.png pixel for pixel. With KAVRO_UPDATE_GOLDEN=1 the
-  // picture is written there instead, to be reviewed before it is committed.
+  // Compares page 0 with tests/golden/NAME.png (support/golden.h).
   static void ExpectMatchesGolden(const std::string& name) {
-    const std::string golden = std::string(KAVRO_SOURCE_DIR) + "/tests/golden/" + name + ".png";
-    const char* update = std::getenv("KAVRO_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-      EXPECT_TRUE(platform::write_png(platform::page(0), golden)) << "cannot write " << golden;
-      return;
-    }
-    static platform::Page expected;
-    if (!platform::read_png(golden, expected)) {
-      ADD_FAILURE() << "cannot read " << golden << " (make it with KAVRO_UPDATE_GOLDEN=1)";
-      return;
-    }
-    std::vector<std::uint8_t> saved(&expected.pixel[0][0],
-                                    &expected.pixel[0][0] + sizeof(expected.pixel));
-    if (auto result = PageUnchanged(saved); !result) {
-      const std::filesystem::path folder = std::string(KAVRO_BUILD_DIR) + "/golden-actual";
-      std::error_code ignored;
-      std::filesystem::create_directories(folder, ignored);
-      const std::string actual = (folder / (name + ".png")).string();
-      platform::write_png(platform::page(0), actual);
-      ADD_FAILURE() << "screen differs from " << golden << ": " << result.message()
-                    << "; the actual picture is " << actual;
-    }
+    golden::ExpectPageMatches(platform::page(0), name);
   }
+
 
  private:
   struct LoadedFonts {
