@@ -8,6 +8,7 @@
 #include <string>
 
 #include "calendar/day_records.h"
+#include "calendar/day_screen_parts.h"
 #include "frame/shared_state.h"
 #include "platform/clock.h"
 #include "ui/drawing.h"
@@ -20,19 +21,13 @@
 
 namespace {
 
-// The program whose days the list shows; a list screen runs one at a time.
-const DayBook* listed_book = &calendar_days;
-// Where the list's last page began: the next page is read from there.
-KeyPageMark date_page_mark;
-// False once a page could not be read (its failure was shown).
-bool pages_readable = true;
-
 // Reads and draws the page of the list position; a position past the last stored day shows
 // the last page.
 void FillDatePage(std::int32_t count) {
   const std::int32_t last_page = std::max<std::int32_t>(0, (count - 1) / 16);
   const std::int32_t page = std::clamp<std::int32_t>(ListPage() - 1, 0, last_page);
-  pages_readable = list_dates(*listed_book, page, &date_page_mark) >= 0;
+  day_program_state.pages_readable =
+      list_dates(*day_program_state.listed_book, page, &day_program_state.date_page_mark) >= 0;
   for (int entry = 0; entry < 16; ++entry) {
     ShowEntry('a' + entry, ListEntryTextX(entry), ListEntryTextY(entry));
   }
@@ -65,16 +60,16 @@ void choose_stored_date(int program) {
   SharedState& s = shared_state;
   const bool tickler = program == 1;
   const bool printing = s.action_code == kActionPrint;
-  listed_book = &DayBookOf(program);
+  day_program_state.listed_book = &DayBookOf(program);
   DrawDateList(tickler);
 
-  const std::int32_t count = CountDays(*listed_book);
+  const std::int32_t count = CountDays(*day_program_state.listed_book);
   if (count >= 0) ShowFoundCount(count, 320, 80);
   DrawScrollBars(std::max<std::int32_t>(count, 0));
-  date_page_mark = {};
+  day_program_state.date_page_mark = {};
   FillDatePage(std::max<std::int32_t>(count, 0));
   // No file, or one that cannot be read: there is nothing to choose.
-  if (!pages_readable) {
+  if (!day_program_state.pages_readable) {
     s.transfer_count = 0;
     s.transfer_state = kTransferNone;
     s.action_code = kActionLeave;

@@ -40,9 +40,6 @@ constexpr unsigned char kPrintKey = '<';
 
 const DayBook& Book() { return calendar_days; }
 
-// The day as it was loaded.
-LoadedDay loaded_day;
-
 bool SlotFilled(int i) { return DayRow(Book(), i)[0] != '\0'; }
 
 int SlotX(int i) { return i < 8 ? 81 : 371; }
@@ -130,9 +127,12 @@ void DrawDayScreen() {
 
 // --- Saving and the day change ----------------------------------------------------------------
 
-bool SaveDay() { return SaveShownDay(Book(), loaded_day, shared_state.date_changed_by_title); }
+bool SaveDay() {
+  return SaveShownDay(Book(), day_program_state.calendar_day, shared_state.date_changed_by_title);
+}
 bool SaveQuestion() {
-  return SaveQuestionAnswered(Book(), loaded_day, shared_state.date_changed_by_title);
+  return SaveQuestionAnswered(Book(), day_program_state.calendar_day,
+                              shared_state.date_changed_by_title);
 }
 
 // F7 and F8: the day before or after. Returns true when edit_day is to return.
@@ -176,7 +176,8 @@ void ChangeDateThroughTitle() {
 
 // F9 after events were chosen. True when the screen is to return for the target date.
 bool EndSelection() {
-  return EndTransferSelection(Book(), loaded_day, shared_state.date_changed_by_title, DrawOneSlot,
+  return EndTransferSelection(Book(), day_program_state.calendar_day,
+                              shared_state.date_changed_by_title, DrawOneSlot,
                               kTransferCalendarPlacing);
 }
 
@@ -263,7 +264,7 @@ void open_day_screen() {
     }
     loaded = s.day_serial;
   }
-  RememberLoadedDay(Book(), loaded_day, loaded);
+  RememberLoadedDay(Book(), day_program_state.calendar_day, loaded);
 
   if (s.transfer_state == kTransferCalendarPlacing) {
     for (int i = 0; i < kSlots; ++i) s.slot_taken[i] = SlotFilled(i) ? '1' : '0';
@@ -290,7 +291,8 @@ void edit_day() {
     unsigned char key = s.last_key;
     if (KeepRowEdit(Book(), EditForm())) DrawOneSlot(i);
     if (key == kWindowClose) {
-      key = static_cast<unsigned char>(KeyForWindowClose(DayDiffersFromLoaded(Book(), loaded_day)));
+      key = static_cast<unsigned char>(
+          KeyForWindowClose(DayDiffersFromLoaded(Book(), day_program_state.calendar_day)));
     }
     if (s.field_back == 5) {
       ChangeDateThroughTitle();
@@ -326,7 +328,7 @@ void edit_day() {
         s.action_code = kActionLeave;
         return;
       case kF1:
-        if (!EditForm() || !DeleteShownDay(Book(), loaded_day)) continue;
+        if (!EditForm() || !DeleteShownDay(Book(), day_program_state.calendar_day)) continue;
         s.action_code = kActionLeave;
         return;
       case kF2:

@@ -172,6 +172,10 @@ void DrawRowText(int x, int y, const char* text, int max_width) {
   if (!shown.empty()) platform::draw_text(x, y, shown.c_str());
 }
 
+DayProgramState day_program_state;
+
+void reset_day_program_state() { day_program_state = DayProgramState{}; }
+
 void RememberLoadedDay(const DayBook& book, LoadedDay& loaded, int serial) {
   std::memset(loaded.rows, 0, sizeof loaded.rows);
   for (int i = 0; i < book.row_count; ++i) {

@@ -1,14 +1,15 @@
 // What the day screens of the Calendar and of the Activity Tickler share: the date line, the
 // keycons of the top row, a typed line stored into its row, a row's text cut to its box, the
-// day as it was loaded (for the save question), and the printing run of a day's report.
+// day as it was loaded (for the save question), what the day programs keep between their calls,
+// and the printing run of a day's report.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "calendar/day_records.h"
 #include "frame/shared_state.h"
-
-struct DayBook;
+#include "ui/key_pages.h"
 
 // The date line's text of the working date: "Friday - March 14, 1997".
 std::string DayTitleText();
@@ -62,6 +63,21 @@ struct LoadedDay {
   char rows[16][61];
   int serial;
 };
+
+// What the day programs keep from one call of their screens to the next, in one record.
+struct DayProgramState {
+  LoadedDay calendar_day{};  // the Calendar's day as its screen loaded it
+  LoadedDay tickler_day{};   // the Activity Tickler's
+  // The date list: the program whose days it shows (one list screen runs at a time), where its
+  // last page began (the next page is read from there), and false once a page could not be
+  // read (its failure was shown).
+  const DayBook* listed_book = &calendar_days;
+  KeyPageMark date_page_mark{};
+  bool pages_readable = true;
+};
+extern DayProgramState day_program_state;
+// Gives the record back its starting state (tests start every case from here).
+void reset_day_program_state();
 void RememberLoadedDay(const DayBook& book, LoadedDay& loaded, int serial);
 // True when the rows of the working record differ from the loaded ones.
 bool DayDiffersFromLoaded(const DayBook& book, const LoadedDay& loaded);

@@ -40,8 +40,6 @@ constexpr unsigned char kDoneKey = 'c';
 
 const DayBook& Book() { return tickler_days; }
 
-LoadedDay loaded_day;
-
 int LineY(int i) { return 108 + 22 * i; }
 bool LineFilled(int i) { return DayRow(Book(), i)[0] != '\0'; }
 bool EditForm() { return shared_state.screen_code == kScreenTicklerEditDay; }
@@ -164,7 +162,7 @@ bool LoadShownDay() {
     }
     loaded = s.day_serial;
   }
-  RememberLoadedDay(book, loaded_day, loaded);
+  RememberLoadedDay(book, day_program_state.tickler_day, loaded);
   if (s.transfer_state == kTransferTicklerPlacing) {
     for (int i = 0; i < kLines; ++i) s.slot_taken[i] = LineFilled(i) ? '1' : '0';
     s.slot_taken[kLines] = '\0';
@@ -189,9 +187,13 @@ bool ReopenDay() {
 
 // --- Saving and the day change ----------------------------------------------------------------
 
-bool SaveDay() { return SaveShownDay(Book(), loaded_day, shared_state.tickler_date_changed_by_title); }
+bool SaveDay() {
+  return SaveShownDay(Book(), day_program_state.tickler_day,
+                      shared_state.tickler_date_changed_by_title);
+}
 bool SaveQuestion() {
-  return SaveQuestionAnswered(Book(), loaded_day, shared_state.tickler_date_changed_by_title);
+  return SaveQuestionAnswered(Book(), day_program_state.tickler_day,
+                              shared_state.tickler_date_changed_by_title);
 }
 
 // Puts another day on the screen in place of the one shown, after the save question: the day
@@ -241,7 +243,7 @@ bool ChangeDateThroughTitle() {
 // A key the screen does not serve: the day is shown again as it is stored.
 bool ReloadDay() {
   if (!SaveQuestion()) return true;
-  shared_state.action_code = loaded_day.serial != 0 ? kActionEdit : kActionNew;
+  shared_state.action_code = day_program_state.tickler_day.serial != 0 ? kActionEdit : kActionNew;
   return ReopenDay();
 }
 
@@ -249,8 +251,9 @@ bool ReloadDay() {
 
 // F9 after events were chosen. True when the screen is to return for the target date.
 bool EndSelection() {
-  return EndTransferSelection(Book(), loaded_day, shared_state.tickler_date_changed_by_title,
-                              DrawOneLine, kTransferTicklerPlacing);
+  return EndTransferSelection(Book(), day_program_state.tickler_day,
+                              shared_state.tickler_date_changed_by_title, DrawOneLine,
+                              kTransferTicklerPlacing);
 }
 
 // --- Command keys ---------------------------------------------------------------------------
@@ -296,7 +299,8 @@ void edit_tickler_day() {
     unsigned char key = s.last_key;
     if (KeepRowEdit(Book(), EditForm())) DrawOneLine(i);
     if (key == kWindowClose) {
-      key = static_cast<unsigned char>(KeyForWindowClose(DayDiffersFromLoaded(Book(), loaded_day)));
+      key = static_cast<unsigned char>(
+          KeyForWindowClose(DayDiffersFromLoaded(Book(), day_program_state.tickler_day)));
     }
     if (s.field_back == 5) {
       if (!ChangeDateThroughTitle()) return;
@@ -334,7 +338,7 @@ void edit_tickler_day() {
         s.action_code = kActionLeave;
         return;
       case kF1:
-        if (EditForm() && DeleteShownDay(Book(), loaded_day)) {
+        if (EditForm() && DeleteShownDay(Book(), day_program_state.tickler_day)) {
           s.last_key = kDoneKey;
           return;
         }

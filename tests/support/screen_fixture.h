@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/day_screen_parts.h"
 #include "frame/shared_state.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
@@ -47,6 +48,7 @@ class ScreenTest : public ::testing::Test {
   // program's fills built. A table's cases call it to start each case afresh.
   static void ResetSharedState() {
     reset_shared_state();
+    reset_day_program_state();
     shared_state.font_hlv13 = Fonts().font[0];
     shared_state.font_hlv16 = Fonts().font[1];
     shared_state.font_hlv20 = Fonts().font[2];
