@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,26 @@ inline void expect_refused(const std::vector<std::string>& arguments,
   EXPECT_EQ(file_bytes(directory / database), data);
   EXPECT_EQ(file_bytes(directory / index_name), index);
   EXPECT_EQ(listing(directory), before);
+}
+
+// A phone-list import that must be refused: the file's text and the lines expected on the
+// error stream.
+struct RefusedImport {
+  const char* name;
+  std::string input;
+  std::vector<std::string> problems;
+};
+inline void PrintTo(const RefusedImport& c, std::ostream* out) { *out << c.name; }
+
+// Writes the case's input as `file` beside a phone list of one person and runs the import
+// command: it is refused line by line and changes nothing.
+inline void expect_import_refused(const std::vector<std::string>& arguments,
+                                  const std::string& file, const RefusedImport& c,
+                                  const std::filesystem::path& directory) {
+  make_database(directory / "PHONE.KDB", *find_database_schema("PHONE.KDB"),
+                {phone_record("Existing Person")});
+  whole_run::write_file(directory / file, c.input);
+  expect_refused(arguments, directory, "PHONE.KDB", c.problems);
 }
 
 }  // namespace data_test

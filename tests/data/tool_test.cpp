@@ -208,24 +208,14 @@ TEST_F(KavroDb, ImportAddsToTheListOrReplacesIt) {
             "name,title,company,phone,fax\nAda,,,2,\nCy,,,3,\n");
 }
 
-struct ImportError {
-  const char* name;
-  std::string csv;
-  std::vector<std::string> problems;  // lines expected on the error stream
-};
-
-void PrintTo(const ImportError& c, std::ostream* out) { *out << c.name; }
+using ImportError = data_test::RefusedImport;
 
 class KavroDbImportError : public KavroDb, public ::testing::WithParamInterface<ImportError> {};
 
 // A bad file is reported line by line and changes nothing: not the phone list, not the
 // directory.
 TEST_P(KavroDbImportError, ReportsTheLineAndWritesNothing) {
-  const ImportError& c = GetParam();
-  data_test::make_database(dir() / "PHONE.KDB", *find_database_schema("PHONE.KDB"),
-                           {data_test::phone_record("Existing Person")});
-  whole_run::write_file(dir() / "in.csv", c.csv);
-  data_test::expect_refused({"import-phones", "in.csv"}, dir(), "PHONE.KDB", c.problems);
+  data_test::expect_import_refused({"import-phones", "in.csv"}, "in.csv", GetParam(), dir());
 }
 
 const std::string header = "name,title,company,phone,fax\n";

@@ -148,24 +148,14 @@ TEST_F(KavroDbVcard, NameComesFromNOrElseFromFn) {
   }
 }
 
-struct VcardError {
-  const char* name;
-  std::string vcf;
-  std::vector<std::string> problems;  // lines expected on the error stream
-};
-
-void PrintTo(const VcardError& c, std::ostream* out) { *out << c.name; }
+using VcardError = data_test::RefusedImport;
 
 class KavroDbVcardError : public KavroDbVcard, public ::testing::WithParamInterface<VcardError> {};
 
 // A bad file is reported line by line and changes nothing: not the phone list, not the
 // directory.
 TEST_P(KavroDbVcardError, ReportsTheLineAndWritesNothing) {
-  const VcardError& c = GetParam();
-  data_test::make_database(dir() / "PHONE.KDB", *find_database_schema("PHONE.KDB"),
-                           {data_test::phone_record("Existing Person")});
-  whole_run::write_file(dir() / "in.vcf", c.vcf);
-  data_test::expect_refused({"import-vcard", "in.vcf"}, dir(), "PHONE.KDB", c.problems);
+  data_test::expect_import_refused({"import-vcard", "in.vcf"}, "in.vcf", GetParam(), dir());
 }
 
 const std::string begin = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
