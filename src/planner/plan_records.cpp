@@ -209,7 +209,8 @@ bool SavePlan() {
 
   if (s.action_code == kActionNew) {
     if (plans == nullptr) {
-      // The first plan ever: the database is made below and the plan gets number 1.
+      // The first plan ever: the database is made below and the plan gets number 1; until it is
+      // inserted there, kActionFirstPlan tells this plan from one for a file found on disk.
       FormPlanKey(s.plan_record, PlanCustomerName(s.plan_record).c_str(), 1);
       s.action_code = kActionFirstPlan;
     } else {

@@ -65,9 +65,9 @@ void LoadPlan();
 void RememberPlanAsLoaded();
 bool PlanChangedSinceLoaded();
 
-// Stores plan_record by action_code: 15 a new plan under the customer's lowest free number,
-// 5 an update under the same key, 50 a delete after the user confirmed it (screen_result 97
-// yes, 99 no). Every change is whole or not made at all. A database failure ends the module
+// Stores plan_record by action_code: kActionNew a new plan under the customer's lowest free
+// number, kActionEdit an update under the same key, kActionDelete a delete after the user
+// confirmed it (screen_result kResultYes, or kResultNo to keep it). Every change is whole or not made at all. A database failure ends the module
 // through return_to_shell (1), except a database that another user's module keeps in use
 // through every attempt of lock_with_retry, or a full disk, which refuses the change before
 // anything is written: that is shown in the "in use" or the "Disk Full" window and nothing is
