@@ -440,19 +440,6 @@ void show_hover_help(int code, int x, int y) {
   platform::mouse_show();
 }
 
-void CloseMenuHoverOffElement(MenuHover& hover, int px, int py) {
-  if (!Inside(px, py, hover.x1, hover.y1, hover.x2, hover.y2) && !platform::key_waiting()) {
-    show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
-    hover.state = 0;
-  }
-}
-
-void CloseMenuHover(MenuHover& hover) {
-  if (hover.state == 0) return;
-  show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
-  hover.state = 0;
-}
-
 void DrawHoverLine(int x, int y, int line, std::initializer_list<HoverPiece> pieces) {
   BoxLine(x, LineA(y, line), pieces);
 }

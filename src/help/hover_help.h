@@ -11,18 +11,6 @@
 // at (x, y) with the code's text (help_box_x, help_box_y keep the place).
 void show_hover_help(int code, int x, int y);
 
-// The hover box of a menu: the top icons' states 46..49 belong to their shared handler
-// (update_top_icon_hover); for an element of the menu the state is non-zero and its area is
-// kept, so that the box closes when the pointer leaves it.
-struct MenuHover {
-  int state = 0;
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
-// Closes the element's box once the pointer is outside its area (and no key waits).
-void CloseMenuHoverOffElement(MenuHover& hover, int px, int py);
-// Closes the open box, if any.
-void CloseMenuHover(MenuHover& hover);
-
 // One piece of a line of hover text, in colour 5 (ordinary words) or 4 (keys and key words).
 struct HoverPiece {
   const char* text;

@@ -12,7 +12,6 @@
 #include "frame/parameters.h"
 #include "frame/shared_state.h"
 #include "frame/way_out.h"
-#include "help/hover_help.h"
 #include "planner/plan_records.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
@@ -20,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/text.h"
 #include "ui/drawing.h"
+#include "ui/hover_tracker.h"
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
 #include "ui/keys.h"
@@ -147,40 +147,28 @@ void DrawMenu(const Menu& menu) {
 }
 
 // A menu element's box keeps its help code as its state (1 on this menu).
-using Hover = MenuHover;
-
-void OpenElementHover(Hover& hover, int code, int box_x, int box_y, int x1, int y1, int x2,
-                      int y2) {
-  show_hover_help(code, box_x, box_y);
-  hover = {code, x1, y1, x2, y2};
-}
-
-void UpdateMenuHover(const Menu& menu, int px, int py, Hover& hover) {
-  if (hover.state == 0 || (hover.state >= 46 && hover.state <= 49)) {
-    hover.state = update_top_icon_hover(px, py, hover.state);
-    if (hover.state != 0) return;
+void UpdateMenuHover(const Menu& menu, int px, int py, HoverTracker& hover) {
+  if (HoverTopIconsTurn(hover, px, py)) {
     if (KeyconDisplayOn() && py >= 293 && py <= 324) {
       for (const BarKeycon& keycon : menu.keycons) {
         if (px > keycon.left && px < keycon.right) {
-          OpenElementHover(hover, keycon.hover_code, keycon.box_x, 240, keycon.left + 1, 293,
-                           keycon.right - 1, 324);
+          OpenHoverBox(hover, keycon.hover_code, keycon.box_x, 240,
+                       {keycon.left + 1, 293, keycon.right - 1, 324});
           return;
         }
       }
     }
     for (const Entry& entry : menu.entries) {
       if (Inside(px, py, entry.x, entry.y, entry.x + 199, entry.y + 28)) {
-        OpenElementHover(hover, entry.hover_code, 245, 145, entry.x, entry.y, entry.x + 199,
-                         entry.y + 28);
+        OpenHoverBox(hover, entry.hover_code, 245, 145,
+                     {entry.x, entry.y, entry.x + 199, entry.y + 28});
         return;
       }
     }
     return;
   }
-  CloseMenuHoverOffElement(hover, px, py);
+  CloseHoverBoxOffArea(hover, px, py);
 }
-
-void CloseHover(Hover& hover) { CloseMenuHover(hover); }
 
 // What a left click leads to.
 enum class Click { kNothing, kSwitch, kHelp, kChoice };
@@ -306,7 +294,7 @@ int RunMainMenu() {
   }
   DrawMenu(menu);
 
-  Hover hover;
+  HoverTracker hover;
   int pause = 4;
   unsigned char key = 0;
   while (key == 0) {
@@ -318,7 +306,7 @@ int RunMainMenu() {
 
     if (input.key != 0) {
       if (hover.state != 0) {
-        CloseHover(hover);
+        CloseHoverBox(hover);
         platform::mouse_set_position(620, 300);
       }
       if (input.key & 0x100) {
@@ -333,7 +321,7 @@ int RunMainMenu() {
       continue;
     }
 
-    CloseHover(hover);
+    CloseHoverBox(hover);
     unsigned char clicked = 0;
     switch (TakeClick(menu, input.press.x, input.press.y, clicked)) {
       case Click::kSwitch:

@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "ui/dates.h"
 #include "ui/drawing.h"
+#include "ui/hover_tracker.h"
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
 #include "ui/keys.h"
@@ -26,9 +27,7 @@
 namespace {
 
 // The three areas of the menu, each marked by four nested outlines while it awaits input.
-struct Area {
-  int x1, y1, x2, y2;
-};
+using Area = HoverArea;
 constexpr Area kYearArea = {35, 100, 335, 150};
 // Between the year area and the month area: the page strip, "PgUp) Back" for the five years
 // before, the year being typed, and "PgDn) More" for the five after.
@@ -233,17 +232,9 @@ void SetHelpTopic() {
   std::memcpy(shared_state.help_topic, topic, 4);
 }
 
-// The hover box open on the menu: the top icons' states 46..49 belong to their shared handler;
-// for an area or a bar keycon the state is its text's code and the area is kept.
-struct Hover {
-  int state = 0;
-  Area area{};
-};
-
-void UpdateHover(Hover& hover, int px, int py) {
-  if (hover.state == 0 || (hover.state >= 46 && hover.state <= 49)) {
-    hover.state = screen_hooks.update_top_icon_hover(px, py, hover.state);
-    if (hover.state != 0) return;
+// The box of an area of the menu or of a bar keycon, after the top icons.
+void UpdateHover(HoverTracker& hover, int px, int py) {
+  if (HoverTopIconsTurn(hover, px, py)) {
     struct Target {
       Area area;
       int code, box_x, box_y;
@@ -258,27 +249,16 @@ void UpdateHover(Hover& hover, int px, int py) {
         {{kHelpLeft, kBarTop, kHelpRight, kBarBottom}, 33, kHelpLeft - 53, 240},
     };
     for (int i = 0; i < 6; ++i) {
-      const Target& target = targets[i];
+      const Area& area = targets[i].area;
       if (i >= 4 && !KeyconDisplayOn()) break;
-      if (Inside(px, py, target.area.x1, target.area.y1, target.area.x2, target.area.y2)) {
-        screen_hooks.show_hover_help(target.code, target.box_x, target.box_y);
-        hover = {target.code, target.area};
+      if (Inside(px, py, area.x1, area.y1, area.x2, area.y2)) {
+        OpenHoverBox(hover, targets[i].code, targets[i].box_x, targets[i].box_y, area);
         return;
       }
     }
     return;
   }
-  if (!Inside(px, py, hover.area.x1, hover.area.y1, hover.area.x2, hover.area.y2) &&
-      !platform::key_waiting()) {
-    screen_hooks.show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
-    hover.state = 0;
-  }
-}
-
-void CloseHover(Hover& hover) {
-  if (hover.state == 0) return;
-  screen_hooks.show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
-  hover.state = 0;
+  CloseHoverBoxOffArea(hover, px, py);
 }
 
 // What the user did: a key (extended keys as 256 + scan code) or a left click.
@@ -289,11 +269,11 @@ struct Input {
 };
 constexpr int kExtended = 256;
 
-Input WaitForInput(Hover& hover) {
+Input WaitForInput(HoverTracker& hover) {
   // The right button does nothing here.
   const ScreenInput input =
       WaitForScreenInput(false, [&](int x, int y) { UpdateHover(hover, x, y); });
-  CloseHover(hover);
+  CloseHoverBox(hover);
   return {input.key, input.key == 0, input.press.x, input.press.y};
 }
 
@@ -379,7 +359,7 @@ int TypedYearIndex(const std::string& digits) {
 // A letter or a click on a year box chooses that year; F, PgDn and the More box turn to the
 // next five years, PgUp and the Back box to the five before; digits typed one after another
 // choose the year they make.
-bool TakeYear(Hover& hover, int page) {
+bool TakeYear(HoverTracker& hover, int page) {
   std::string digits;
   while (true) {
     const Input input = WaitForInput(hover);
@@ -437,7 +417,7 @@ bool TakeYear(Hover& hover, int page) {
   }
 }
 
-bool TakeMonth(Hover& hover) {
+bool TakeMonth(HoverTracker& hover) {
   while (true) {
     const Input input = WaitForInput(hover);
     const Common common = TakeCommon(input);
@@ -455,7 +435,7 @@ bool TakeMonth(Hover& hover) {
   }
 }
 
-bool TakeDay(Hover& hover) {
+bool TakeDay(HoverTracker& hover) {
   int first_digit = 0;
   while (true) {
     const Input input = WaitForInput(hover);
@@ -508,7 +488,7 @@ void SelectDate() {
   s.date_day_of_year = 1;
   DrawMenu(year_page);
 
-  Hover hover;
+  HoverTracker hover;
   bool chosen = TakeYear(hover, year_page) && TakeMonth(hover);
   if (chosen) {
     screen_hooks.mark_current_month();

@@ -24,6 +24,7 @@
 #include "platform/text.h"
 #include "ui/drawing.h"
 #include "ui/field_editor.h"
+#include "ui/hover_tracker.h"
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
 #include "ui/keys.h"
@@ -125,7 +126,7 @@ bool OnPopupKeycon(int px, int py, int which) {
 // --- Hover help ----------------------------------------------------------------------------
 
 // A menu element's box has the state 1.
-using Hover = MenuHover;
+using Hover = HoverTracker;
 
 void OpenTextBox(Hover& hover, int box_x, int box_y, const char* key, bool keycon,
                  const char* purpose, const char* object, int x1, int y1, int x2, int y2) {
@@ -144,7 +145,7 @@ void OpenTextBox(Hover& hover, int box_x, int box_y, const char* key, bool keyco
   }
   DrawHoverLine(box_x, box_y, 4, {{purpose, 5}});
   DrawHoverLine(box_x, box_y, 5, {{object, 4}});
-  hover = {1, x1, y1, x2, y2};
+  hover = {1, {x1, y1, x2, y2}};
 }
 
 const char* KeyName(unsigned char key) {
@@ -167,9 +168,7 @@ const Entry* EntryOfKey(unsigned char key) {
 }
 
 void UpdateHover(int px, int py, Hover& hover) {
-  if (hover.state == 0 || (hover.state >= 46 && hover.state <= 49)) {
-    hover.state = update_top_icon_hover(px, py, hover.state);
-    if (hover.state != 0) return;
+  if (HoverTopIconsTurn(hover, px, py)) {
     if (KeyconDisplayOn() && py >= 293 && py <= 324) {
       for (const BarKeycon& keycon : kBarKeycons) {
         if (px <= keycon.left || px >= keycon.right) continue;
@@ -190,10 +189,8 @@ void UpdateHover(int px, int py, Hover& hover) {
     }
     return;
   }
-  CloseMenuHoverOffElement(hover, px, py);
+  CloseHoverBoxOffArea(hover, px, py);
 }
-
-void CloseHover(Hover& hover) { CloseMenuHover(hover); }
 
 // --- Clicks --------------------------------------------------------------------------------
 
@@ -383,7 +380,7 @@ int run_window_menu(Settings settings) {
           WaitForScreenInput(false, [&](int x, int y) { UpdateHover(x, y, hover); });
       if (input.key != 0) {
         if (hover.state != 0) {
-          CloseHover(hover);
+          CloseHoverBox(hover);
           platform::mouse_set_position(620, 300);
         }
         const int k = input.key;
@@ -402,7 +399,7 @@ int run_window_menu(Settings settings) {
         }
         continue;
       }
-      CloseHover(hover);
+      CloseHoverBox(hover);
       unsigned char clicked = 0;
       switch (TakeClick(input.press.x, input.press.y, clicked)) {
         case Click::kSwitch:
