@@ -36,6 +36,9 @@ class Backend {
   // Time since the program started, in milliseconds.
   virtual std::uint64_t milliseconds() = 0;
 
+  // The window's title changed (set_window_title); a window shows it.
+  virtual void set_title(const std::string& title) = 0;
+
   // The mouse driver moved the pointer itself (set position, range): the backend may follow.
   virtual void move_pointer(int x, int y) = 0;
 

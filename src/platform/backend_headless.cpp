@@ -63,6 +63,7 @@ class HeadlessBackend : public Backend {
   std::uint64_t milliseconds() override { return clock_; }
 
   void move_pointer(int, int) override {}
+  void set_title(const std::string&) override {}
 
   std::string clipboard() override { return clipboard_; }
   void set_clipboard(const std::string& text) override { clipboard_ = text; }

@@ -16,6 +16,7 @@
 #include <errno.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 
 #include "platform/backend.h"
 #include "platform/input.h"
+#include "platform/platform.h"
 
 namespace platform {
 namespace {
@@ -166,10 +168,11 @@ class SdlBackend : public Backend {
     int scale = setting_number("KAVRO_SCALE", 0);
     if (scale < 1 || scale > 8) scale = fitting_scale();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    window_ = SDL_CreateWindow("Sales Cycle Planner", SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(window_title().c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, kScreenWidth * scale, height * scale,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (window_ != nullptr) SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, height / 2);
+    set_title(window_title());
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr && window_ != nullptr) {
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -230,6 +233,23 @@ class SdlBackend : public Backend {
   }
 
   std::uint64_t milliseconds() override { return real_milliseconds(); }
+
+  void set_title(const std::string& title) override {
+    if (window_ == nullptr) return;
+    const bool ascii = std::all_of(title.begin(), title.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+      SDL_SetWindowTitle(window_, title.c_str());
+      return;
+    }
+    // The X11 window system takes a title beyond ASCII (_NET_WM_NAME in UTF-8) only while the
+    // character type of the locale is UTF-8, which the program's "C" locale is not: it is for
+    // the call.
+    const std::string kept = std::setlocale(LC_CTYPE, nullptr);
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
+    SDL_SetWindowTitle(window_, title.c_str());
+    std::setlocale(LC_CTYPE, kept.c_str());
+  }
 
   void move_pointer(int x, int y) override {
     // The user's pointer is taken along only while it is over the window.
@@ -328,6 +348,12 @@ class SdlBackend : public Backend {
                                  event.type == SDL_MOUSEBUTTONDOWN);
           }
           break;
+        case SDL_MOUSEWHEEL: {
+          int steps = event.wheel.y;
+          if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+          if (steps != 0) deliver_key(0, steps > 0 ? kScanWheelUp : kScanWheelDown);
+          break;
+        }
         case SDL_WINDOWEVENT:
           if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
               event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

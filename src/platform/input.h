@@ -38,6 +38,9 @@ int read_key();  // waits for a key; no echo
 // has its scan code. Once the program has read it, window_close_requested() holds until the
 // program lets it go again (forget_window_close), so that every screen on the way out knows.
 inline constexpr int kScanWindowClose = 0xF3;
+// The mouse wheel turned one step up (away from the user) or down, as extended keys of their own.
+inline constexpr int kScanWheelUp = 0xF4;
+inline constexpr int kScanWheelDown = 0xF5;
 bool window_close_requested();
 void forget_window_close();
 // How many keys have been taken from the keyboard so far (an extended key counts once), so

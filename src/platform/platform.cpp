@@ -14,6 +14,7 @@ namespace {
 std::unique_ptr<Backend>& the_backend = backend_slot();
 bool started = false;
 std::function<std::string()> describe_wait;
+std::string title = "Sales KAVRO Organizer";
 
 std::string video_setting() {
   const char* setting = std::getenv("KAVRO_VIDEO");
@@ -59,6 +60,13 @@ std::string backend_problem() {
 void set_wait_description(std::function<std::string()> describe) {
   describe_wait = std::move(describe);
 }
+
+void set_window_title(const std::string& text) {
+  title = text;
+  if (started) the_backend->set_title(title);
+}
+
+std::string window_title() { return title; }
 
 void finish_backend() {
   if (!started) return;

@@ -30,6 +30,10 @@ std::string backend_problem();
 // message when the input script is used up ("screen_code 901 ..."), so a test never hangs.
 void set_wait_description(std::function<std::string()> describe);
 
+// The window's title, in UTF-8: the last one set, or the organizer's name before any.
+void set_window_title(const std::string& title);
+std::string window_title();
+
 // Called on the way out (exit or overlay): the backend finishes (KAVRO_SHOT_AT_EXIT, window).
 void finish_backend();
 

@@ -35,6 +35,7 @@ const NamedKey kNamedKeys[] = {
     {"F10", {0, kScanF1 + 9}}, {"F11", {0, kScanF11}},
     {"F12", {0, kScanF12}},    {"CTRL-V", {0, kScanPaste}},
     {"SHIFT-INS", {0, kScanPaste}}, {"CTRL-C", {0, kScanCopy}},
+    {"WHEEL-UP", {0, kScanWheelUp}}, {"WHEEL-DOWN", {0, kScanWheelDown}},
 };
 
 // The text of a type or clipboard command: UTF-8 without control characters. Returns "" or

@@ -1,6 +1,7 @@
 // The input script of the headless backend (KAVRO_SCRIPT): one command a line.
 //   key NAME      ENTER, ESC, TAB, SHIFT-TAB, BACKSPACE, SPACE, UP, DOWN, LEFT, RIGHT, HOME,
-//                 END, INS, F1 ... F12, CTRL-V, SHIFT-INS, CTRL-C, or one character (UTF-8)
+//                 END, INS, F1 ... F12, CTRL-V, SHIFT-INS, CTRL-C, WHEEL-UP, WHEEL-DOWN (a step
+//                 of the mouse wheel), or one character (UTF-8)
 //   type TEXT     each character of the rest of the line (UTF-8) as typed in the window
 //   clipboard TEXT  the rest of the line (UTF-8) put on the clipboard
 //   move X Y      the pointer to a screen pixel

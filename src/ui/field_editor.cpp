@@ -23,6 +23,7 @@
 #include "ui/keycons.h"
 #include "ui/keys.h"
 #include "ui/screen_hooks.h"
+#include "ui/screen_input.h"
 #include "ui/windows.h"
 
 namespace {
@@ -1040,6 +1041,7 @@ void Start(Editor& e, int n, int x, int y, int r) {
 }  // namespace
 
 void EditField(int n, int x, int y, int r) {
+  ShowProgramInWindowTitle();
   Editor e;
   Start(e, n, x, y, r);
   DrawCursor(e);

@@ -2,11 +2,36 @@
 #include "ui/screen_input.h"
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "frame/shared_state.h"
+#include "platform/code_page.h"
+#include "platform/platform.h"
 #include "ui/keys.h"
 
+void ShowProgramInWindowTitle() {
+  std::string title = "Sales KAVRO Organizer";
+  const char* program = nullptr;
+  switch (shared_state.program_code) {
+    case 2: program = "Phone List"; break;
+    case 7: program = "Calendar"; break;
+    case 8: program = "Activity Tickler"; break;
+    case 9: program = "Sales Cycle Planner"; break;
+    default: break;
+  }
+  if (program != nullptr) title += std::string(" \u2014 ") + program;
+  if (shared_state.program_code == 9) {
+    // The plan's key begins with the customer's name, up to the byte before its number.
+    const char* key = shared_state.plan_record;
+    const std::string customer(key, std::strcspn(key, "\x7f"));
+    if (!customer.empty()) title += " \u2014 " + platform::cp437_to_utf8(customer);
+  }
+  if (title != platform::window_title()) platform::set_window_title(title);
+}
+
 ScreenInput WaitForScreenInput(bool take_right, const std::function<void(int x, int y)>& hover) {
+  ShowProgramInWindowTitle();
   ScreenInput input;
   platform::mouse_show();
   while (true) {

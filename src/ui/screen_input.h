@@ -21,6 +21,10 @@ struct ScreenInput {
 // either button; while hover help is on, `hover` is given the pointer's position on every pass.
 // Then hides the pointer and reads the key. Where the right button is not taken its presses are
 // taken and dropped, so that no later screen sees them.
+// The window's title names the organizer and the program shown, and in the planner the
+// customer: "Sales KAVRO Organizer — Calendar". Every wait for input keeps it up to date.
+void ShowProgramInWindowTitle();
+
 ScreenInput WaitForScreenInput(bool take_right, const std::function<void(int x, int y)>& hover);
 
 // Sets the pointer up as the module's screens open: resets the mouse driver, installs the

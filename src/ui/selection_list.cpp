@@ -188,6 +188,12 @@ int TakeListKey(const SelectionList& list, int key) {
       shared_state.last_key = static_cast<unsigned char>(key & 0xFF);
       TurnListPage(list, (key & 0xFF) == kF6);
       return kGoOn;
+    case 0x100 | platform::kScanWheelUp:
+    case 0x100 | platform::kScanWheelDown:
+      // The mouse wheel turns the pages as F4 and F6 do, without pressing their keycons.
+      shared_state.last_key = 0;
+      TurnListPage(list, key == (0x100 | platform::kScanWheelDown));
+      return kGoOn;
     case 0x100 | kF10:
       ShowListHelp(list, false);
       return kGoOn;

@@ -80,6 +80,7 @@ TEST(ScriptParse, KeyNames) {
       {"F10", 0, 68},       {"F11", 0, 133}, {"F12", 0, 134},   {"a", 'a', 0},
       {"Z", 'Z', 0},        {"7", '7', 0},   {"SPACE", ' ', 0},
       {"CTRL-V", 0, kScanPaste}, {"shift-ins", 0, kScanPaste}, {"CTRL-C", 0, kScanCopy},
+      {"WHEEL-UP", 0, kScanWheelUp}, {"wheel-down", 0, kScanWheelDown},
       // One character in UTF-8 is the key that types it: its code-page byte.
       {"\u00e9", 0x82, 0}, {"\u00d1", 0xA5, 0}, {"\u00df", 0xE1, 0}, {"\u2500", 0xC4, 0},
       {"\u20ac", 0, kScanNoCodePage}, {"\u4e2d", 0, kScanNoCodePage},

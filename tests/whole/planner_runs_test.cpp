@@ -270,6 +270,10 @@ INSTANTIATE_TEST_SUITE_P(
         // F4 on the first page and F6 on the last do nothing.
         PagingCase{"F4AtTheTopAndF6AtTheEndStay", 40, "key F4\nkey F6\nkey F6\nkey F6\nkey F4\n", 17},
         PagingCase{"F6ToTheLastPage", 40, "key F6\nkey F6\n", 33},
+        // The mouse wheel turns the pages as F6 and F4 do, and stays at the ends as they do.
+        PagingCase{"WheelDownToTheLastPage", 40, "key WHEEL-DOWN\nkey WHEEL-DOWN\nkey WHEEL-DOWN\n", 33},
+        PagingCase{"WheelUpBackToTheFirstPage", 40,
+                   "key WHEEL-UP\nkey WHEEL-DOWN\nkey WHEEL-DOWN\nkey WHEEL-UP\nkey WHEEL-UP\n", 1},
         // Past the right bar's 111 places the pages go on.
         PagingCase{"PastTheRightBarsLastPlace", 1800, Repeat("key F6\n", 111), 1777},
         PagingCase{"BackFromTheNextTurn", 1800, Repeat("key F6\n", 111) + "key F4\n", 1761}),

@@ -1,7 +1,7 @@
 // The module waiting for the user in a real sdl window under Xvfb costs almost nothing: on the
 // Prospect screen, a help page, the Calendar's day screen and the Phone List it uses at most 2%
 // of one core over 10 s, while the window still shows each screen as the headless backend
-// draws it. The four run side by side, each on a display of its own, and are measured over the
+// draws it, and its title names the program shown (in the planner with the customer). The four run side by side, each on a display of its own, and are measured over the
 // same 10 s.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -25,13 +25,20 @@ using module_window::Step;
 struct IdleScreen {
   const char* name;
   std::vector<Step> steps;  // from the phase menu to the screen
+  const char* title;        // of the window there
 };
 
 const IdleScreen kIdleScreens[] = {
-    {"the Prospect screen", {{"key 1", "key 1"}}},
-    {"a help page", {{"key 1", "key 1"}, {"key F10", "key F10"}}},
-    {"the Calendar's day screen", {{"key 1", "key 1"}, {"key F11", "key F11"}, {"key 1", "key 1"}}},
-    {"the Phone List", {{"key 1", "key 1"}, {"key F5", "key F5"}}},
+    {"the Prospect screen",
+     {{"key 1", "key 1"}},
+     "Sales KAVRO Organizer \u2014 Sales Cycle Planner \u2014 ACME"},
+    {"a help page",
+     {{"key 1", "key 1"}, {"key F10", "key F10"}},
+     "Sales KAVRO Organizer \u2014 Sales Cycle Planner \u2014 ACME"},
+    {"the Calendar's day screen",
+     {{"key 1", "key 1"}, {"key F11", "key F11"}, {"key 1", "key 1"}},
+     "Sales KAVRO Organizer \u2014 Calendar"},
+    {"the Phone List", {{"key 1", "key 1"}, {"key F5", "key F5"}}, "Sales KAVRO Organizer \u2014 Phone List"},
 };
 
 const whole_run::Setting kDate = {"KAVRO_DATE", "1997-03-14"};
@@ -104,6 +111,13 @@ TEST(IdleWindow, WaitingOnAnyScreenCostsAtMostTwoPercentOfACore) {
       if (step == 0) xvfb::run(one.display, "xdotool mousemove --window " + one.id + " 4 4");
       if (step < screen.steps.size()) xvfb::run(one.display, "xdotool " + screen.steps[step].xdotool);
     }
+    // The title says where the user is, once the screen waits for input.
+    std::string title;
+    for (int attempt = 0; attempt < 50 && title != screen.title; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      title = xvfb::run(one.display, "xdotool getwindowname " + one.id);
+    }
+    EXPECT_EQ(title, screen.title);
   }
 
   long before[kCount];

@@ -56,7 +56,7 @@ TEST(SdlWindow, ShowsThePageTakesKeysAndClicks) {
   window = start_child({probe}, {"DISPLAY=" + display, "KAVRO_VIDEO=sdl",
                                  "KAVRO_SCALE=", "KAVRO_ASPECT=", "SDL_AUDIODRIVER=dummy"});
   EXPECT_EQ(read_line(window), "ready 1");
-  std::string id = run(display, "xdotool search --sync --name 'Sales Cycle Planner'");
+  std::string id = run(display, "xdotool search --sync --name 'Sales KAVRO Organizer'");
   ASSERT_FALSE(id.empty());
   id = id.substr(0, id.find('\n'));
 

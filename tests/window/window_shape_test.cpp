@@ -52,7 +52,7 @@ struct ProbeWindow {
     environment.insert(environment.end(), settings.begin(), settings.end());
     window = start_child({std::string(KAVRO_BUILD_DIR) + "/kavro-window-probe"}, environment);
     if (read_line(window) != "ready 1") return false;
-    id = run(display, "xdotool search --sync --name 'Sales Cycle Planner'");
+    id = run(display, "xdotool search --sync --name 'Sales KAVRO Organizer'");
     id = id.substr(0, id.find('\n'));
     return !id.empty();
   }
