@@ -327,7 +327,9 @@ int list_dates(const DayBook& book, std::int32_t page, KeyPageMark* mark) {
   Unread why;
   Database* database = OpenForReading(book, &why, false);
   if (database == nullptr) {
-    if (why != Unread::kUnlocked) ShowMessage(book.no_dates_message);
+    // Only a missing file has no dates; one that cannot be opened says what is wrong with it.
+    if (why == Unread::kMissing) ShowMessage(book.no_dates_message);
+    if (why == Unread::kUnopened) show_database_error(book.error_open);
     return kDayFailed;
   }
   BTreeIndex* index = database->indexes[0];

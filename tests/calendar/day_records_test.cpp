@@ -15,6 +15,8 @@
 
 #include "engine/check.h"
 #include "engine/database.h"
+#include "engine/error.h"
+#include "engine/schemas/database_windows.h"
 #include "engine/file_io.h"
 #include "engine/schemas/databases.h"
 #include "engine/schemas/repair.h"
@@ -285,6 +287,30 @@ TEST_F(DayRecordsTest, ListWithoutAFileSaysSo) {
   for (int y = 115; y <= 225; ++y)
     for (int x = 200; x <= 440; ++x) red += shot.pixel[y][x] == 4;
   EXPECT_GT(red, 0);
+}
+
+// A day file that is there but cannot be opened is not one without dates: the list shows the
+// opening error of its book, saying what is wrong, not "No ... on File".
+TEST_F(DayRecordsTest, ListOfADamagedFileSaysWhatIsWrong) {
+  SaveDay(tickler_days, "03-13-97", "stored");
+  // An update flag left set by an older program, which nothing here clears.
+  std::string data = whole_run::read_file(tickler_days.data_file);
+  data[6] = static_cast<char>(data[6] | 1);
+  whole_run::write_file(tickler_days.data_file, data);
+  Script("shot damaged.png\nkey SPACE");
+  EXPECT_EQ(list_dates(tickler_days, 0), kDayFailed);
+  Script("shot expected.png\nkey SPACE");
+  engine_error = -62;
+  show_database_error(tickler_days.error_open);
+  static platform::Page shot;
+  static platform::Page expected;
+  ASSERT_TRUE(platform::read_png("damaged.png", shot));
+  ASSERT_TRUE(platform::read_png("expected.png", expected));
+  for (int y = 115; y <= 225; ++y) {
+    for (int x = 200; x <= 440; ++x) {
+      ASSERT_EQ(shot.pixel[y][x], expected.pixel[y][x]) << x << "," << y;
+    }
+  }
 }
 
 // The files of a database, its change log with them, kept to be put back before each run.
