@@ -1,8 +1,8 @@
 // The one mouse-help box a screen keeps open while hover help is on, as the main menus, the date
-// selection and the selection lists track it: the top row's icons have their turn first (their
-// states 46..49 belong to update_top_icon_hover), then the screen's own areas; an area's box
-// closes once the pointer has left the area and no key waits, and any box closes with the
-// screen.
+// selection and the selection lists track it: the handlers that keep boxes of their own have
+// their turn first (the top row's icons, states 46..49 of update_top_icon_hover, and on a list
+// its scroll bar and bar keycons), then the screen's own areas; an area's box closes once the
+// pointer has left the area and no key waits, and any box closes with the screen.
 #pragma once
 
 // A rectangle of the screen, its corners included.
@@ -11,13 +11,25 @@ struct HoverArea {
 };
 
 struct HoverTracker {
-  int state = 0;     // 0 no box; 46..49 a top icon's; otherwise the code of the area's box
-  HoverArea area{};  // the area whose box is open
+  int state = 0;          // 0 no box; a handler's own state, or the code of an area's box
+  HoverArea area{};       // the area whose box is open
+  bool area_box = false;  // the open box is an area's (a handler keeps its own otherwise)
 };
 
-// The top icons' turn, unless an area's box is open. True when no box is open after it: the
-// screen may open the box of the area under the pointer.
+// A handler's turn, when no box is open or the handler's own is (states first ... last):
+// update(state) gives the handler's new state. True when no box is open after it.
+template <typename Update>
+bool HoverHandlerTurn(HoverTracker& hover, int first, int last, Update update) {
+  if (hover.state != 0 && (hover.state < first || hover.state > last)) return false;
+  hover.state = update(hover.state);
+  hover.area_box = false;
+  return hover.state == 0;
+}
+// The top icons' turn (update_top_icon_hover). True when no box is open after it: the screen
+// may open the box of the area under the pointer.
 bool HoverTopIconsTurn(HoverTracker& hover, int px, int py);
+// The box of help code `code` now open for the area (drawn by the caller).
+void TrackHoverBox(HoverTracker& hover, int code, const HoverArea& area);
 // Opens the box of help code `code` at (box_x, box_y) for the area.
 void OpenHoverBox(HoverTracker& hover, int code, int box_x, int box_y, const HoverArea& area);
 // Closes an area's box once the pointer is outside the area and no key waits.

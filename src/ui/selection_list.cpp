@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "ui/drawing.h"
+#include "ui/hover_tracker.h"
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
 #include "ui/keys.h"
@@ -89,46 +90,36 @@ int ListEntryAt(int px, int py) {
   return -1;
 }
 
-// The hover box open on the list: 46..49 the top icons, 400..402 the right bar, 8020..8023
-// the bottom keycons (each kept by its own handler), otherwise an entry's text.
-struct ListHover {
-  int state = 0;
-  int entry = -1;
-};
-
-void UpdateListHover(const SelectionList& list, int px, int py, ListHover& hover) {
-  if (hover.state == 0 || (hover.state >= 46 && hover.state <= 49)) {
-    hover.state = screen_hooks.update_top_icon_hover(px, py, hover.state);
-    if (hover.state != 0) return;
-  }
-  if (list.count > 16 && (hover.state == 0 || (hover.state >= 400 && hover.state <= 402))) {
-    hover.state = UpdateScrollBarHover(px, py, hover.state, list.scroll_hover[0],
-                                       list.scroll_hover[1], list.scroll_hover[2]);
-    if (hover.state != 0) return;
-  }
-  if (hover.state == 0 || (hover.state >= 8020 && hover.state <= 8023)) {
-    hover.state = UpdateBarHover4(px, py, hover.state, list.bar_hover[0], list.bar_hover[1],
-                                  list.bar_hover[2], list.bar_hover[3]);
-    if (hover.state != 0) return;
-  }
-  const int entry = ListEntryAt(px, py);
-  if (hover.state == 0) {
-    if (entry < 0) return;
-    const int code = list.entry_hover + (entry % 2 == 0 ? 0 : 10) + entry / 2;
-    ShowEntryHoverBox(code, 245, 145);
-    hover = {code, entry};
-    return;
-  }
-  if (entry != hover.entry && !platform::key_waiting()) {
-    screen_hooks.show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
-    hover = {};
-  }
+// The rectangle of the entry's text (ListEntryAt).
+HoverArea EntryArea(int entry) {
+  const int x = entry % 2 == 0 ? 62 : 326;
+  const int y = 110 + 17 * (entry / 2);
+  return {x, y, x + 228, y + 13};
 }
 
-void CloseListHover(ListHover& hover) {
-  if (hover.state == 0) return;
-  screen_hooks.show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
-  hover = {};
+// The hover box open on the list: 46..49 the top icons, 400..402 the right bar, 8020..8023
+// the bottom keycons (each kept by its own handler), otherwise an entry's text.
+void UpdateListHover(const SelectionList& list, int px, int py, HoverTracker& hover) {
+  const auto scroll_bar = [&](int state) {
+    return UpdateScrollBarHover(px, py, state, list.scroll_hover[0], list.scroll_hover[1],
+                                list.scroll_hover[2]);
+  };
+  const auto bar_keycons = [&](int state) {
+    return UpdateBarHover4(px, py, state, list.bar_hover[0], list.bar_hover[1],
+                           list.bar_hover[2], list.bar_hover[3]);
+  };
+  const bool no_box = HoverTopIconsTurn(hover, px, py) &&
+                      (list.count <= 16 || HoverHandlerTurn(hover, 400, 402, scroll_bar)) &&
+                      HoverHandlerTurn(hover, 8020, 8023, bar_keycons);
+  if (!no_box) {
+    CloseHoverBoxOffArea(hover, px, py);
+    return;
+  }
+  const int entry = ListEntryAt(px, py);
+  if (entry < 0) return;
+  const int code = list.entry_hover + (entry % 2 == 0 ? 0 : 10) + entry / 2;
+  ShowEntryHoverBox(code, 245, 145);
+  TrackHoverBox(hover, code, EntryArea(entry));
 }
 
 void ShowListHelp(const SelectionList& list, bool from_help_keycon) {
@@ -224,7 +215,7 @@ void DrawListScreen(const char* title, int cx) {
 }
 
 int RunSelectionList(const SelectionList& list) {
-  ListHover hover;
+  HoverTracker hover;
   int pause = 4;
   while (true) {
     platform::pause_ticks(pause);
@@ -237,12 +228,12 @@ int RunSelectionList(const SelectionList& list) {
     const platform::ButtonEvents& click = input.press;
     if (input.key != 0) {
       if (hover.state != 0) {
-        CloseListHover(hover);
+        CloseHoverBox(hover);
         platform::mouse_set_position(620, 300);
       }
       result = TakeListKey(list, input.key);
     } else {
-      CloseListHover(hover);
+      CloseHoverBox(hover);
       const int entry = ListEntryAt(click.x, click.y);
       if (input.right_button) {
         if (entry >= 0) result = TakeListKey(list, 'a' + entry);

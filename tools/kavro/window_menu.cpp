@@ -145,7 +145,7 @@ void OpenTextBox(Hover& hover, int box_x, int box_y, const char* key, bool keyco
   }
   DrawHoverLine(box_x, box_y, 4, {{purpose, 5}});
   DrawHoverLine(box_x, box_y, 5, {{object, 4}});
-  hover = {1, {x1, y1, x2, y2}};
+  TrackHoverBox(hover, 1, {x1, y1, x2, y2});
 }
 
 const char* KeyName(unsigned char key) {
