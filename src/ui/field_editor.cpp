@@ -225,29 +225,29 @@ int FormFieldAt(int px, int py);
 // The help text of a form field of the planner's screens, or 0.
 int FieldHelpCode(int field) {
   switch (Screen()) {
-    case 911:
-    case 912: {
+    case kScreenProspectNew:
+    case kScreenProspectEdit: {
       // Products 1..6, the purchase timeframe, then the decision makers and influencers with
       // their titles, in the order of the help texts.
       constexpr int kProspect[16] = {0,   401, 402, 403, 404, 405, 406, 409,
                                      410, 411, 414, 415, 412, 413, 416, 417};
       return field >= 1 && field <= 15 ? kProspect[field] : 0;
     }
-    case 921:
-    case 922:
+    case kScreenQualifyNew:
+    case kScreenQualifyEdit:
       if (field >= 1 && field <= 5) return 420 + field;
       if (field >= 6 && field <= 8) return 420 + field;  // names of the first row
       if (field == 9) return 429;
       if (field >= 10 && field <= 12) return 420 + field;  // names of the second row
       return 0;
-    case 931:
-    case 932:
+    case kScreenVerifyNew:
+    case kScreenVerifyEdit:
       return 440 + field;
-    case 941:
-    case 942:
+    case kScreenCommitNew:
+    case kScreenCommitEdit:
       return 460 + field;
-    case 951:
-    case 952:
+    case kScreenClosingNew:
+    case kScreenClosingEdit:
       return 480 + field;
     default:
       return 0;
@@ -701,8 +701,8 @@ bool HandleKey(Editor& e, int ascii, int scan) {
 // The form field (or day-screen row) of the current screen under the pointer, or 0.
 int FormFieldAt(int px, int py) {
   switch (Screen()) {
-    case 911:
-    case 912:
+    case kScreenProspectNew:
+    case kScreenProspectEdit:
       for (int row = 0; row < 2; ++row) {
         for (int c = 0; c < 3; ++c) {
           if (Inside(px, py, 164 + 155 * c, 116 + 23 * row, 314 + 155 * c, 130 + 23 * row)) {
@@ -722,8 +722,8 @@ int FormFieldAt(int px, int py) {
         }
       }
       return 0;
-    case 921:
-    case 922:
+    case kScreenQualifyNew:
+    case kScreenQualifyEdit:
       // The question boxes start right of their labels, beyond x 110.
       for (int s = 0; s < 5; ++s) {
         if (Inside(px, py, 110, 112 + 22 * s, 605, 126 + 22 * s)) return s + 1;
@@ -737,26 +737,26 @@ int FormFieldAt(int px, int py) {
         }
       }
       return 0;
-    case 931:
-    case 932:
+    case kScreenVerifyNew:
+    case kScreenVerifyEdit:
       for (int s = 0; s < 8; ++s) {
         if (Inside(px, py, 10, 112 + 22 * s, 629, 126 + 22 * s)) return s + 1;
       }
       return 0;
-    case 941:
-    case 942:
+    case kScreenCommitNew:
+    case kScreenCommitEdit:
       for (int s = 0; s < 5; ++s) {
         if (Inside(px, py, 10, 135 + 30 * s, 629, 149 + 30 * s)) return s + 1;
       }
       return 0;
-    case 951:
-    case 952:
+    case kScreenClosingNew:
+    case kScreenClosingEdit:
       for (int s = 0; s < 3; ++s) {
         if (Inside(px, py, 10, 148 + 40 * s, 629, 162 + 40 * s)) return s + 1;
       }
       return 0;
-    case 711:
-    case 712:
+    case kScreenCalendarNewDay:
+    case kScreenCalendarEditDay:
       for (int i = 0; i < 2; ++i) {
         for (int m = 0; m < 8; ++m) {
           if (Inside(px, py, 80 + 290 * i, 115 + 22 * m, 310 + 290 * i, 129 + 22 * m)) {
@@ -765,8 +765,8 @@ int FormFieldAt(int px, int py) {
         }
       }
       return 0;
-    case 811:
-    case 812:
+    case kScreenTicklerNewDay:
+    case kScreenTicklerEditDay:
       for (int j = 0; j < 8; ++j) {
         if (Inside(px, py, 155, 108 + 22 * j, 560, 122 + 22 * j)) return j + 1;
       }

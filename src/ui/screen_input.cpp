@@ -14,14 +14,14 @@ void ShowProgramInWindowTitle() {
   std::string title = "Sales KAVRO Organizer";
   const char* program = nullptr;
   switch (shared_state.program_code) {
-    case 2: program = "Phone List"; break;
-    case 7: program = "Calendar"; break;
-    case 8: program = "Activity Tickler"; break;
-    case 9: program = "Sales Cycle Planner"; break;
+    case kProgramPhoneList: program = "Phone List"; break;
+    case kProgramCalendar: program = "Calendar"; break;
+    case kProgramTickler: program = "Activity Tickler"; break;
+    case kProgramPlanner: program = "Sales Cycle Planner"; break;
     default: break;
   }
   if (program != nullptr) title += std::string(" \u2014 ") + program;
-  if (shared_state.program_code == 9) {
+  if (shared_state.program_code == kProgramPlanner) {
     // The plan's key begins with the customer's name, up to the byte before its number.
     const char* key = shared_state.plan_record;
     const std::string customer(key, std::strcspn(key, "\x7f"));
