@@ -807,7 +807,10 @@ int follow_replaced_file(BlockFile* file, int wanted, FileStatus* status) {
     const int named = file_is_named(file->handle, file->path.c_str(), status);
     if (named < 0) return fail(system_error());
     // A file removed without a successor is worked on as it is.
-    if (named == 1 || access(file->path.c_str(), F_OK) != 0) return 0;
+    if (named == 1 || access(file->path.c_str(), F_OK) != 0) {
+      if (file->os_lock != wanted) return fail(11);
+      return 0;
+    }
     const int handle = file_open(file->path.c_str(), file->reopen_flags);
     if (handle < 0) return fail(system_error());
     file_close(file->handle);
@@ -847,11 +850,20 @@ int BlockFile::lock(BlockFile* file, int type) {
   }
   if (check_lock_type(file->flags, type, -2) != 0) return -1;
   int wanted = (type == 1 || type == 3) ? 1 : 2;
-  if (file->os_lock != wanted) {
-    if (file_lock(file->handle, wanted) != 0) return fail(lock_error());
-    file->os_lock = wanted;
-  }
   FileStatus status;
+  if (file->os_lock != wanted) {
+    if (file_lock(file->handle, wanted) != 0) {
+      const int error = lock_error();
+      // The file this handle has may be one that another program renamed a new file over and
+      // still holds while it finishes: the new file is the one to lock.
+      if (error != 11 || file_is_named(file->handle, file->path.c_str()) != 0 ||
+          access(file->path.c_str(), F_OK) != 0)
+        return fail(error);
+      file->os_lock = 0;
+    } else {
+      file->os_lock = wanted;
+    }
+  }
   if (follow_replaced_file(file, wanted, &status) != 0) return -1;
   end_block_from(file, status.length);
   if (refresh_mapping(file, status) != 0) return -1;

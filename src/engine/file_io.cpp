@@ -405,7 +405,9 @@ int file_hold(const char* path, int type, int milliseconds) {
 }
 
 void file_release_holds() {
-  for (const Hold& hold : holds) file_close(hold.handle);
+  // Last held first: a database's data file, held first, is let go of last, so that a program
+  // waiting for it finds its indexes free as well.
+  for (auto hold = holds.rbegin(); hold != holds.rend(); ++hold) file_close(hold->handle);
   holds.clear();
 }
 

@@ -528,3 +528,36 @@ TEST_F(DatabaseTest, ALockLooksAtEachOfItsFilesByHandleAndByName) {
   EXPECT_EQ(Database::key_search(database, 0, person("Ann", "").data()), 1);
   ASSERT_EQ(Database::close(database), 0);
 }
+
+// Another program renamed new files over the database and still holds the old ones while it
+// finishes: a handle opened before the rename locks the new files at once, instead of being
+// refused by the old ones.
+TEST_F(DatabaseTest, ALockTakesTheNewFilesWhileTheOldOnesAreStillHeld) {
+  Database* database = open_new();
+  ASSERT_NE(database, nullptr);
+  ASSERT_EQ(Database::insert(database, person("Ann", "Oslo").data()), 0);
+  ASSERT_EQ(Database::lock(database, 0), 0);
+  // The new files: copies, made under other names.
+  for (const char* name : {"PEOPLE.KDB", "PEOPLE.KDX", "CITY.KDX"})
+    std::filesystem::copy_file(path(name), path(std::string(name) + ".new"));
+  // The other program holds the old files, then renames the new ones over them.
+  LockHolder holder([&]() {
+    Database* old = Database::open(data().c_str(), "r+", 3, people);
+    if (old == nullptr || Database::lock(old, 4) != 0) return false;
+    for (const char* name : {"CITY.KDX", "PEOPLE.KDX", "PEOPLE.KDB"})
+      std::filesystem::rename(path(std::string(name) + ".new"), path(name));
+    return true;
+  });
+  ASSERT_TRUE(holder.took());
+  EXPECT_EQ(Database::lock(database, 4), 0) << engine_error_text(engine_error);
+  EXPECT_EQ(Database::insert(database, person("Bob", "Rome").data()), 0);
+  ASSERT_EQ(Database::close(database), 0);
+  holder.release();
+  database = Database::open(data().c_str(), "r", 3, people);
+  ASSERT_NE(database, nullptr);
+  ASSERT_EQ(Database::lock(database, 3), 0);
+  EXPECT_EQ(RecordFile::record_count(database->records), 2u);
+  ASSERT_EQ(Database::close(database), 0);
+  CheckReport report = check_database(data().c_str(), 3, people);
+  EXPECT_TRUE(report.faults.empty()) << faults_of(report);
+}
