@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -379,7 +380,20 @@ int Database::await_lock(Database* database, int type, int milliseconds) {
   if (check_handle(database) != 0) return -1;
   if (type < 1 || type > 4) return fail(22);
   if (check_lock_type(database->flags, type, -63) != 0) return -1;
-  return BlockFile::await_lock(database->records->file, type, milliseconds);
+  // The files are waited for in the order a lock takes them, the data file first: another
+  // program may have let go of the data file and still hold an index for a moment, and a wait
+  // that ended at the data file would leave the next attempt to find that index taken at once.
+  const auto start = std::chrono::steady_clock::now();
+  if (BlockFile::await_lock(database->records->file, type, milliseconds) != 0) return -1;
+  for (int i = 0; i < database->field_count; ++i) {
+    if (database->indexes[i] == nullptr) continue;
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+    const int left = spent >= milliseconds ? 1 : milliseconds - static_cast<int>(spent);
+    if (BlockFile::await_lock(database->indexes[i]->file, type, left) != 0) return -1;
+  }
+  return succeed();
 }
 
 int Database::lock(Database* database, int type) {

@@ -162,6 +162,28 @@ TEST_F(LockWithRetry, TriesExactlyOneHundredTimesWhileAnotherProcessHoldsTheLock
   }
 }
 
+// Another program that has let go of the data file may still hold an index for a moment (a
+// save ending, the data tool letting go of its files): the attempts wait for it as for the data
+// file, and do not run out in a moment.
+TEST_F(LockWithRetry, WaitsForAnIndexTheOtherProcessStillHolds) {
+  const std::string index = field_index_path(data_.c_str(), schema().fields[0]);
+  holder_.emplace([&index] { return file_hold(index.c_str(), 2, 0) == 0; });
+  ASSERT_TRUE(holder_->took());
+  Database* database = open("r+");
+  ASSERT_NE(database, nullptr);
+  std::thread letting_go([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    holder_->release();
+  });
+  int requests = 0;
+  EXPECT_EQ(counted_lock(database, 4, requests), 0) << engine_error_text(engine_error);
+  letting_go.join();
+  EXPECT_EQ(engine_error, 0);
+  EXPECT_GE(seconds_, 0.45);
+  EXPECT_LT(seconds_, 1.5);
+  Database::close(database);
+}
+
 // The timer that cuts a wait short may go off before the waiting request is made, when the
 // process is held back in between; the wait must still end, not wait for the other process.
 TEST_F(LockWithRetry, AWaitWhoseTimerWentOffBeforeTheRequestStillEnds) {
