@@ -3,7 +3,6 @@
 #include "engine/block_file.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -807,7 +806,7 @@ int follow_replaced_file(BlockFile* file, int wanted, FileStatus* status) {
     const int named = file_is_named(file->handle, file->path.c_str(), status);
     if (named < 0) return fail(system_error());
     // A file removed without a successor is worked on as it is.
-    if (named == 1 || access(file->path.c_str(), F_OK) != 0) {
+    if (named == 1 || !file_exists(file->path.c_str())) {
       if (file->os_lock != wanted) return fail(11);
       return 0;
     }
@@ -857,7 +856,7 @@ int BlockFile::lock(BlockFile* file, int type) {
       // The file this handle has may be one that another program renamed a new file over and
       // still holds while it finishes: the new file is the one to lock.
       if (error != 11 || file_is_named(file->handle, file->path.c_str()) != 0 ||
-          access(file->path.c_str(), F_OK) != 0)
+          !file_exists(file->path.c_str()))
         return fail(error);
       file->os_lock = 0;
     } else {

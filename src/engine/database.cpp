@@ -3,7 +3,6 @@
 #include "engine/database.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -231,7 +230,7 @@ int Database::create(const char* path, std::uint16_t record_size, int field_coun
   };
   // A database that is there (made by another meanwhile, or an index left alone) stays as it is.
   for (const auto& name : names) {
-    if (access(name.second.c_str(), F_OK) == 0) {
+    if (file_exists(name.second.c_str())) {
       end_turn();
       return fail(17);
     }

@@ -162,6 +162,8 @@ int file_open(const char* path, int open_flags) {
 
 int file_close(int handle) { return ::close(handle); }
 
+bool file_exists(const char* path) { return ::access(path, F_OK) == 0; }
+
 namespace {
 
 // A read at the file position (position < 0) or at an absolute one, with the injected faults.

@@ -1,9 +1,10 @@
 // The engine's machine seam. Everything above platform/ reaches the machine through platform/
 // (the window, keys and mouse, the clock, the serial line, the printer, the shared files and
 // commands of dos.h, the terminal, the keyboard traps), except the engine's database files,
-// which reach it here: every open, read, write, seek, sync, length and identity query, record
-// lock, mapping and close of a block file, and the timer signal that bounds a lock's wait. These
-// are the only calls of their kinds in src/ (pread, pwrite, mmap, fcntl locks, fsync, fstat), so
+// which reach it here: every open, read, write, seek, sync, length and identity query, existence
+// test, record lock, mapping and close of a block file, and the timer signal that bounds a
+// lock's wait. These are the only calls of their kinds in the engine (pread, pwrite, mmap, fcntl
+// locks, fsync, fstat, access), so
 // that the engine stays a library of its own, under the platform, that the data tool links
 // without a backend.
 //
@@ -21,6 +22,8 @@
 // Open flags are those of open(2); a created file gets mode 0666 less the umask.
 int file_open(const char* path, int open_flags);
 int file_close(int handle);
+// True when a file of that name is there.
+bool file_exists(const char* path);
 // Reads up to length bytes; returns the count read (short at the end of the file) or -1.
 ssize_t file_read(int handle, void* buffer, std::size_t length);
 // As file_read and file_write, at an absolute position and leaving the file position alone.
