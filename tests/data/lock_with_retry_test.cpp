@@ -124,6 +124,18 @@ class LockWithRetry : public ::testing::Test {
     return result;
   }
 
+  // counted_lock of a write lock while the holder lets go after `after` of real time.
+  int counted_lock_while_letting_go(Database* database, std::chrono::milliseconds after,
+                                    int& requests) {
+    std::thread letting_go([this, after] {
+      std::this_thread::sleep_for(after);
+      holder_->release();
+    });
+    const int result = counted_lock(database, 4, requests);
+    letting_go.join();
+    return result;
+  }
+
   double seconds_ = 0;
   std::uint32_t ticks_ = 0;
 
@@ -171,13 +183,9 @@ TEST_F(LockWithRetry, WaitsForAnIndexTheOtherProcessStillHolds) {
   ASSERT_TRUE(holder_->took());
   Database* database = open("r+");
   ASSERT_NE(database, nullptr);
-  std::thread letting_go([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    holder_->release();
-  });
   int requests = 0;
-  EXPECT_EQ(counted_lock(database, 4, requests), 0) << engine_error_text(engine_error);
-  letting_go.join();
+  EXPECT_EQ(counted_lock_while_letting_go(database, std::chrono::milliseconds(500), requests), 0)
+      << engine_error_text(engine_error);
   EXPECT_EQ(engine_error, 0);
   EXPECT_GE(seconds_, 0.45);
   EXPECT_LT(seconds_, 1.5);
@@ -190,16 +198,11 @@ TEST_F(LockWithRetry, AWaitWhoseTimerWentOffBeforeTheRequestStillEnds) {
   hold_lock_in_another_process();
   Database* database = open("r+");
   ASSERT_NE(database, nullptr);
-  // Were the first wait to block until the lock is free, it would end when this lets go.
-  std::thread letting_go([this] {
-    std::this_thread::sleep_for(std::chrono::seconds(9));
-    holder_->release();
-  });
+  // Were the first wait to block until the lock is free, it would end when the holder lets go.
   waits_to_delay = 1;
   int requests = 0;
-  const int result = counted_lock(database, 4, requests);
+  const int result = counted_lock_while_letting_go(database, std::chrono::seconds(9), requests);
   waits_to_delay = 0;
-  letting_go.join();
   EXPECT_EQ(result, -1);
   EXPECT_EQ(engine_error, 11);
   EXPECT_EQ(requests, 100);
@@ -211,13 +214,9 @@ TEST_F(LockWithRetry, TakesTheLockAsSoonAsTheOtherProcessLetsGo) {
   hold_lock_in_another_process();
   Database* database = open("r+");
   ASSERT_NE(database, nullptr);
-  std::thread letting_go([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    holder_->release();
-  });
   int requests = 0;
-  EXPECT_EQ(counted_lock(database, 4, requests), 0) << engine_error_text(engine_error);
-  letting_go.join();
+  EXPECT_EQ(counted_lock_while_letting_go(database, std::chrono::milliseconds(500), requests), 0)
+      << engine_error_text(engine_error);
   EXPECT_EQ(engine_error, 0);
   // Handed over on the release, not at the next whole tick of a poll.
   EXPECT_GE(seconds_, 0.45);
