@@ -18,6 +18,7 @@
 #include "ui/date_select.h"
 #include "ui/dates.h"
 #include "ui/drawing.h"
+#include "ui/screen_input.h"
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
 #include "ui/windows.h"
@@ -262,6 +263,9 @@ void StartPopup(int n) {
 
   screen_store(which, kStoreRestore);
   RestoreContext(context);
+  // The window's title goes back to the program underneath with its screen, which goes on
+  // where it was without starting a new wait that would set the title.
+  ShowProgramInWindowTitle();
   if (n == kPopupTickler) shared_state.tickler_date_changed_by_title = 0;
   if (n == kPopupCalendar) shared_state.date_changed_by_title = 0;
   ActiveFlag(which) = 0;

@@ -7,14 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "frame/screen_store.h"
 #include "frame/shared_state.h"
 #include "menus/popups.h"
 #include "platform/backend.h"
+#include "platform/platform.h"
 #include "support/data_directory_screen.h"
 #include "support/screen_fixture.h"
 #include "ui/keycons.h"
+#include "ui/screen_input.h"
 #include "support/whole_run.h"
 
 namespace {
@@ -112,6 +115,18 @@ TEST_F(PopupTest, TheScreenAndItsFieldsComeBackAndTheUsersSettingsStay) {
   EXPECT_EQ(s.calendar_menu_left, 1);
   EXPECT_EQ(s.date_changed_by_title, 0);
   EXPECT_EQ(s.hover_help_on, 1);
+}
+
+// The window's title names the program shown: the Calendar while it runs, the planner and its
+// customer again once the phase screen underneath is back.
+TEST_F(PopupTest, TheWindowTitleComesBackWithTheScreenUnderneath) {
+  SetScreenUnderneath();
+  ShowProgramInWindowTitle();
+  const std::string underneath = platform::window_title();
+  Script("key ESC");
+  StartPopup(kPopupCalendar);
+  EXPECT_EQ(platform::window_title(), underneath);
+  EXPECT_NE(underneath.find("Sales Cycle Planner"), std::string::npos) << underneath;
 }
 
 TEST_F(PopupTest, AProgramAlreadyRunningIsNotStartedOverItself) {
