@@ -213,6 +213,42 @@ bool reserve(int handle, std::uint64_t from, std::uint64_t to, std::uint64_t* re
   return true;
 }
 
+// The log grows by stretches of zeros written this far ahead of its records. A sync that has
+// only file contents to write costs about half of one that also records a new length or marks
+// reserved room as written (ext4 then commits its journal as well), so most changes find their
+// place already written and their one sync writes the record alone. After a checkpoint the log
+// starts again at its header, inside what it has written before.
+constexpr std::uint64_t grow_ahead = 256 * 1024;
+
+// Writes zeros from `from` to `to`; the length the file then has, at least, as far as written.
+std::uint64_t write_zeros(int handle, std::uint64_t from, std::uint64_t to) {
+  static const std::uint8_t zeros[64 * 1024] = {};
+  while (from < to) {
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(to - from, sizeof zeros));
+    const ssize_t written = file_pwrite(handle, zeros, piece, static_cast<off_t>(from));
+    if (written <= 0) break;
+    from += static_cast<std::uint64_t>(written);
+  }
+  return from;
+}
+
+// Makes room in the log for a record of `record_size` bytes at its end. Zeros are written only
+// past `end` and past what this program knows to be written: records before `end` (the ones a
+// replay after a power cut needs) are never touched, whatever another program wrote meanwhile.
+int grow_log(ChangeLog* log, std::size_t record_size) {
+  const std::uint64_t needed = log->end + record_size;
+  if (needed <= log->length) return 0;
+  const std::uint64_t from = std::max(log->length, log->end);
+  const std::uint64_t target = (needed + grow_ahead + 4095) / 4096 * 4096;
+  errno = 0;
+  const std::uint64_t written = write_zeros(log->handle, from, target);
+  if (written > from) log->length = written;
+  if (written >= needed) return 0;
+  // A disk without room for the stretch is asked for what the record needs alone.
+  if (!reserve(log->handle, log->end, needed, &log->reserved)) return fail(system_error());
+  return 0;
+}
+
 // Reserves the room the staged change makes the files and the log grow into.
 int reserve_room(ChangeLog* log, BlockFile* const* files, int count, std::size_t record_size) {
   for (int i = 0; i < count; ++i) {
@@ -222,10 +258,7 @@ int reserve_room(ChangeLog* log, BlockFile* const* files, int count, std::size_t
                  &file->reserved))
       return fail(system_error());
   }
-  if (log->end + record_size > log->length &&
-      !reserve(log->handle, log->end, log->end + record_size, &log->reserved))
-    return fail(system_error());
-  return 0;
+  return grow_log(log, record_size);
 }
 
 // Opens the log file, creating it when asked; -1 with errno when it is not there.

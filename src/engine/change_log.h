@@ -7,7 +7,9 @@
 //      `staging`), so nothing reaches the .KDB and .KDX files yet;
 //   2. goes into the log as one record holding every byte range it changed, in every file;
 //      the room the files grow into is reserved on the disk first, so that a full disk refuses
-//      the change before anything is written. The log alone is synced: the change is durable;
+//      the change before anything is written. The log grows by stretches of zeros written
+//      ahead of its records, so that a record mostly goes where the log has written before and
+//      its sync has no new length to record. The log alone is synced: the change is durable;
 //   3. is written into the .KDB and .KDX files in place, without a sync, and the log's header
 //      notes (without a sync) that the files hold every record up to here (`applied`);
 //   4. now and then, once the log is past change_log_checkpoint_bytes, the files are synced
@@ -40,7 +42,8 @@
 //           16  8  checksum of bytes 4..15 and of the entries
 //           24  P  entries, each: file (2: 0 the data file, f+1 the index of field f), length
 //                  L (2), position in that file (8), then the L bytes
-// Records follow one another from offset 48.
+// Records follow one another from offset 48. Past the last one the file holds zeros, or records
+// of generations before, which no replay takes.
 #pragma once
 
 #include <cstdint>

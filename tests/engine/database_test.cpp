@@ -529,6 +529,50 @@ TEST_F(DatabaseTest, ALockLooksAtEachOfItsFilesByHandleAndByName) {
   ASSERT_EQ(Database::close(database), 0);
 }
 
+// A change is made durable by one sync, of its log, and its record goes where the log has
+// written already: the log grows by a stretch now and then, never by each record, so that the
+// sync has the record to write and no new length of the file.
+namespace {
+std::vector<int> synced_handles;
+void note_sync(char kind, long, int handle) {
+  if (kind == 's') synced_handles.push_back(handle);
+}
+}  // namespace
+
+TEST_F(DatabaseTest, EachChangeSyncsItsLogOnceWithinWhatTheLogHasWritten) {
+  Database* database = open_new();
+  ASSERT_NE(database, nullptr);
+  ASSERT_EQ(Database::insert(database, person("Ann", "Oslo").data()), 0);
+  const std::string log = path("PEOPLE.KDL");
+  const std::uintmax_t grown = std::filesystem::file_size(log);
+  synced_handles.clear();
+  set_file_observer(note_sync);
+  struct Step {
+    const char* name;
+    bool insert;
+  };
+  int made = 0;
+  for (int round = 0; round < 20; ++round) {
+    for (const Step& step : {Step{"insert", true}, Step{"remove", false}}) {
+      SCOPED_TRACE(std::string(step.name) + " " + std::to_string(round));
+      const Bytes record = person("P" + std::to_string(round), "Rome");
+      if (step.insert) {
+        ASSERT_EQ(Database::insert(database, record.data()), 0);
+      } else {
+        ASSERT_EQ(Database::key_search(database, 0, record.data()), 1);
+        ASSERT_EQ(Database::remove(database), 0);
+      }
+      ++made;
+      ASSERT_EQ(synced_handles.size(), static_cast<std::size_t>(made));
+      EXPECT_EQ(synced_handles.back(), database->log.handle);
+      EXPECT_EQ(std::filesystem::file_size(log), grown);
+    }
+  }
+  set_file_observer(nullptr);
+  ASSERT_EQ(Database::close(database), 0);
+  expect_sound();
+}
+
 // Another program renamed new files over the database and still holds the old ones while it
 // finishes: a handle opened before the rename locks the new files at once, instead of being
 // refused by the old ones.

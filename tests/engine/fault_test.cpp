@@ -180,10 +180,26 @@ TEST_F(FaultTest, ReplaceOfARecord) {
   });
 }
 
+// The log's writes come first in a change (a new log's header, the stretch of zeros it grows
+// by, the record), all on one handle; the writes in place follow on the others. Counted by
+// watching which handle each write of a change goes to.
+namespace {
+int log_handle = -1;
+long log_writes = 0;
+bool in_place_seen = false;
+void count_log_writes(char kind, long number, int handle) {
+  if (kind != 'w' || in_place_seen) return;
+  if (log_handle < 0) log_handle = handle;
+  if (handle == log_handle) log_writes = number;
+  else in_place_seen = true;
+}
+}  // namespace
+
 // A full disk refuses a change before anything is written: the first writes of a remove (the
 // new log's header, then the record) find no room, or the room the data file grows into
-// cannot be reserved. A fault after the log holds the change (the writes in place failing,
-// from the third write on) still makes it.
+// cannot be reserved. A stretch the log cannot grow by is given up for the room the record
+// needs alone. A fault after the log holds the change (every write in place failing) still
+// makes it.
 TEST_F(FaultTest, AFullDiskRefusesTheChangeBeforeAnythingIsWritten) {
   make_template(4);
   copy_template();
@@ -192,8 +208,12 @@ TEST_F(FaultTest, AFullDiskRefusesTheChangeBeforeAnythingIsWritten) {
   ASSERT_EQ(Database::lock(database, 4), 0);
   ASSERT_EQ(Database::key_search(database, 0, record_of(name_of(0)).data()), 1);
   clear_file_fault();
+  set_file_observer(count_log_writes);
   ASSERT_EQ(Database::remove(database), 0);
+  set_file_observer(nullptr);
   const long writes = file_call_counts().writes;
+  ASSERT_GT(log_writes, 2) << "a new log's header, its first stretch and the record";
+  ASSERT_LT(log_writes, writes);
   Database::close(database);
 
   struct Case {
@@ -217,11 +237,14 @@ TEST_F(FaultTest, AFullDiskRefusesTheChangeBeforeAnythingIsWritten) {
       {"no room for the files to grow", true, FileFault::no_space, 1, true, -1, 28, all},
       {"last write in place cut short", false, FileFault::short_write, writes, false, 0, 0,
        removed},
-      {"every write in place failing", false, FileFault::no_space, 3, true, 0, 0, removed},
+      {"every write in place failing", false, FileFault::no_space, log_writes + 1, true, 0, 0,
+       removed},
+      {"no room for the log's stretch", false, FileFault::no_space, 2, false, 0, 0, removed},
+      {"no room for the log to grow at all", false, FileFault::no_space, 2, true, -1, 28, all},
       {"log sync failing", false, FileFault::sync_failure, 1, false, -1, 5, all},
       {"grown files, log sync failing", true, FileFault::sync_failure, 1, false, -1, 5, all},
-      {"grown files, write in place failing", true, FileFault::short_write, 3, true, 0, 0,
-       inserted},
+      {"grown files, write in place failing", true, FileFault::short_write, log_writes + 1, true,
+       0, 0, inserted},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
