@@ -800,8 +800,20 @@ int lock_error() { return errno == EAGAIN ? 11 : system_error(); }
 // Follows a rename over the file: while the locked handle is no longer the file its name
 // gives, that file is opened and locked in its place. The cache holds nothing modified, since
 // nothing is written without the lock and letting go of it writes the cache back. `status`
-// ends as the status of the file the handle then has, from the same look at it.
+// ends as the status of the file the handle then has.
+//
+// One stat of the name in the common case: a name that gives the identity of the handle's
+// file names that very file, since the open handle keeps the file, and with it its inode
+// number, from going to any other. The identity is forgotten the moment the handle changes:
+// a lock refused by the new file would otherwise leave the identity of the file just closed,
+// whose number the file system is free to give the next file made, which a later rename may
+// put under the name.
 int follow_replaced_file(BlockFile* file, int wanted, FileStatus* status) {
+  if (file->inode != 0 && file_path_status(file->path.c_str(), status) == 0 &&
+      status->device == file->device && status->inode == file->inode) {
+    if (file->os_lock != wanted) return fail(11);
+    return 0;
+  }
   while (true) {
     const int named = file_is_named(file->handle, file->path.c_str(), status);
     if (named < 0) return fail(system_error());
@@ -814,6 +826,8 @@ int follow_replaced_file(BlockFile* file, int wanted, FileStatus* status) {
     if (handle < 0) return fail(system_error());
     file_close(file->handle);
     file->handle = handle;
+    file->device = 0;
+    file->inode = 0;
     file->os_lock = 0;
     file->reserved = 0;
     if (file->buffer_count > 0) init_buffer_list(file);

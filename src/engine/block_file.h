@@ -84,7 +84,8 @@ struct BlockFile {
   bool logged = false;
   // How far room on the disk is known to be reserved for the file to grow into.
   std::uint64_t reserved = 0;
-  // The file's identity as the last lock found it.
+  // The identity of the file the handle has (0 while not known), found when it was opened or
+  // locked.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
 

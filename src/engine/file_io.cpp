@@ -362,6 +362,16 @@ int file_lock_directory(int handle, int milliseconds) {
   }
 }
 
+int file_path_status(const char* path, FileStatus* status) {
+  ++counts.stats;
+  struct stat found;
+  if (::stat(path, &found) != 0) return -1;
+  status->length = found.st_size;
+  status->device = static_cast<std::uint64_t>(found.st_dev);
+  status->inode = static_cast<std::uint64_t>(found.st_ino);
+  return 0;
+}
+
 int file_is_named(int handle, const char* path, FileStatus* status) {
   counts.stats += 2;
   struct stat opened;

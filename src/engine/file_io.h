@@ -4,9 +4,8 @@
 // which reach it here: every open, read, write, seek, sync, length and identity query, existence
 // test, record lock, mapping and close of a block file, and the timer signal that bounds a
 // lock's wait. These are the only calls of their kinds in the engine (pread, pwrite, mmap, fcntl
-// locks, fsync, fstat, access), so
-// that the engine stays a library of its own, under the platform, that the data tool links
-// without a backend.
+// locks, fsync, fstat and stat, access), so that the engine stays a library of its own, under
+// the platform, that the data tool links without a backend.
 //
 // Going through these functions, the calls can be counted, and tests can make the Nth call of
 // a kind fail (a short write, a full disk, a failing fsync) and see what the engine leaves
@@ -42,6 +41,8 @@ struct FileStatus {
   std::uint64_t inode = 0;
 };
 int file_status(int handle, FileStatus* status);
+// The same of the file a path names (stat); 0 or -1 with errno (ENOENT when none).
+int file_path_status(const char* path, FileStatus* status);
 // A read-only shared mapping of the file's first length bytes (length > 0), or null with errno
 // set. The length may reach past the file's end, as room for it to grow: the mapping shows what
 // is written later. Touching mapped bytes past the file's end as it is now faults the program,

@@ -497,11 +497,11 @@ TEST_F(DatabaseTest, MakersOfOneMissingDatabaseAllUseTheOneThatIsMade) {
   }
 }
 
-// A lock looks at each file of the database twice, at its handle (for its length) and at its
-// name (whether another program renamed a new file over it), and reads the change log's
-// header and the record head after it; unlocking looks at nothing. A file replaced since is
+// A lock looks at each file of the database once, by its name (for its length and whether
+// another program renamed a new file over it), and reads the change log's header and the
+// record head after it; unlocking looks at nothing. A file replaced since is
 // found and opened.
-TEST_F(DatabaseTest, ALockLooksAtEachOfItsFilesByHandleAndByName) {
+TEST_F(DatabaseTest, ALockLooksAtEachOfItsFilesOnce) {
   Database* database = open_new();
   ASSERT_NE(database, nullptr);
   ASSERT_EQ(Database::insert(database, person("Ann", "Oslo").data()), 0);
@@ -510,7 +510,7 @@ TEST_F(DatabaseTest, ALockLooksAtEachOfItsFilesByHandleAndByName) {
     SCOPED_TRACE(type);
     clear_file_fault();
     ASSERT_EQ(Database::lock(database, type), 0);
-    EXPECT_EQ(file_call_counts().stats, 6);  // the data file and two indexes
+    EXPECT_EQ(file_call_counts().stats, 3);  // the data file and two indexes
     // The three headers, the log's header and its record head.
     EXPECT_EQ(file_call_counts().reads, 5);
     clear_file_fault();
@@ -604,4 +604,46 @@ TEST_F(DatabaseTest, ALockTakesTheNewFilesWhileTheOldOnesAreStillHeld) {
   ASSERT_EQ(Database::close(database), 0);
   CheckReport report = check_database(data().c_str(), 3, people);
   EXPECT_TRUE(report.faults.empty()) << faults_of(report);
+}
+
+// A handle whose lock a new data file refused (another program renamed it over the old one,
+// and a third held it) has the new file from then on. When the file it was opened on comes
+// back under the name (kept under another name and renamed back), its next lock works in that
+// file: the identity of a file the handle let go of is not the handle's, whether that file
+// comes back or the file system gives its number to a file made later.
+TEST_F(DatabaseTest, ALockRefusedByANewFileFollowsTheOldOneBackUnderItsName) {
+  Database* first = open_new();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(Database::insert(first, person("Ann", "Oslo").data()), 0);
+  ASSERT_EQ(Database::close(first), 0);
+  const char* const names[] = {"PEOPLE.KDB", "PEOPLE.KDX", "CITY.KDX"};
+  Database* database = Database::open(data().c_str(), "r+", 3, people);
+  ASSERT_NE(database, nullptr);
+  // The files kept under other names, and copies renamed over them.
+  for (const char* name : names) {
+    std::filesystem::create_hard_link(path(name), path(std::string("kept-") + name));
+    std::filesystem::copy_file(path(name), path(std::string("new-") + name));
+  }
+  for (const char* name : names) std::filesystem::rename(path(std::string("new-") + name), path(name));
+  {
+    LockHolder holder([&]() {
+      Database* other = Database::open(data().c_str(), "r+", 3, people);
+      return other != nullptr && Database::lock(other, 4) == 0;
+    });
+    ASSERT_TRUE(holder.took());
+    EXPECT_NE(Database::lock(database, 4), 0);
+    EXPECT_EQ(engine_error, 11);
+  }
+  for (const char* name : names) std::filesystem::rename(path(std::string("kept-") + name), path(name));
+
+  ASSERT_EQ(Database::lock(database, 4), 0) << engine_error_text(engine_error);
+  EXPECT_EQ(Database::insert(database, person("Bob", "Rome").data()), 0);
+  ASSERT_EQ(Database::close(database), 0);
+  database = Database::open(data().c_str(), "r", 3, people);
+  ASSERT_NE(database, nullptr);
+  ASSERT_EQ(Database::lock(database, 3), 0);
+  EXPECT_EQ(RecordFile::record_count(database->records), 2u);
+  EXPECT_EQ(walk(database, 0), "Ann Bob ");
+  ASSERT_EQ(Database::close(database), 0);
+  expect_sound();
 }
