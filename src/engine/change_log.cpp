@@ -275,8 +275,32 @@ int open_file(ChangeLog* log, bool create) {
   }
   if (handle < 0) return -1;
   log->handle = handle;
-  off_t length = file_length(handle);
-  log->length = length > 0 ? static_cast<std::uint64_t>(length) : 0;
+  FileStatus status;
+  if (file_status(handle, &status) != 0) status = FileStatus{};
+  log->length = status.length > 0 ? static_cast<std::uint64_t>(status.length) : 0;
+  log->device = status.device;
+  log->inode = status.inode;
+  return 0;
+}
+
+// Lets go of a log that another program renamed a new one over or removed since this handle
+// opened it, so that the one the name gives (if any) is opened in its place. One stat of the
+// name: while the handle keeps its file, no other file can have that identity. 0, or -1 with
+// errno.
+int let_go_of_replaced_file(ChangeLog* log) {
+  if (log->handle < 0) return 0;
+  FileStatus named;
+  if (file_path_status(log->path.c_str(), &named) == 0) {
+    if (log->inode != 0 && named.device == log->device && named.inode == log->inode) return 0;
+  } else if (errno != ENOENT) {
+    return -1;
+  }
+  file_close(log->handle);
+  log->handle = -1;
+  log->length = 0;
+  log->reserved = 0;
+  log->device = 0;
+  log->inode = 0;
   return 0;
 }
 
@@ -314,6 +338,7 @@ int change_log_check(ChangeLog* log, BlockFile* const* files, int count) {
   log->unapplied = false;
   log->fresh = true;
   log->replay_from = 0;
+  if (let_go_of_replaced_file(log) != 0) return fail(system_error());
   if (log->handle < 0 && open_file(log, false) != 0) {
     if (errno != ENOENT) return fail(system_error());
     log->checked = true;

@@ -14,8 +14,11 @@
 //      notes (without a sync) that the files hold every record up to here (`applied`);
 //   4. now and then, once the log is past change_log_checkpoint_bytes, the files are synced
 //      and the log starts again from its header with a new generation number.
-// At every lock of the database the log is looked at (its header and the record head at
-// `applied`). Its records are written into the files again when
+// At every lock of the database the log is looked at: its name (one stat; a log that another
+// program renamed a new one over, as a repair does with the rebuilt database's log, or removed
+// is let go of, and the one the name gives is opened, so that every change goes where the next
+// user looks for it), its header and the record head at `applied`. Its records are written
+// into the files again when
 //   - a whole record lies past `applied`: a writer was killed between 2 and 3;
 //   - the header was written in another boot of the machine: a power cut may have lost any
 //     write made since the last checkpoint, so every record of the generation is replayed.
@@ -69,6 +72,8 @@ struct ChangeLog {
   std::uint64_t replay_from = 0;     // where a replay starts, when check found one to make
   std::uint64_t length = 0;          // the log file's length as far as this program knows
   std::uint64_t reserved = 0;        // room reserved for it to grow into, as far as known
+  std::uint64_t device = 0;          // the identity of the file the handle has (0 unknown)
+  std::uint64_t inode = 0;
   std::vector<std::uint8_t> record;  // room for a record being built or read
 };
 

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -242,6 +243,73 @@ TEST_F(CrashTest, AKillDuringAReplayIsReplayedAgain) {
   EXPECT_EQ(contents(true), expected);
   CheckReport report = check_database(data().c_str(), 3, fields);
   EXPECT_TRUE(report.faults.empty()) << faults_of(report);
+}
+
+// The first write after the first sync: the change is in the log, and nothing of it in place.
+bool logged = false;
+void stop_once_logged(char kind, long, int) {
+  if (kind == 's') logged = true;
+  if (kind != 'w' || !logged) return;
+  (void)!write(report_pipe, "x", 1);
+  for (;;) pause();
+}
+
+// Another program replaced or removed the change log while a writer kept its handle: as a
+// repair does, renaming the rebuilt database's files and log over the old ones, or as a user
+// removing the log. The writer's next change goes into the log the name gives (made anew when
+// there is none), where the next user finds it and replays it when the writer was killed
+// before writing it in place.
+TEST_F(CrashTest, AChangeMadeAfterTheLogWasReplacedIsReplayedFromTheLogOfItsName) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> renamed_over;  // copies renamed over these files
+    bool log_removed;
+  };
+  const Case cases[] = {
+      {"every file replaced", {"CRASH.KDB", "CRASH.KDX", "CRASHTWN.KDX", "CRASH.KDL"}, false},
+      {"the log replaced", {"CRASH.KDL"}, false},
+      {"the log removed", {}, true},
+  };
+  for (const Case& replaced : cases) {
+    SCOPED_TRACE(replaced.what);
+    make_files(9);
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(channel[0]);
+      report_pipe = channel[1];
+      Database* database = Database::open(data().c_str(), "r+", 3, fields);
+      if (database == nullptr || Database::lock(database, 4) != 0) _exit(2);
+      if (Database::insert(database, record_of(1, "a").data()) != 0) _exit(3);
+      Database::lock(database, 0);
+      // Made here while unlocked; a rename does the same whichever program makes it.
+      for (const char* name : replaced.renamed_over)
+        std::filesystem::copy_file(path(name), path(std::string("new-") + name));
+      for (const char* name : replaced.renamed_over)
+        std::filesystem::rename(path(std::string("new-") + name), path(name));
+      if (replaced.log_removed) std::filesystem::remove(path("CRASH.KDL"));
+      if (Database::lock(database, 4) != 0) _exit(4);
+      set_file_observer(stop_once_logged);
+      Database::insert(database, record_of(3, "b").data());
+      _exit(5);
+    }
+    ::close(channel[1]);
+    char byte = 0;
+    ASSERT_EQ(read(channel[0], &byte, 1), 1);
+    ::close(channel[0]);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+
+    Contents expected;
+    for (int i = 0; i < 9; ++i) expected[key_of(i * 2)] = "n" + std::to_string(i);
+    expected[key_of(1)] = "a";
+    expected[key_of(3)] = "b";
+    EXPECT_EQ(contents(true), expected);
+    CheckReport report = check_database(data().c_str(), 3, fields);
+    EXPECT_TRUE(report.faults.empty()) << faults_of(report);
+  }
 }
 
 }  // namespace

@@ -497,9 +497,9 @@ TEST_F(DatabaseTest, MakersOfOneMissingDatabaseAllUseTheOneThatIsMade) {
   }
 }
 
-// A lock looks at each file of the database once, by its name (for its length and whether
-// another program renamed a new file over it), and reads the change log's header and the
-// record head after it; unlocking looks at nothing. A file replaced since is
+// A lock looks at each file of the database once, the change log included, by its name (for
+// its length and whether another program renamed a new file over it), and reads the log's
+// header and the record head after it; unlocking looks at nothing. A file replaced since is
 // found and opened.
 TEST_F(DatabaseTest, ALockLooksAtEachOfItsFilesOnce) {
   Database* database = open_new();
@@ -510,7 +510,7 @@ TEST_F(DatabaseTest, ALockLooksAtEachOfItsFilesOnce) {
     SCOPED_TRACE(type);
     clear_file_fault();
     ASSERT_EQ(Database::lock(database, type), 0);
-    EXPECT_EQ(file_call_counts().stats, 3);  // the data file and two indexes
+    EXPECT_EQ(file_call_counts().stats, 4);  // the data file, two indexes and the log
     // The three headers, the log's header and its record head.
     EXPECT_EQ(file_call_counts().reads, 5);
     clear_file_fault();
