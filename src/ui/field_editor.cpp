@@ -19,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/text.h"
 #include "ui/drawing.h"
+#include "ui/hover_tracker.h"
 #include "ui/keycon_bar.h"
 #include "ui/keycons.h"
 #include "ui/keys.h"
@@ -46,10 +47,7 @@ struct Editor {
   bool insert = false;  // typing overwrites at the start
   bool cursor_shown = false;
   int cursor_cell_x = 0;  // where the shown cursor's cell was saved
-  int hover_code = 0;     // the editor's own help box now open, 0 none
-  int hover_x = 0;
-  int hover_y = 0;
-  int day_hover = 0;  // the day screens' hover state (update_day_hover)
+  HoverTracker hover;  // the help box open: of one of the editor's hot areas, or the day screen's
   bool installed_store = false;  // this call installed the screen store for the pop-ups
   bool transfer_topic_saved = false;
   char topic_before_transfer[4] = {};
@@ -317,41 +315,15 @@ void OpenBox(int code, int box_x, int box_y) {
   }
 }
 
-// Closes whichever help box is open. True when one was.
-bool CloseHoverBoxes(Editor& e) {
-  bool closed = false;
-  if (e.hover_code != 0) {
-    screen_hooks.show_hover_help(kHoverClose, e.hover_x, e.hover_y);
-    e.hover_code = 0;
-    closed = true;
-  }
-  if (e.day_hover != 0) {
-    screen_hooks.show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
-    e.day_hover = 0;
-    closed = true;
-  }
-  return closed;
-}
-
-// Opens the box of the element under the pointer and closes the one the pointer has left;
-// only one box is open at a time.
+// The box of the editor's hot area under the pointer follows the area's help code; on the day
+// screens, while the editor shows none, their own handler keeps theirs. One box at a time.
 void UpdateHover(Editor& e, int px, int py) {
-  if (e.day_hover == 0) {
-    int box_x = 0;
-    int box_y = 0;
-    const int code = HoverAreaAt(px, py, box_x, box_y);
-    if (code != e.hover_code) {
-      if (e.hover_code != 0) screen_hooks.show_hover_help(kHoverClose, e.hover_x, e.hover_y);
-      e.hover_code = code;
-      if (code != 0) {
-        e.hover_x = box_x;
-        e.hover_y = box_y;
-        OpenBox(code, box_x, box_y);
-      }
-    }
-  }
-  if (e.hover_code == 0 && Screen() >= kScreenFirstDay && Screen() <= kScreenLastDay) {
-    e.day_hover = screen_hooks.update_day_hover(px, py, e.day_hover);
+  int box_x = 0;
+  int box_y = 0;
+  const int code = HoverAreaAt(px, py, box_x, box_y);
+  HoverHelpCodeTurn(e.hover, code, box_x, box_y, OpenBox);
+  if (Screen() >= kScreenFirstDay && Screen() <= kScreenLastDay) {
+    HoverDayScreenTurn(e.hover, px, py);
   }
 }
 
@@ -653,7 +625,10 @@ void Copy() {
 
 // One key: ascii, or 0 and the scan code. True when it ends the field.
 bool HandleKey(Editor& e, int ascii, int scan) {
-  if (CloseHoverBoxes(e)) platform::mouse_set_position(620, 300);
+  if (e.hover.state != 0) {
+    CloseHoverBox(e.hover);
+    platform::mouse_set_position(620, 300);
+  }
   const bool confirms_filled_field =
       field_filled && platform::keys_taken() == keys_when_filled + 1;
   field_filled = false;
@@ -860,7 +835,7 @@ void SwitchMouseHelp(Editor& e) {
   shared_state.hover_help_on = shared_state.hover_help_on == 1 ? 0 : 1;
   DrawMouseHelpKeycon(shared_state.hover_help_on == 1 ? kKeyconHighlighted : kKeyconNormal,
                       585, 45);
-  if (shared_state.hover_help_on == 0) CloseHoverBoxes(e);
+  if (shared_state.hover_help_on == 0) CloseHoverBox(e.hover);
   platform::pause_ticks(9);
 }
 
@@ -970,7 +945,7 @@ void WaitForRelease(int button) {
 
 bool LeftClick(Editor& e, int px, int py) {
   field_filled = false;
-  CloseHoverBoxes(e);
+  CloseHoverBox(e.hover);
   WaitForRelease(0);
   if (int field = FormFieldAt(px, py); field != 0) return FieldClick(e, field);
   if (IsDayScreen() && TitleClick(e, px, py)) return true;
@@ -985,7 +960,7 @@ bool LeftClick(Editor& e, int px, int py) {
 // Flips a picture keycon between its picture and its key, or tests the printer.
 void RightClick(Editor& e, int px, int py) {
   field_filled = false;
-  CloseHoverBoxes(e);
+  CloseHoverBox(e.hover);
   WaitForRelease(1);
   const bool program_in_use =
       shared_state.program_code == kProgramCalendar || shared_state.program_code == kProgramTickler;
@@ -1082,7 +1057,7 @@ void EditField(int n, int x, int y, int r) {
     const int scan = ascii == 0 ? platform::read_key() : 0;
     ended = HandleKey(e, ascii, scan);
   }
-  CloseHoverBoxes(e);
+  CloseHoverBox(e.hover);
   if (e.installed_store) screen_store(0, kStoreRelease);
   shared_state.field_x = static_cast<std::int16_t>(e.cursor_x);
 }

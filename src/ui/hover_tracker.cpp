@@ -1,4 +1,5 @@
-// The mouse-help box that a menu, the date selection or a list keeps open (ui/hover_tracker.h).
+// The mouse-help box that a menu, the date selection, a list or the field editor keeps open
+// (ui/hover_tracker.h).
 #include "ui/hover_tracker.h"
 
 #include "frame/shared_state.h"
@@ -12,8 +13,16 @@ bool HoverTopIconsTurn(HoverTracker& hover, int px, int py) {
   });
 }
 
+bool HoverDayScreenTurn(HoverTracker& hover, int px, int py) {
+  // Its states: 160 and 180 the rows, 2080, 2090 and 4999 the keycon and the title, 8000..8017
+  // the bar keycons.
+  return HoverHandlerTurn(hover, 160, 8017, [px, py](int state) {
+    return screen_hooks.update_day_hover(px, py, state);
+  });
+}
+
 void TrackHoverBox(HoverTracker& hover, int code, const HoverArea& area) {
-  hover = {code, area, true};
+  hover = {code, area, HoverBoxKind::kArea};
 }
 
 void OpenHoverBox(HoverTracker& hover, int code, int box_x, int box_y, const HoverArea& area) {
@@ -22,9 +31,21 @@ void OpenHoverBox(HoverTracker& hover, int code, int box_x, int box_y, const Hov
 }
 
 void CloseHoverBoxOffArea(HoverTracker& hover, int px, int py) {
-  if (hover.state == 0 || !hover.area_box) return;
+  if (hover.state == 0 || hover.kind != HoverBoxKind::kArea) return;
   const HoverArea& a = hover.area;
   if (!Inside(px, py, a.x1, a.y1, a.x2, a.y2) && !platform::key_waiting()) CloseHoverBox(hover);
+}
+
+bool HoverHelpCodeTurn(HoverTracker& hover, int code, int box_x, int box_y,
+                       void (*open)(int code, int box_x, int box_y)) {
+  if (hover.state != 0 && hover.kind != HoverBoxKind::kHelpCode) return false;
+  if (code == hover.state) return code == 0;
+  CloseHoverBox(hover);
+  if (code != 0) {
+    open(code, box_x, box_y);
+    hover = {code, {}, HoverBoxKind::kHelpCode};
+  }
+  return code == 0;
 }
 
 void CloseHoverBox(HoverTracker& hover) {

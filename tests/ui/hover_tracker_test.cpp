@@ -1,10 +1,13 @@
 // Tests of the tracker of the open mouse-help box: an area's box stays while the pointer is
 // inside its area or a key waits and closes once it has left, a handler keeps its own states
-// and no other, and closing restores the screen under the box.
+// and no other, a help code's box follows the code under the pointer whatever waits and is no
+// area's or handler's to close, the day screens' handler gets back every box it opens, and
+// closing restores the screen under the box.
 #include <cstdlib>
 #include <vector>
 
 #include "frame/shared_state.h"
+#include "help/hover_help.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "support/screen_fixture.h"
@@ -16,10 +19,25 @@ namespace {
 class HoverTrackerTest : public ScreenTest {
  protected:
   void TearDown() override {
+    show_hover_help(kHoverClose, 0, 0);  // a box a failed case left open stays in this test
     unsetenv("KAVRO_SCRIPT");
     platform::stop_backend();
   }
   static constexpr HoverArea kArea = {100, 100, 199, 139};
+
+  // The codes whose boxes a help code's turn opened, in order; each opens an empty box.
+  static std::vector<int>& Opened() {
+    static std::vector<int> opened;
+    return opened;
+  }
+  static void OpenEmptyBox(int code, int box_x, int box_y) {
+    Opened().push_back(code);
+    show_hover_help(kHoverEmptyBox, box_x, box_y);
+  }
+  void SetUp() override {
+    ScreenTest::SetUp();
+    Opened().clear();
+  }
 };
 
 TEST_F(HoverTrackerTest, AnAreasBoxClosesOnceThePointerHasLeftTheArea) {
@@ -46,7 +64,9 @@ TEST_F(HoverTrackerTest, AnAreasBoxClosesOnceThePointerHasLeftTheArea) {
     EXPECT_FALSE(PageUnchanged(before)) << "no box drawn";
     CloseHoverBoxOffArea(hover, c.px, c.py);
     EXPECT_EQ(hover.state != 0, c.open_after);
-    if (!c.open_after) EXPECT_TRUE(PageUnchanged(before));  // the screen under it is back
+    if (!c.open_after) {
+      EXPECT_TRUE(PageUnchanged(before));  // the screen under it is back
+    }
   }
 }
 
@@ -59,7 +79,7 @@ TEST_F(HoverTrackerTest, AHandlerKeepsItsOwnStatesAndNoOthers) {
   };
   EXPECT_FALSE(HoverHandlerTurn(hover, 400, 402, handler));  // it opens its box
   EXPECT_EQ(hover.state, 401);
-  EXPECT_FALSE(hover.area_box);
+  EXPECT_EQ(hover.kind, HoverBoxKind::kHandler);
   EXPECT_FALSE(HoverHandlerTurn(hover, 8020, 8023, handler));  // another's box is open
   EXPECT_EQ(calls, 1);
   // The pointer far off: a handler's box is the handler's to close, not the area rule's.
@@ -84,8 +104,115 @@ TEST_F(HoverTrackerTest, ClosingClosesWhicheverBoxIsOpen) {
   OpenHoverBox(hover, 990, 340, 97, kArea);
   CloseHoverBox(hover);
   EXPECT_EQ(hover.state, 0);
-  EXPECT_FALSE(hover.area_box);
+  EXPECT_EQ(hover.kind, HoverBoxKind::kNone);
   EXPECT_TRUE(PageUnchanged(before));
+}
+
+TEST_F(HoverTrackerTest, AHelpCodesBoxFollowsTheCodeUnderThePointerWhateverWaits) {
+  struct Case {
+    const char* name;
+    const char* script;  // input waiting when the pointer has moved
+    int next_code;       // under the pointer then, after 401 opened
+    int state_after;
+    std::vector<int> opened;
+  };
+  const Case cases[] = {
+      {"TheSameCodeKeepsItsBoxUndrawn", "", 401, 401, {401}},
+      {"AnotherCodeOpensItsOwn", "", 402, 402, {401, 402}},
+      {"NoCodeClosesIt", "", 0, 0, {401}},
+      {"NoCodeClosesItWithAKeyWaiting", "key x", 0, 0, {401}},
+      {"AnotherCodeOpensWithAKeyWaiting", "key x", 402, 402, {401, 402}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script(c.script);
+    Opened().clear();
+    FilledBox(7, 0, 40, 639, 349);
+    const std::vector<std::uint8_t> before = SavePage();
+    HoverTracker hover;
+    EXPECT_TRUE(HoverHelpCodeTurn(hover, 0, 100, 100, OpenEmptyBox));  // nothing under it yet
+    EXPECT_TRUE(PageUnchanged(before));
+    EXPECT_FALSE(HoverHelpCodeTurn(hover, 401, 100, 100, OpenEmptyBox));
+    EXPECT_EQ(hover.kind, HoverBoxKind::kHelpCode);
+    EXPECT_EQ(HoverHelpCodeTurn(hover, c.next_code, 300, 200, OpenEmptyBox), c.state_after == 0);
+    EXPECT_EQ(hover.state, c.state_after);
+    EXPECT_EQ(Opened(), c.opened);
+    if (c.state_after == 0) {
+      EXPECT_TRUE(PageUnchanged(before));
+    } else {
+      EXPECT_EQ(shared_state.help_box_x, c.next_code == 401 ? 100 : 300);
+    }
+    CloseHoverBox(hover);
+    EXPECT_TRUE(PageUnchanged(before));  // one box at a time: the first gave its place back
+  }
+}
+
+TEST_F(HoverTrackerTest, AHelpCodesBoxIsNoAreasAndNoHandlersToClose) {
+  int calls = 0;
+  const auto handler = [&calls](int state) {
+    ++calls;
+    return state == 0 ? 8001 : 0;
+  };
+  HoverTracker hover;
+  HoverHelpCodeTurn(hover, 401, 100, 100, OpenEmptyBox);
+  CloseHoverBoxOffArea(hover, 600, 340);  // far off, no key: still not the area rule's
+  EXPECT_EQ(hover.state, 401);
+  // 401 lies among the handler's states, and still the box is not its own.
+  EXPECT_FALSE(HoverHandlerTurn(hover, 160, 8017, handler));
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(hover.state, 401);
+  HoverHelpCodeTurn(hover, 0, 0, 0, OpenEmptyBox);
+
+  // Nor does a help code's turn open over, or close, a handler's or an area's box.
+  EXPECT_FALSE(HoverHandlerTurn(hover, 160, 8017, handler));
+  EXPECT_FALSE(HoverHelpCodeTurn(hover, 402, 100, 100, OpenEmptyBox));
+  EXPECT_FALSE(HoverHelpCodeTurn(hover, 0, 100, 100, OpenEmptyBox));
+  EXPECT_EQ(hover.state, 8001);
+  EXPECT_EQ(hover.kind, HoverBoxKind::kHandler);
+  CloseHoverBox(hover);
+  OpenHoverBox(hover, 990, 340, 97, kArea);
+  EXPECT_FALSE(HoverHelpCodeTurn(hover, 0, 100, 100, OpenEmptyBox));
+  EXPECT_EQ(hover.state, 990);
+  EXPECT_EQ(Opened(), std::vector<int>{401});
+}
+
+// The day screens' handler gets its turn back for every box it opens, and closes each once the
+// pointer has gone; a help code's box open over the same place keeps it from opening any.
+TEST_F(HoverTrackerTest, TheDayScreensTurnClosesEveryBoxItOpens) {
+  struct Case {
+    const char* name;
+    int px, py;
+    int state;
+  };
+  const Case cases[] = {
+      {"TheTransferKeycon", 50, 60, 2090}, {"TheDateTitle", 320, 90, 4999},
+      {"ASlot", 100, 120, 160},            {"TheEscKeycon", 50, 300, 8010},
+      {"TheF10Keycon", 570, 300, 8017},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetSharedState();
+    shared_state.screen_code = kScreenCalendarEditDay;
+    shared_state.program_code = kProgramCalendar;
+    shared_state.keycon_bar_layout = 55;
+    shared_state.title_width = 200;
+    FilledBox(7, 0, 40, 639, 349);
+    const std::vector<std::uint8_t> before = SavePage();
+    HoverTracker hover;
+    EXPECT_FALSE(HoverDayScreenTurn(hover, c.px, c.py));
+    EXPECT_EQ(hover.state, c.state);
+    EXPECT_FALSE(HoverDayScreenTurn(hover, c.px, c.py));  // it stays while the pointer does
+    EXPECT_EQ(hover.state, c.state);
+    EXPECT_TRUE(HoverDayScreenTurn(hover, 620, 100));
+    EXPECT_TRUE(PageUnchanged(before));
+
+    HoverHelpCodeTurn(hover, 401, 0, 200, OpenEmptyBox);
+    const std::vector<std::uint8_t> with_code_box = SavePage();
+    EXPECT_FALSE(HoverDayScreenTurn(hover, c.px, c.py));
+    EXPECT_EQ(hover.state, 401);
+    EXPECT_TRUE(PageUnchanged(with_code_box));
+    CloseHoverBox(hover);
+  }
 }
 
 }  // namespace
