@@ -108,10 +108,11 @@ void UpdateListHover(const SelectionList& list, int px, int py, HoverTracker& ho
     return UpdateBarHover4(px, py, state, list.bar_hover[0], list.bar_hover[1],
                            list.bar_hover[2], list.bar_hover[3]);
   };
-  const bool no_box = HoverTopIconsTurn(hover, px, py) &&
-                      (list.count <= 16 || HoverHandlerTurn(hover, 400, 402, scroll_bar)) &&
-                      HoverHandlerTurn(hover, 8020, 8023, bar_keycons);
-  if (!no_box) {
+  // Each handler has its turn: one whose box is open must get it back to close it.
+  HoverTopIconsTurn(hover, px, py);
+  if (list.count > 16) HoverHandlerTurn(hover, 400, 402, scroll_bar);
+  HoverHandlerTurn(hover, 8020, 8023, bar_keycons);
+  if (hover.state != 0) {
     CloseHoverBoxOffArea(hover, px, py);
     return;
   }
