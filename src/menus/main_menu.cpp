@@ -16,7 +16,6 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
-#include "platform/input.h"
 #include "platform/text.h"
 #include "ui/drawing.h"
 #include "ui/hover_tracker.h"
@@ -305,10 +304,7 @@ int RunMainMenu() {
         false, [&](int x, int y) { UpdateMenuHover(menu, x, y, hover); });
 
     if (input.key != 0) {
-      if (hover.state != 0) {
-        CloseHoverBox(hover);
-        platform::mouse_set_position(620, 300);
-      }
+      CloseHoverBoxForKey(hover);
       if (input.key & 0x100) {
         if (input.key == (0x100 | kF10)) ShowScreenHelp(false);
         continue;

@@ -625,10 +625,7 @@ void Copy() {
 
 // One key: ascii, or 0 and the scan code. True when it ends the field.
 bool HandleKey(Editor& e, int ascii, int scan) {
-  if (e.hover.state != 0) {
-    CloseHoverBox(e.hover);
-    platform::mouse_set_position(620, 300);
-  }
+  CloseHoverBoxForKey(e.hover);
   const bool confirms_filled_field =
       field_filled && platform::keys_taken() == keys_when_filled + 1;
   field_filled = false;

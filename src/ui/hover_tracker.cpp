@@ -53,3 +53,9 @@ void CloseHoverBox(HoverTracker& hover) {
   screen_hooks.show_hover_help(kHoverClose, shared_state.help_box_x, shared_state.help_box_y);
   hover = {};
 }
+
+void CloseHoverBoxForKey(HoverTracker& hover) {
+  if (hover.state == 0) return;
+  CloseHoverBox(hover);
+  platform::mouse_set_position(620, 300);
+}

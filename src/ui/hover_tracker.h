@@ -55,3 +55,6 @@ bool HoverHelpCodeTurn(HoverTracker& hover, int code, int box_x, int box_y,
                        void (*open)(int code, int box_x, int box_y));
 // Closes the open box, if any.
 void CloseHoverBox(HoverTracker& hover);
+// Before a key is taken: closes the open box, if any, and puts the pointer out of the way at
+// (620, 300).
+void CloseHoverBoxForKey(HoverTracker& hover);

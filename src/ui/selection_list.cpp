@@ -228,10 +228,7 @@ int RunSelectionList(const SelectionList& list) {
     int result = kGoOn;
     const platform::ButtonEvents& click = input.press;
     if (input.key != 0) {
-      if (hover.state != 0) {
-        CloseHoverBox(hover);
-        platform::mouse_set_position(620, 300);
-      }
+      CloseHoverBoxForKey(hover);
       result = TakeListKey(list, input.key);
     } else {
       CloseHoverBox(hover);

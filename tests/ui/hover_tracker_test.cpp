@@ -1,8 +1,8 @@
 // Tests of the tracker of the open mouse-help box: an area's box stays while the pointer is
 // inside its area or a key waits and closes once it has left, a handler keeps its own states
 // and no other, a help code's box follows the code under the pointer whatever waits and is no
-// area's or handler's to close, the day screens' handler gets back every box it opens, and
-// closing restores the screen under the box.
+// area's or handler's to close, the day screens' handler gets back every box it opens, a key
+// closes any box and moves the pointer away, and closing restores the screen under the box.
 #include <cstdlib>
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "help/hover_help.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
+#include "platform/input.h"
 #include "support/screen_fixture.h"
 #include "ui/drawing.h"
 #include "ui/hover_tracker.h"
@@ -212,6 +213,49 @@ TEST_F(HoverTrackerTest, TheDayScreensTurnClosesEveryBoxItOpens) {
     EXPECT_EQ(hover.state, 401);
     EXPECT_TRUE(PageUnchanged(with_code_box));
     CloseHoverBox(hover);
+  }
+}
+
+// Before a key: whichever box is open closes and the pointer goes out of the way; with none
+// open the pointer stays where the user left it.
+TEST_F(HoverTrackerTest, AKeyClosesTheOpenBoxAndPutsThePointerOutOfTheWay) {
+  struct Case {
+    const char* name;
+    HoverBoxKind open;
+  };
+  const Case cases[] = {{"NoBox", HoverBoxKind::kNone},
+                        {"AnAreasBox", HoverBoxKind::kArea},
+                        {"AHandlersBox", HoverBoxKind::kHandler},
+                        {"AHelpCodesBox", HoverBoxKind::kHelpCode}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilledBox(7, 0, 40, 639, 349);
+    const std::vector<std::uint8_t> before = SavePage();
+    HoverTracker hover;
+    switch (c.open) {
+      case HoverBoxKind::kArea:
+        OpenHoverBox(hover, 990, 340, 97, kArea);
+        break;
+      case HoverBoxKind::kHandler:
+        HoverHandlerTurn(hover, 400, 402, [](int) {
+          show_hover_help(401, 440, 161);
+          return 401;
+        });
+        break;
+      case HoverBoxKind::kHelpCode:
+        HoverHelpCodeTurn(hover, 401, 100, 100, OpenEmptyBox);
+        break;
+      case HoverBoxKind::kNone:
+        break;
+    }
+    platform::mouse_set_position(150, 120);
+    CloseHoverBoxForKey(hover);
+    EXPECT_EQ(hover.state, 0);
+    EXPECT_TRUE(PageUnchanged(before));
+    const platform::MouseState mouse = platform::mouse_state();
+    const bool moved = c.open != HoverBoxKind::kNone;
+    EXPECT_EQ(mouse.x, moved ? 620 : 150);
+    EXPECT_EQ(mouse.y, moved ? 300 : 120);
   }
 }
 

@@ -379,10 +379,7 @@ int run_window_menu(Settings settings) {
       const ScreenInput input =
           WaitForScreenInput(false, [&](int x, int y) { UpdateHover(x, y, hover); });
       if (input.key != 0) {
-        if (hover.state != 0) {
-          CloseHoverBox(hover);
-          platform::mouse_set_position(620, 300);
-        }
+        CloseHoverBoxForKey(hover);
         const int k = input.key;
         if (k == (0x100 | kF10)) {
           ShowScreenHelp(false);
