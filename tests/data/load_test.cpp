@@ -138,9 +138,10 @@ TEST_F(KavroDbLoad, AddsToADatabaseOrReplacesIt) {
   EXPECT_EQ(days[0].substr(0, 4), "0300");
   // A JSON text is Unicode: U+00E9 is stored as the code page's e acute.
   EXPECT_EQ(days[0].substr(14 + 15 * 41, 2), std::string("\x82\0", 2));
-  // Only the database's files: its change log beside them, and nothing left by the load.
+  // Only the database's files: nothing left by the load, and no change log of the files it
+  // replaced.
   EXPECT_EQ(listing(dir()),
-            (std::vector<std::string>{"CALENDAR.KDB", "CALENDAR.KDL", "CALENDAR.KDX", "one.json"}));
+            (std::vector<std::string>{"CALENDAR.KDB", "CALENDAR.KDX", "one.json"}));
 }
 
 // A process id that runs no process: a child that has ended and been waited for.
@@ -170,7 +171,7 @@ TEST_F(KavroDbLoad, RemovesTheTemporaryFilesOfAKilledLoad) {
   whole_run::Result loaded = kavro_db({"load", "CALENDAR.KDB", "--replace", "dump.csv"}, dir());
   ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
   EXPECT_EQ(listing(dir()),
-            (std::vector<std::string>{"CALENDAR.KDB", "CALENDAR.KDB.tmp" + running, "CALENDAR.KDL",
+            (std::vector<std::string>{"CALENDAR.KDB", "CALENDAR.KDB.tmp" + running,
                                       "CALENDAR.KDX", "CALENDAR.KDX.tmp" + running, "dump.csv"}));
   EXPECT_EQ(data_test::read_records(dir() / "CALENDAR.KDB", calendar),
             std::vector<std::string>{day});

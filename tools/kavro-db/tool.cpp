@@ -13,6 +13,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "engine/change_log.h"
 #include "engine/check.h"
 #include "engine/error.h"
 #include "engine/file_io.h"
@@ -356,6 +357,11 @@ bool commit_new_database(NewDatabase& database, std::string& problem) {
     }
   }
   sync_directory(database.data_path);
+  // The log of the files just replaced is of no use to the new ones, which hold every record
+  // whole. Left, it could be taken for theirs by files that later get the old files' numbers
+  // from the file system, and replayed into them after a power cut.
+  std::error_code ignored;
+  fs::remove(change_log_path(database.data_path.c_str()), ignored);
   return true;
 }
 

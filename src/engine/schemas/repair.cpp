@@ -593,10 +593,15 @@ RepairReport repair_database(const std::string& data_path, const DatabaseSchema&
                field_index_path(data_path.c_str(), schema.fields[f]), error);
   }
   // The rebuilt database's change log names the rebuilt files, which keep their identity
-  // under their new names: it goes with them, in place of the old files' log.
+  // under their new names: it goes with them, in place of the old files' log. Without one the
+  // old files' log goes: files that later get the old files' numbers from the file system
+  // could take it for theirs and have it replayed into them after a power cut.
   const std::string rebuilt_log = change_log_path(rebuilt.c_str());
-  if (!error && fs::exists(rebuilt_log))
+  if (!error && fs::exists(rebuilt_log)) {
     fs::rename(rebuilt_log, change_log_path(data_path.c_str()), error);
+  } else if (!error) {
+    fs::remove(change_log_path(data_path.c_str()), error);
+  }
   if (!error) fs::rename(rebuilt, data_path, error);
   if (error) {
     lines.push_back("cannot put the rebuilt files in place: " + error.message() +
