@@ -1,11 +1,12 @@
 // Damaged database files: the bytes become one of the module's databases (its data file and
 // its index) in a scratch directory, and everything that reads or mends it runs over it: the
-// engine's checker, an open and a walk in key order, and the data tool's check, dump (both
-// formats, and --salvage), load of the listings, export-phones, import-phones and repair.
-// Besides not crashing, the promises kept to the user are held: a walk ends; check's status
-// says what its report says; no listing of a damaged database claims success; a listing loads
-// back into a database that lists the same; nothing is written into a damaged one; and a
-// repair that succeeds leaves files that check clean.
+// engine's checker and its quick verdict, an open and a walk in key order, and the data tool's
+// check, dump (both formats, and --salvage), load of the listings, export-phones,
+// import-phones and repair. Besides not crashing, the promises kept to the user are held: the
+// quick verdict is the checker's; a walk ends; check's status says what its report says; no
+// listing of a damaged database claims success; a listing loads back into a database that
+// lists the same; nothing is written into a damaged one; and a repair that succeeds leaves
+// files that check clean.
 #include <unistd.h>
 
 #include <cstdio>
@@ -129,6 +130,9 @@ int fuzz_database_files(const std::uint8_t* data, std::size_t size) {
 
   const CheckReport report =
       check_database(data_path.c_str(), schema.field_count, schema.fields);
+  if (database_sound(data_path.c_str(), schema.field_count, schema.fields) == damaged(report)) {
+    broken("the quick verdict is the full check's");
+  }
   check_record_file(data_path.c_str());
   KeyDescriptor descriptors[2];
   field_key_descriptors(schema.fields[0], descriptors);

@@ -606,3 +606,315 @@ CheckReport check_database(const char* data_path, int field_count, const FieldDe
   }
   return report;
 }
+
+// ---- The quick verdict ----
+//
+// database_sound reaches the verdict of check_database in memory that does not grow with the
+// files. The records are walked once along the chain and the free list, each index once in key
+// order (a descent that keeps one node a level) reading the record each key names, and the
+// findings that need a table of every block follow from the counts instead:
+// - a list followed from its head that ends at 0 within as many steps as the file has blocks
+//   names no block twice;
+// - a free block holds zeros past its link, so a record in the free list would have no previous
+//   record: only the first record can be both, and it is looked for;
+// - once the record chain and the free list are known to be apart, their lengths add up to the
+//   number of blocks exactly when every block is one or the other;
+// - a node holds at least one key, so it is never a zeroed free block; every leaf lies at the
+//   height the header gives and every row of nodes is linked both ways in the order it is met,
+//   which holds only when no node is reached twice;
+// - a key names a record when its block is the first record or links back to a previous one
+//   (a free block links back to nothing); the keys ascend strictly by field, then block, and
+//   each matches its record's field, so two keys naming one record would be equal: the keys
+//   name distinct records, and as many keys as records name every record once.
+// The last step needs a field comparison that is an equivalence; a floating-point one is not
+// (NaN equals everything), so such a key field leaves the verdict to check_database.
+
+namespace {
+
+// A file read a piece at a time with pread, through one window of its bytes: a piece that
+// follows the window fills it with the next 64 KiB, any other piece is read alone, so that a
+// walk in block order reads big pieces and one in another order reads only what it uses. Not
+// a mapping: each page touched there brings the pages around it into the program's memory,
+// which in key order soon holds the whole file.
+class FileReader {
+ public:
+  FileReader() = default;
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+  ~FileReader() {
+    if (handle_ >= 0) file_close(handle_);
+  }
+  bool open(const std::string& path) {
+    handle_ = file_open(path.c_str(), O_RDONLY);
+    if (handle_ < 0) return false;
+    off_t length = file_length(handle_);
+    if (length < 0) return false;
+    size_ = static_cast<std::uint64_t>(length);
+    return true;
+  }
+  std::uint64_t size() const { return size_; }
+  // The bytes at position .. position + length - 1, valid until the next view; null when they
+  // are not all inside the file or cannot be read.
+  const std::uint8_t* view(std::uint64_t position, std::size_t length) {
+    if (position > size_ || length > size_ - position) return nullptr;
+    if (position >= start_ && position + length <= end_)
+      return window_.data() + (position - start_);
+    constexpr std::size_t ahead = 64 * 1024;
+    bool follows = end_ > start_ && position >= start_ && position <= end_ + ahead;
+    std::size_t wanted = follows ? std::max(length, ahead) : length;
+    wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, size_ - position));
+    if (window_.size() < wanted) window_.resize(wanted);
+    if (file_pread(handle_, window_.data(), wanted, static_cast<off_t>(position)) !=
+        static_cast<ssize_t>(wanted)) {
+      start_ = end_ = 0;
+      return nullptr;
+    }
+    start_ = position;
+    end_ = position + wanted;
+    return window_.data();
+  }
+
+ private:
+  int handle_ = -1;
+  std::uint64_t size_ = 0;
+  std::vector<std::uint8_t> window_;
+  std::uint64_t start_ = 0;  // the window holds start_ .. end_ - 1
+  std::uint64_t end_ = 0;
+};
+
+// The blocks of a block file read through a reader.
+struct BlockShape {
+  std::uint32_t header_size = 0;
+  std::uint32_t block_size = 0;
+  std::uint32_t count = 0;  // blocks 1..count exist
+  std::uint64_t position(std::uint32_t block) const {
+    return header_size + static_cast<std::uint64_t>(block - 1) * block_size;
+  }
+  bool exists(std::uint32_t block) const { return block >= 1 && block <= count; }
+};
+
+// The file holds whole blocks after its header, and no more than block numbers can name.
+bool shape_of(std::uint64_t size, std::uint32_t header_size, std::uint32_t block_size,
+              BlockShape* shape) {
+  std::uint64_t body = size - header_size;
+  if (body % block_size != 0 || body / block_size > 0xFFFFFFFEu) return false;
+  *shape = BlockShape{header_size, block_size, static_cast<std::uint32_t>(body / block_size)};
+  return true;
+}
+
+// Walks the free stack: each block exists, is not `in_use` and holds zeros after its link.
+// The number of free blocks, or -1 when the list is not sound.
+std::int64_t free_blocks(FileReader& file, const BlockShape& shape, std::uint32_t in_use) {
+  const std::uint8_t* head = file.view(0, 4);
+  if (head == nullptr) return -1;
+  std::uint32_t block = get_u32(head);
+  std::int64_t steps = 0;
+  while (block != 0) {
+    if (!shape.exists(block) || block == in_use || ++steps > shape.count) return -1;
+    const std::uint8_t* bytes = file.view(shape.position(block), shape.block_size);
+    if (bytes == nullptr ||
+        std::any_of(bytes + 4, bytes + shape.block_size, [](std::uint8_t b) { return b != 0; }))
+      return -1;
+    block = get_u32(bytes);
+  }
+  return steps;
+}
+
+struct SoundRecords {
+  BlockShape shape;
+  std::uint16_t record_size = 0;
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+};
+
+bool records_sound(FileReader& file, SoundRecords* records) {
+  if (file.size() < record_header_size) return false;
+  const std::uint8_t* header = file.view(0, record_header_size);
+  if (header == nullptr) return false;
+  std::uint16_t record_size = get_u16(header + record_header_size_offset);
+  std::uint16_t flags = get_u16(header + record_header_flags_offset);
+  std::uint32_t first = get_u32(header + record_header_first_offset);
+  std::uint32_t last = get_u32(header + record_header_last_offset);
+  std::uint32_t count = get_u32(header + record_header_count_offset);
+  if ((flags & update_in_progress) || record_size < 4 || record_size > 0xFFFF - record_link_size)
+    return false;
+  BlockShape shape;
+  if (!shape_of(file.size(), record_header_size, record_size + record_link_size, &shape))
+    return false;
+  // Forward along the next links, each record linking back to the one before.
+  std::uint32_t previous = 0;
+  std::uint32_t steps = 0;
+  for (std::uint32_t block = first; block != 0;) {
+    if (!shape.exists(block) || ++steps > shape.count) return false;
+    const std::uint8_t* links = file.view(shape.position(block), record_link_size);
+    if (links == nullptr || get_u32(links + 4) != previous) return false;
+    previous = block;
+    block = get_u32(links);
+  }
+  if (previous != last || steps != count) return false;
+  std::int64_t free = free_blocks(file, shape, first);
+  if (free < 0 || steps + free != shape.count) return false;
+  *records = SoundRecords{shape, record_size, first, count};
+  return true;
+}
+
+// A node of the descent, copied out of the file: its parent's bounds point into the copies of
+// the levels above, which stay until every node below them is done.
+struct Level {
+  Bytes node;
+  int keys = 0;
+  int next_child = 0;  // the child to visit next; past `keys` when the node is done
+  bool leaf = false;
+  const std::uint8_t* lower = nullptr;  // keys >= lower (null: no bound)
+  const std::uint8_t* upper = nullptr;  // keys < upper (null: no bound)
+  std::uint32_t last_block = 0;         // the node met last on this level, and its right link
+  std::uint32_t last_right = 0;
+};
+
+// The deepest tree whose nodes hold a key each and whose blocks a 32-bit number names.
+constexpr std::uint32_t deepest_tree = 40;
+
+bool index_sound(const std::string& path, const FieldDef& field, FileReader& data,
+                 const SoundRecords& records) {
+  FileReader file;
+  if (!file.open(path) || file.size() < index_header_size) return false;
+  const std::uint8_t* header = file.view(0, index_header_size);
+  if (header == nullptr) return false;
+  int m = get_u16(header + index_header_order_offset);
+  int k = get_u16(header + index_header_key_size_offset);
+  std::uint16_t flags = get_u16(header + index_header_flags_offset);
+  std::uint32_t root = get_u32(header + index_header_root_offset);
+  std::uint32_t first_leaf = get_u32(header + index_header_first_offset);
+  std::uint32_t last_leaf = get_u32(header + index_header_last_offset);
+  std::uint32_t key_count = get_u32(header + index_header_count_offset);
+  std::uint32_t height = get_u32(header + index_header_height_offset);
+  if ((flags & update_in_progress) || !index_geometry_fits(m, k) || k != field.length + 4 ||
+      key_count != records.count)
+    return false;
+  BlockShape shape;
+  if (!shape_of(file.size(), index_header_size, index_block_size(m, k), &shape)) return false;
+  KeyDescriptor descriptors[2];
+  field_key_descriptors(field, descriptors);
+  KeyOrder order{{descriptors[0], descriptors[1]}, k};
+  const KeyCompare field_order = field_compare(field.type);
+  const int minimum = (m + 1) / 2 - 1;
+  const std::size_t children_offset = node_keys_offset + static_cast<std::size_t>(m - 1) * k;
+  auto key_of = [&](const Bytes& node, int i) {
+    return node.data() + node_keys_offset + (i - 1) * k;
+  };
+  auto child_of = [&](const Bytes& node, int i) {
+    return get_u32(node.data() + children_offset + 4 * i);
+  };
+  const std::uint32_t record_reach = record_link_size + field.offset + field.length;
+
+  std::uint32_t nodes = 0;
+  std::uint32_t keys = 0;
+  Bytes last_key;  // the key met last, in key order
+  if (root == 0) {
+    if (height != 0 || first_leaf != 0 || last_leaf != 0) return false;
+  } else {
+    if (height == 0 || height > deepest_tree) return false;
+    std::vector<Level> levels(height);
+    // Reads a node into its level and checks what it holds by itself and against its row.
+    auto enter = [&](std::uint32_t block, std::uint32_t depth, const std::uint8_t* lower,
+                     const std::uint8_t* upper) {
+      if (!shape.exists(block) || ++nodes > shape.count) return false;
+      const std::uint8_t* bytes = file.view(shape.position(block), shape.block_size);
+      if (bytes == nullptr) return false;
+      Level& level = levels[depth];
+      level.node.assign(bytes, bytes + shape.block_size);
+      const Bytes& node = level.node;
+      int n = get_u16(node.data() + 8);
+      if (n < 1 || n > m - 1 || (depth > 0 && n < minimum)) return false;
+      level.keys = n;
+      level.next_child = 0;
+      level.lower = lower;
+      level.upper = upper;
+      level.leaf = child_of(node, 0) == 0;
+      if (level.leaf != (depth + 1 == height)) return false;
+      if (get_u32(node.data()) != level.last_block ||
+          (level.last_block != 0 && level.last_right != block))
+        return false;
+      level.last_block = block;
+      level.last_right = get_u32(node.data() + 4);
+      if (std::any_of(node.data() + node_keys_offset + static_cast<std::size_t>(n) * k,
+                      node.data() + children_offset, [](std::uint8_t b) { return b != 0; }))
+        return false;
+      for (int i = 0; i < m; ++i) {
+        bool wanted = !level.leaf && i <= n;
+        if ((child_of(node, i) != 0) != wanted) return false;
+      }
+      for (int i = 1; i <= n; ++i) {
+        const std::uint8_t* key = key_of(node, i);
+        if (i > 1 && order.compare(key_of(node, i - 1), key) >= 0) return false;
+        if ((lower && order.compare(key, lower) < 0) || (upper && order.compare(key, upper) >= 0))
+          return false;
+      }
+      if (!level.leaf) return true;
+      if (keys == 0 && block != first_leaf) return false;
+      for (int i = 1; i <= n; ++i) {
+        const std::uint8_t* key = key_of(node, i);
+        if (!last_key.empty() && order.compare(last_key.data(), key) >= 0) return false;
+        if (!last_key.empty() && (field.flags & field_unique) &&
+            field_order(last_key.data(), key, field.length) == 0)
+          return false;
+        last_key.assign(key, key + k);
+        ++keys;
+        std::uint32_t named = get_u32(key + field.length);
+        if (!records.shape.exists(named)) return false;
+        const std::uint8_t* record =
+            data.view(records.shape.position(named), record_reach);
+        if (record == nullptr || (named != records.first && get_u32(record + 4) == 0) ||
+            compare_field(field.type, record + record_link_size + field.offset, key,
+                          field.length) != 0)
+          return false;
+      }
+      return true;
+    };
+    if (!enter(root, 0, nullptr, nullptr)) return false;
+    std::uint32_t depth = 0;
+    for (;;) {
+      Level& level = levels[depth];
+      if (level.leaf || level.next_child > level.keys) {
+        if (depth == 0) break;
+        --depth;
+        continue;
+      }
+      int i = level.next_child++;
+      if (!enter(child_of(level.node, i), depth + 1, i == 0 ? level.lower : key_of(level.node, i),
+                 i == level.keys ? level.upper : key_of(level.node, i + 1)))
+        return false;
+      ++depth;
+    }
+    for (const Level& level : levels) {
+      if (level.last_right != 0) return false;
+    }
+    if (levels.back().last_block != last_leaf) return false;
+  }
+  if (keys != key_count) return false;
+  std::int64_t free = free_blocks(file, shape, 0);
+  return free >= 0 && nodes + free == shape.count;
+}
+
+// A comparison that orders values the way an equivalence would: not one that reads floating
+// point (types 16 .. 21), where NaN is equal to every value.
+bool compares_as_equivalence(int type) { return type < 16 || type > 21; }
+
+}  // namespace
+
+bool database_sound(const char* data_path, int field_count, const FieldDef* fields) {
+  std::string path = data_path ? data_path : "";
+  FileReader data;
+  SoundRecords records;
+  if (!data.open(path) || !records_sound(data, &records) ||
+      !field_table_valid(records.record_size, field_count, fields))
+    return false;
+  for (int f = 0; f < field_count; ++f) {
+    const FieldDef& field = fields[f];
+    if (!(field.flags & field_key)) continue;
+    if (!compares_as_equivalence(field.type) ||
+        !index_sound(field_index_path(path.c_str(), field), field, data, records))
+      return false;
+  }
+  return true;
+}

@@ -20,6 +20,12 @@ struct CheckReport {
 // Checks a database: its data file, the index of every key field, and that both agree.
 CheckReport check_database(const char* data_path, int field_count, const FieldDef* fields);
 
+// The verdict of check_database in memory that does not grow with the files, for a program that
+// reads a whole database after checking it: true only when check_database would find no fault
+// and no update flag; false when it may find one (check_database then says which). A key field
+// compared as floating point always gives false here, leaving the verdict to check_database.
+bool database_sound(const char* data_path, int field_count, const FieldDef* fields);
+
 // Checks a bare record file (chain, counts, free list).
 CheckReport check_record_file(const char* path);
 
