@@ -17,6 +17,7 @@
 namespace {
 
 BlockFile block_files[engine_slot_count];
+bool mapping_on = true;  // set_block_file_mapping
 
 constexpr std::uint16_t buffer_valid = 1;
 constexpr std::uint16_t buffer_modified = 2;
@@ -123,7 +124,7 @@ int refresh_mapping(BlockFile* file, const FileStatus& status) {
     return 0;
   }
   unmap(file);
-  if (length == 0) return 0;
+  if (length == 0 || !mapping_on) return 0;
   const std::size_t room = room_for(length);
   file->mapping = file_map(file->handle, room);
   if (file->mapping == nullptr) return 0;
@@ -708,6 +709,8 @@ int BlockFile::free_block(BlockFile* file, std::uint32_t block) {
   if (write_header_part(file, 0, number, 4) != 0) return -1;
   return succeed();
 }
+
+void set_block_file_mapping(bool on) { mapping_on = on; }
 
 int BlockFile::set_buffering(BlockFile* file, std::uint8_t* storage, std::uint16_t block_size,
                              std::uint16_t buffer_count) {

@@ -177,6 +177,12 @@ struct BlockFile {
   static int await_lock(BlockFile* file, int type, int milliseconds);
 };
 
+// Whether locked files are read through mappings (the default) or with a system call a read.
+// Each page touched in a mapping brings the pages of the page cache around it into the
+// program's memory, so a program that reads whole large files in an order of their own (key
+// order) reads them without, to keep its memory the same for any file.
+void set_block_file_mapping(bool on);
+
 // Little-endian helpers shared by the engine's layers and its checker.
 inline std::uint16_t get_u16(const std::uint8_t* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));

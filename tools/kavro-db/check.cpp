@@ -43,7 +43,7 @@ int run_check(int argc, char** argv) {
   if (schema == nullptr) return 1;
   if (!std::filesystem::exists(path)) return fail("check", path + " does not exist");
   if (!hold_for_command("check", path, *schema, false, "nothing was checked")) return 1;
-  CheckReport report = check_database(path.c_str(), schema->field_count, schema->fields);
+  CheckReport report = check_of(path, *schema);
   // The checker's lines name the file they are about.
   for (const std::string& fault : report.faults) std::cout << fault << "\n";
   if (report.update_flag_set && report.faults.empty()) {

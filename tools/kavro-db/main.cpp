@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "engine/block_file.h"
 #include "engine/file_io.h"
 #include "tool.h"
 
@@ -30,8 +31,11 @@ const char* const usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The tool reads whole databases of any size: the pages it has read from the files go back
-  // to the page cache every few megabytes, so that its memory does not grow with them.
+  // The tool reads whole databases of any size, in key order, so its memory must not grow with
+  // them: the engine reads their blocks with a system call each instead of through mappings,
+  // and the pages the checker has read from its mappings of a damaged database go back to the
+  // page cache every few megabytes.
+  set_block_file_mapping(false);
   set_file_map_budget(std::size_t{8} << 20);
   if (argc < 2) {
     std::cerr << usage;

@@ -107,11 +107,14 @@ std::string engine_problem() {
   return text;
 }
 
-namespace {
-
 CheckReport check_of(const std::string& data_path, const DatabaseSchema& schema) {
+  // A sound database, the common case, is found so in memory that does not grow with it; only
+  // one that may be damaged is checked again in full, for the faults to name.
+  if (database_sound(data_path.c_str(), schema.field_count, schema.fields)) return CheckReport{};
   return check_database(data_path.c_str(), schema.field_count, schema.fields);
 }
+
+namespace {
 
 bool damaged(const CheckReport& report) { return !report.faults.empty() || report.update_flag_set; }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/bulk_build.h"
+#include "engine/check.h"
 #include "engine/schemas/databases.h"
 
 // A command's arguments after the command word: positional words and the options it knows.
@@ -50,6 +51,10 @@ bool hold_for_command(const std::string& command, const std::string& data_path,
 
 // The text of the engine's current error, with the hint to repair a damaged database.
 std::string engine_problem();
+
+// What the engine's checker finds in a database (check_database), in memory that does not grow
+// with the database when it is sound.
+CheckReport check_of(const std::string& data_path, const DatabaseSchema& schema);
 
 // Checks a database before a command reads it whole or writes it. A damaged one is refused
 // with its faults printed and what to do (kavro-db repair); true when it was refused. A
