@@ -220,6 +220,23 @@ struct RecordContents {
   FileBytes file;
 };
 
+// The fields of a record file's header as they are stored, each checked where it is used.
+struct RecordHeader {
+  std::uint16_t record_size;
+  std::uint16_t flags;
+  std::uint32_t first;
+  std::uint32_t last;
+  std::uint32_t count;
+};
+
+RecordHeader record_header_of(const std::uint8_t* header) {
+  return RecordHeader{get_u16(header + record_header_size_offset),
+                      get_u16(header + record_header_flags_offset),
+                      get_u32(header + record_header_first_offset),
+                      get_u32(header + record_header_last_offset),
+                      get_u32(header + record_header_count_offset)};
+}
+
 void check_records(const std::string& path, CheckReport* report, RecordContents* contents) {
   Reporter out{report, base_name(path)};
   FileBytes& file = contents->file;
@@ -228,12 +245,9 @@ void check_records(const std::string& path, CheckReport* report, RecordContents*
     out.fault("too short for a record-file header (" + number(file.size()) + " bytes)");
     return;
   }
-  std::uint16_t record_size = get_u16(file.data() + record_header_size_offset);
-  std::uint16_t flags = get_u16(file.data() + record_header_flags_offset);
-  std::uint32_t first = get_u32(file.data() + record_header_first_offset);
-  std::uint32_t last = get_u32(file.data() + record_header_last_offset);
-  std::uint32_t count = get_u32(file.data() + record_header_count_offset);
-  if (flags & update_in_progress) {
+  const RecordHeader stored = record_header_of(file.data());
+  const std::uint16_t record_size = stored.record_size;
+  if (stored.flags & update_in_progress) {
     out.fault("update flag set: an update was interrupted");
     report->update_flag_set = true;
   }
@@ -249,7 +263,7 @@ void check_records(const std::string& path, CheckReport* report, RecordContents*
   BlockSet used;
   contents->records.reserve(blocks.count);
   std::uint32_t previous = 0;
-  for (std::uint32_t block = first; block != 0;) {
+  for (std::uint32_t block = stored.first; block != 0;) {
     if (!blocks.exists(block)) {
       out.fault("record chain names block " + number(block) + ", which does not exist");
       break;
@@ -268,17 +282,17 @@ void check_records(const std::string& path, CheckReport* report, RecordContents*
     previous = block;
     block = get_u32(bytes);
   }
-  if (previous != last)
-    out.fault("header names " + number(last) + " as last record, the chain ends at " +
+  if (previous != stored.last)
+    out.fault("header names " + number(stored.last) + " as last record, the chain ends at " +
               number(previous));
-  if (chain.size() != count)
-    out.fault("header counts " + number(count) + " records, the chain holds " +
+  if (chain.size() != stored.count)
+    out.fault("header counts " + number(stored.count) + " records, the chain holds " +
               number(chain.size()));
 
   // Backward along the previous links: the same records in reverse.
   std::size_t position = chain.size();
   BlockSet seen;
-  for (std::uint32_t block = last; block != 0;) {
+  for (std::uint32_t block = stored.last; block != 0;) {
     if (!blocks.exists(block) || seen.count(block)) {
       out.fault("backward chain breaks at block " + number(block));
       break;
@@ -331,6 +345,29 @@ struct KeyOrder {
   }
 };
 
+// The fields of an index's header as they are stored, each checked where it is used.
+struct IndexHeader {
+  int order;
+  int key_size;
+  std::uint16_t flags;
+  std::uint32_t root;
+  std::uint32_t first_leaf;
+  std::uint32_t last_leaf;
+  std::uint32_t key_count;
+  std::uint32_t height;
+};
+
+IndexHeader index_header_of(const std::uint8_t* header) {
+  return IndexHeader{get_u16(header + index_header_order_offset),
+                     get_u16(header + index_header_key_size_offset),
+                     get_u16(header + index_header_flags_offset),
+                     get_u32(header + index_header_root_offset),
+                     get_u32(header + index_header_first_offset),
+                     get_u32(header + index_header_last_offset),
+                     get_u32(header + index_header_count_offset),
+                     get_u32(header + index_header_height_offset)};
+}
+
 // A node waiting to be checked: its block and the key range its parent gives it.
 struct Pending {
   std::uint32_t block;
@@ -347,16 +384,10 @@ void check_tree(const std::string& path, int descriptor_count, const KeyDescript
     out.fault("too short for an index header (" + number(file.size()) + " bytes)");
     return;
   }
-  const std::uint8_t* header = file.data();
-  int m = get_u16(header + index_header_order_offset);
-  int k = get_u16(header + index_header_key_size_offset);
-  std::uint16_t flags = get_u16(header + index_header_flags_offset);
-  std::uint32_t root = get_u32(header + index_header_root_offset);
-  std::uint32_t first_leaf = get_u32(header + index_header_first_offset);
-  std::uint32_t last_leaf = get_u32(header + index_header_last_offset);
-  std::uint32_t key_count = get_u32(header + index_header_count_offset);
-  std::uint32_t height = get_u32(header + index_header_height_offset);
-  if (flags & update_in_progress) {
+  const IndexHeader stored = index_header_of(file.data());
+  const int m = stored.order;
+  const int k = stored.key_size;
+  if (stored.flags & update_in_progress) {
     out.fault("update flag set: an update was interrupted");
     report->update_flag_set = true;
   }
@@ -388,11 +419,12 @@ void check_tree(const std::string& path, int descriptor_count, const KeyDescript
 
   BlockSet used;
   std::uint32_t levels = 0;
-  if (root == 0) {
-    if (height != 0) out.fault("empty tree with height " + number(height));
-    if (first_leaf != 0 || last_leaf != 0) out.fault("empty tree with first or last leaf set");
+  if (stored.root == 0) {
+    if (stored.height != 0) out.fault("empty tree with height " + number(stored.height));
+    if (stored.first_leaf != 0 || stored.last_leaf != 0)
+      out.fault("empty tree with first or last leaf set");
   } else {
-    std::vector<Pending> level{{root, nullptr, nullptr}};
+    std::vector<Pending> level{{stored.root, nullptr, nullptr}};
     while (!level.empty()) {
       ++levels;
       if (levels > blocks.count + 1) {
@@ -422,7 +454,7 @@ void check_tree(const std::string& path, int descriptor_count, const KeyDescript
           out.fault(name() + " holds " + number(n) + " keys, more than " + number(m - 1));
           continue;
         }
-        bool is_root = block == root;
+        bool is_root = block == stored.root;
         if (n == 0 || (!is_root && n < minimum))
           out.fault(name() + " holds " + number(n) + " keys, fewer than " +
                     number(is_root ? 1 : minimum));
@@ -485,21 +517,21 @@ void check_tree(const std::string& path, int descriptor_count, const KeyDescript
                     " instead of " + number(want_right));
       }
       if (leaves != 0 && !row.empty()) {
-        if (first_leaf != row.front())
-          out.fault("header names " + number(first_leaf) + " as first leaf, not " +
+        if (stored.first_leaf != row.front())
+          out.fault("header names " + number(stored.first_leaf) + " as first leaf, not " +
                     number(row.front()));
-        if (last_leaf != row.back())
-          out.fault("header names " + number(last_leaf) + " as last leaf, not " +
+        if (stored.last_leaf != row.back())
+          out.fault("header names " + number(stored.last_leaf) + " as last leaf, not " +
                     number(row.back()));
       }
       level = std::move(below);
     }
-    if (levels != height)
-      out.fault("header gives height " + number(height) + ", the tree has " + number(levels) +
-                " levels");
+    if (levels != stored.height)
+      out.fault("header gives height " + number(stored.height) + ", the tree has " +
+                number(levels) + " levels");
   }
-  if (contents->keys.size() != key_count)
-    out.fault("header counts " + number(key_count) + " keys, the leaves hold " +
+  if (contents->keys.size() != stored.key_count)
+    out.fault("header counts " + number(stored.key_count) + " keys, the leaves hold " +
               number(contents->keys.size()));
   for (std::size_t i = 1; i < contents->keys.size(); ++i) {
     if (contents->above_previous[i]) continue;
@@ -731,12 +763,10 @@ bool records_sound(FileReader& file, SoundRecords* records) {
   if (file.size() < record_header_size) return false;
   const std::uint8_t* header = file.view(0, record_header_size);
   if (header == nullptr) return false;
-  std::uint16_t record_size = get_u16(header + record_header_size_offset);
-  std::uint16_t flags = get_u16(header + record_header_flags_offset);
-  std::uint32_t first = get_u32(header + record_header_first_offset);
-  std::uint32_t last = get_u32(header + record_header_last_offset);
-  std::uint32_t count = get_u32(header + record_header_count_offset);
-  if ((flags & update_in_progress) || record_size < 4 || record_size > 0xFFFF - record_link_size)
+  const RecordHeader stored = record_header_of(header);
+  const std::uint16_t record_size = stored.record_size;
+  if ((stored.flags & update_in_progress) || record_size < 4 ||
+      record_size > 0xFFFF - record_link_size)
     return false;
   BlockShape shape;
   if (!shape_of(file.size(), record_header_size, record_size + record_link_size, &shape))
@@ -744,17 +774,17 @@ bool records_sound(FileReader& file, SoundRecords* records) {
   // Forward along the next links, each record linking back to the one before.
   std::uint32_t previous = 0;
   std::uint32_t steps = 0;
-  for (std::uint32_t block = first; block != 0;) {
+  for (std::uint32_t block = stored.first; block != 0;) {
     if (!shape.exists(block) || ++steps > shape.count) return false;
     const std::uint8_t* links = file.view(shape.position(block), record_link_size);
     if (links == nullptr || get_u32(links + 4) != previous) return false;
     previous = block;
     block = get_u32(links);
   }
-  if (previous != last || steps != count) return false;
-  std::int64_t free = free_blocks(file, shape, first);
+  if (previous != stored.last || steps != stored.count) return false;
+  std::int64_t free = free_blocks(file, shape, stored.first);
   if (free < 0 || steps + free != shape.count) return false;
-  *records = SoundRecords{shape, record_size, first, count};
+  *records = SoundRecords{shape, record_size, stored.first, stored.count};
   return true;
 }
 
@@ -780,16 +810,11 @@ bool index_sound(const std::string& path, const FieldDef& field, FileReader& dat
   if (!file.open(path) || file.size() < index_header_size) return false;
   const std::uint8_t* header = file.view(0, index_header_size);
   if (header == nullptr) return false;
-  int m = get_u16(header + index_header_order_offset);
-  int k = get_u16(header + index_header_key_size_offset);
-  std::uint16_t flags = get_u16(header + index_header_flags_offset);
-  std::uint32_t root = get_u32(header + index_header_root_offset);
-  std::uint32_t first_leaf = get_u32(header + index_header_first_offset);
-  std::uint32_t last_leaf = get_u32(header + index_header_last_offset);
-  std::uint32_t key_count = get_u32(header + index_header_count_offset);
-  std::uint32_t height = get_u32(header + index_header_height_offset);
-  if ((flags & update_in_progress) || !index_geometry_fits(m, k) || k != field.length + 4 ||
-      key_count != records.count)
+  const IndexHeader stored = index_header_of(header);
+  const int m = stored.order;
+  const int k = stored.key_size;
+  if ((stored.flags & update_in_progress) || !index_geometry_fits(m, k) || k != field.length + 4 ||
+      stored.key_count != records.count)
     return false;
   BlockShape shape;
   if (!shape_of(file.size(), index_header_size, index_block_size(m, k), &shape)) return false;
@@ -810,11 +835,11 @@ bool index_sound(const std::string& path, const FieldDef& field, FileReader& dat
   std::uint32_t nodes = 0;
   std::uint32_t keys = 0;
   Bytes last_key;  // the key met last, in key order
-  if (root == 0) {
-    if (height != 0 || first_leaf != 0 || last_leaf != 0) return false;
+  if (stored.root == 0) {
+    if (stored.height != 0 || stored.first_leaf != 0 || stored.last_leaf != 0) return false;
   } else {
-    if (height == 0 || height > deepest_tree) return false;
-    std::vector<Level> levels(height);
+    if (stored.height == 0 || stored.height > deepest_tree) return false;
+    std::vector<Level> levels(stored.height);
     // Reads a node into its level and checks what it holds by itself and against its row.
     auto enter = [&](std::uint32_t block, std::uint32_t depth, const std::uint8_t* lower,
                      const std::uint8_t* upper) {
@@ -831,7 +856,7 @@ bool index_sound(const std::string& path, const FieldDef& field, FileReader& dat
       level.lower = lower;
       level.upper = upper;
       level.leaf = child_of(node, 0) == 0;
-      if (level.leaf != (depth + 1 == height)) return false;
+      if (level.leaf != (depth + 1 == stored.height)) return false;
       if (get_u32(node.data()) != level.last_block ||
           (level.last_block != 0 && level.last_right != block))
         return false;
@@ -851,7 +876,7 @@ bool index_sound(const std::string& path, const FieldDef& field, FileReader& dat
           return false;
       }
       if (!level.leaf) return true;
-      if (keys == 0 && block != first_leaf) return false;
+      if (keys == 0 && block != stored.first_leaf) return false;
       for (int i = 1; i <= n; ++i) {
         const std::uint8_t* key = key_of(node, i);
         if (!last_key.empty() && order.compare(last_key.data(), key) >= 0) return false;
@@ -871,7 +896,7 @@ bool index_sound(const std::string& path, const FieldDef& field, FileReader& dat
       }
       return true;
     };
-    if (!enter(root, 0, nullptr, nullptr)) return false;
+    if (!enter(stored.root, 0, nullptr, nullptr)) return false;
     std::uint32_t depth = 0;
     for (;;) {
       Level& level = levels[depth];
@@ -889,9 +914,9 @@ bool index_sound(const std::string& path, const FieldDef& field, FileReader& dat
     for (const Level& level : levels) {
       if (level.last_right != 0) return false;
     }
-    if (levels.back().last_block != last_leaf) return false;
+    if (levels.back().last_block != stored.last_leaf) return false;
   }
-  if (keys != key_count) return false;
+  if (keys != stored.key_count) return false;
   std::int64_t free = free_blocks(file, shape, 0);
   return free >= 0 && nodes + free == shape.count;
 }
