@@ -1,10 +1,14 @@
 // Whole runs of the data tool kavro-db: a ready data directory, the phone list in and out as
 // CSV, dumps of any database, and the checker's verdict.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -479,6 +483,76 @@ TEST_F(KavroDb, EveryCommandExplainsItself) {
   EXPECT_EQ(overview.exit_code, 0);
   EXPECT_NE(overview.out.find("repair FILE.KDB"), std::string::npos);
   EXPECT_TRUE(listing(dir()).empty());
+}
+
+// The most memory, in KiB, that kavro-db dump of the database in the directory has held by the
+// time it wrote the last pipeful of its listing (the high-water mark of the program it runs,
+// read while the listing comes); -1 when the dump does not succeed.
+long peak_memory_of_dump(const fs::path& directory) {
+  const std::string program = whole_run::built_program("kavro-db").string();
+  int listing[2];
+  if (pipe(listing) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    dup2(listing[1], 1);
+    close(listing[0]);
+    close(listing[1]);
+    alarm(60);
+    execl(program.c_str(), "kavro-db", "dump", "PHONE.KDB", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(listing[1]);
+  long peak = -1;
+  char bytes[65536];
+  const std::string status_file = "/proc/" + std::to_string(child) + "/status";
+  while (read(listing[0], bytes, sizeof bytes) > 0) {
+    std::ifstream status(status_file);
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmHWM:", 0) == 0) peak = std::max(peak, std::stol(line.substr(6)));
+    }
+  }
+  close(listing[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return -1;
+  return peak;
+}
+
+// A dump checks the whole database and then reads it whole in key order, in the same memory for
+// ten times the phones. The records lie in the data file in another order than their keys, so
+// that key order jumps about the file.
+TEST_F(KavroDb, ADumpTakesTheSameMemoryForTenTimesThePhones) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory aside for a while";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory aside for a while";
+#endif
+#endif
+  std::mt19937 random(3);
+  long peaks[2] = {};
+  const int counts[2] = {20000, 200000};
+  for (int size = 0; size < 2; ++size) {
+    std::vector<int> order(counts[size]);
+    for (int i = 0; i < counts[size]; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    std::string csv = "name,title,company,phone,fax\n";
+    for (int i : order) {
+      csv += "Person " + std::to_string(1000000 + i) + ",Buyer,Company " + std::to_string(i % 89) +
+             ",(555) 012-" + std::to_string(1000 + i % 9000) + ",\n";
+    }
+    const fs::path here = dir() / std::to_string(counts[size]);
+    fs::create_directory(here);
+    whole_run::write_file(here / "phones.csv", csv);
+    whole_run::Result loaded = kavro_db({"load", "PHONE.KDB", "phones.csv"}, here);
+    ASSERT_EQ(loaded.exit_code, 0) << loaded.err;
+    peaks[size] = peak_memory_of_dump(here);
+    ASSERT_GT(peaks[size], 0);
+  }
+  // 180,000 more records: a table of 4 bytes a record would show as 700 KiB more.
+  EXPECT_LT(peaks[1] - peaks[0], 512) << peaks[0] << " KiB, then " << peaks[1] << " KiB";
 }
 
 TEST_F(KavroDb, CheckReportsFaultsAndExitsOne) {
