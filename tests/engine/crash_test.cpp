@@ -72,6 +72,32 @@ void stop_before(char, long, int) {
   for (;;) pause();
 }
 
+// Runs `work` in a child process, which stops for good once it has written a byte to
+// report_pipe (or ends by itself); the child is then killed and waited for, and `status` gets
+// how it ended. The byte written, or -1 when the child ended without writing one.
+template <typename Work>
+int run_child(Work work, int* status = nullptr) {
+  int channel[2];
+  if (pipe(channel) != 0) return -2;
+  const pid_t child = fork();
+  if (child < 0) return -2;
+  if (child == 0) {
+    ::close(channel[0]);
+    report_pipe = channel[1];
+    work();
+    _exit(0);
+  }
+  ::close(channel[1]);
+  char byte = 0;
+  const bool stopped = read(channel[0], &byte, 1) == 1;
+  ::close(channel[0]);
+  if (stopped) kill(child, SIGKILL);
+  int ended = 0;
+  if (waitpid(child, &ended, 0) != child) return -2;
+  if (status != nullptr) *status = ended;
+  return stopped ? static_cast<unsigned char>(byte) : -1;
+}
+
 class CrashTest : public EngineTest {
  protected:
   std::string data() const { return path("CRASH.KDB"); }
@@ -129,40 +155,29 @@ TEST_F(CrashTest, AKillAtAnyWriteOrSyncLeavesTheChangeWholeOrUndone) {
   for (long point = 1; !finished && point < 1000; ++point) {
     SCOPED_TRACE("killed before call " + std::to_string(point));
     make_files(prefilled);
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(channel[0]);
-      kill_at = point;
-      report_pipe = channel[1];
-      Database* database = Database::open(data().c_str(), "r+", 3, fields);
-      if (database == nullptr || Database::lock(database, 4) != 0) _exit(2);
-      set_file_observer(stop_before);
-      for (const Change& change : changes) {
-        if (make_change(database, change) != 0) _exit(10 + changes_done);
-        ++changes_done;
-      }
-      set_file_observer(nullptr);
-      Database::close(database);
-      _exit(0);
-    }
-    ::close(channel[1]);
-    char byte = 0;
-    const bool stopped = read(channel[0], &byte, 1) == 1;
-    ::close(channel[0]);
-    if (stopped) ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    if (!stopped) {
+    const int done = run_child(
+        [&] {
+          kill_at = point;
+          Database* database = Database::open(data().c_str(), "r+", 3, fields);
+          if (database == nullptr || Database::lock(database, 4) != 0) _exit(2);
+          set_file_observer(stop_before);
+          for (const Change& change : changes) {
+            if (make_change(database, change) != 0) _exit(10 + changes_done);
+            ++changes_done;
+          }
+          set_file_observer(nullptr);
+          Database::close(database);
+        },
+        &status);
+    ASSERT_NE(done, -2);
+    if (done < 0) {
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
           << "the child's changes failed: " << WEXITSTATUS(status);
       EXPECT_EQ(contents(true), states.back());
       finished = true;
       continue;
     }
-    const int done = byte;
     ASSERT_LT(done, static_cast<int>(changes.size()));
     // Every other point the next user is a reader, who has the log replayed by a writer of
     // its own; else a writer, who replays it itself.
@@ -189,50 +204,32 @@ TEST_F(CrashTest, AKillAtAnyWriteOrSyncLeavesTheChangeWholeOrUndone) {
 TEST_F(CrashTest, AKillDuringAReplayIsReplayedAgain) {
   make_files(9);
   // A writer killed once the log holds its insert, before any write in place.
-  int channel[2];
-  ASSERT_EQ(pipe(channel), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(channel[0]);
-    report_pipe = channel[1];
-    Database* database = Database::open(data().c_str(), "r+", 3, fields);
-    if (database == nullptr || Database::lock(database, 4) != 0) _exit(2);
-    // The log's record and its sync come first; the kill is before the first write in place.
-    kill_at = 3;
-    set_file_observer(stop_before);
-    Database::insert(database, record_of(1, "a").data());
-    _exit(3);
-  }
-  ::close(channel[1]);
-  char byte = 0;
-  ASSERT_EQ(read(channel[0], &byte, 1), 1);
-  ::close(channel[0]);
-  ASSERT_EQ(kill(child, SIGKILL), 0);
-  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  ASSERT_GE(run_child([&] {
+              Database* database = Database::open(data().c_str(), "r+", 3, fields);
+              if (database == nullptr || Database::lock(database, 4) != 0) _exit(2);
+              // The log's record and its sync come first; the kill is before the first write
+              // in place.
+              kill_at = 3;
+              set_file_observer(stop_before);
+              Database::insert(database, record_of(1, "a").data());
+              _exit(3);
+            }),
+            0);
 
   // Replays killed before each of their writes, until one runs through.
   for (long point = 1; point < 50; ++point) {
     SCOPED_TRACE("replay killed before call " + std::to_string(point));
-    ASSERT_EQ(pipe(channel), 0);
-    child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(channel[0]);
-      report_pipe = channel[1];
-      kill_at = point;
-      set_file_observer(stop_before);
-      Database* database = Database::open(data().c_str(), "r+", 3, fields);
-      if (database == nullptr || Database::lock(database, 4) != 0) _exit(2);
-      _exit(0);
-    }
-    ::close(channel[1]);
-    const bool stopped = read(channel[0], &byte, 1) == 1;
-    ::close(channel[0]);
-    if (stopped) ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    if (!stopped) {
+    const int stopped = run_child(
+        [&] {
+          kill_at = point;
+          set_file_observer(stop_before);
+          Database* database = Database::open(data().c_str(), "r+", 3, fields);
+          if (database == nullptr || Database::lock(database, 4) != 0) _exit(2);
+        },
+        &status);
+    ASSERT_NE(stopped, -2);
+    if (stopped < 0) {
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
       break;
     }
@@ -273,34 +270,23 @@ TEST_F(CrashTest, AChangeMadeAfterTheLogWasReplacedIsReplayedFromTheLogOfItsName
   for (const Case& replaced : cases) {
     SCOPED_TRACE(replaced.what);
     make_files(9);
-    int channel[2];
-    ASSERT_EQ(pipe(channel), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(channel[0]);
-      report_pipe = channel[1];
-      Database* database = Database::open(data().c_str(), "r+", 3, fields);
-      if (database == nullptr || Database::lock(database, 4) != 0) _exit(2);
-      if (Database::insert(database, record_of(1, "a").data()) != 0) _exit(3);
-      Database::lock(database, 0);
-      // Made here while unlocked; a rename does the same whichever program makes it.
-      for (const char* name : replaced.renamed_over)
-        std::filesystem::copy_file(path(name), path(std::string("new-") + name));
-      for (const char* name : replaced.renamed_over)
-        std::filesystem::rename(path(std::string("new-") + name), path(name));
-      if (replaced.log_removed) std::filesystem::remove(path("CRASH.KDL"));
-      if (Database::lock(database, 4) != 0) _exit(4);
-      set_file_observer(stop_once_logged);
-      Database::insert(database, record_of(3, "b").data());
-      _exit(5);
-    }
-    ::close(channel[1]);
-    char byte = 0;
-    ASSERT_EQ(read(channel[0], &byte, 1), 1);
-    ::close(channel[0]);
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    ASSERT_GE(run_child([&] {
+                Database* database = Database::open(data().c_str(), "r+", 3, fields);
+                if (database == nullptr || Database::lock(database, 4) != 0) _exit(2);
+                if (Database::insert(database, record_of(1, "a").data()) != 0) _exit(3);
+                Database::lock(database, 0);
+                // Made here while unlocked; a rename does the same whichever program makes it.
+                for (const char* name : replaced.renamed_over)
+                  std::filesystem::copy_file(path(name), path(std::string("new-") + name));
+                for (const char* name : replaced.renamed_over)
+                  std::filesystem::rename(path(std::string("new-") + name), path(name));
+                if (replaced.log_removed) std::filesystem::remove(path("CRASH.KDL"));
+                if (Database::lock(database, 4) != 0) _exit(4);
+                set_file_observer(stop_once_logged);
+                Database::insert(database, record_of(3, "b").data());
+                _exit(5);
+              }),
+              0);
 
     Contents expected;
     for (int i = 0; i < 9; ++i) expected[key_of(i * 2)] = "n" + std::to_string(i);
