@@ -213,12 +213,14 @@ bool reserve(int handle, std::uint64_t from, std::uint64_t to, std::uint64_t* re
   return true;
 }
 
-// The log grows by stretches of zeros written this far ahead of its records. A sync that has
-// only file contents to write costs about half of one that also records a new length or marks
+// The log grows by stretches of zeros written ahead of its records, each as long as the log
+// already is, from 16 KB to 256 KB: a small database keeps a small log. A sync that has only
+// file contents to write costs about half of one that also records a new length or marks
 // reserved room as written (ext4 then commits its journal as well), so most changes find their
 // place already written and their one sync writes the record alone. After a checkpoint the log
 // starts again at its header, inside what it has written before.
-constexpr std::uint64_t grow_ahead = 256 * 1024;
+constexpr std::uint64_t shortest_stretch = 16 * 1024;
+constexpr std::uint64_t longest_stretch = 256 * 1024;
 
 // Writes zeros from `from` to `to`; the length the file then has, at least, as far as written.
 std::uint64_t write_zeros(int handle, std::uint64_t from, std::uint64_t to) {
@@ -239,7 +241,8 @@ int grow_log(ChangeLog* log, std::size_t record_size) {
   const std::uint64_t needed = log->end + record_size;
   if (needed <= log->length) return 0;
   const std::uint64_t from = std::max(log->length, log->end);
-  const std::uint64_t target = (needed + grow_ahead + 4095) / 4096 * 4096;
+  const std::uint64_t stretch = std::clamp(log->length, shortest_stretch, longest_stretch);
+  const std::uint64_t target = (needed + stretch + 4095) / 4096 * 4096;
   errno = 0;
   const std::uint64_t written = write_zeros(log->handle, from, target);
   if (written > from) log->length = written;

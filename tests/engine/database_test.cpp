@@ -529,9 +529,9 @@ TEST_F(DatabaseTest, ALockLooksAtEachOfItsFilesOnce) {
   ASSERT_EQ(Database::close(database), 0);
 }
 
-// A change is made durable by one sync, of its log, and its record goes where the log has
-// written already: the log grows by a stretch now and then, never by each record, so that the
-// sync has the record to write and no new length of the file.
+// A change is made durable by one sync, of its log, and its record mostly goes where the log
+// has written already: the log grows by stretches of 16 KB or more now and then, never by each
+// record, so that the sync has the record to write and no new length of the file.
 namespace {
 std::vector<int> synced_handles;
 void note_sync(char kind, long, int handle) {
@@ -544,7 +544,8 @@ TEST_F(DatabaseTest, EachChangeSyncsItsLogOnceWithinWhatTheLogHasWritten) {
   ASSERT_NE(database, nullptr);
   ASSERT_EQ(Database::insert(database, person("Ann", "Oslo").data()), 0);
   const std::string log = path("PEOPLE.KDL");
-  const std::uintmax_t grown = std::filesystem::file_size(log);
+  std::uintmax_t length = std::filesystem::file_size(log);
+  int growths = 0;
   synced_handles.clear();
   set_file_observer(note_sync);
   struct Step {
@@ -565,9 +566,16 @@ TEST_F(DatabaseTest, EachChangeSyncsItsLogOnceWithinWhatTheLogHasWritten) {
       ++made;
       ASSERT_EQ(synced_handles.size(), static_cast<std::size_t>(made));
       EXPECT_EQ(synced_handles.back(), database->log.handle);
-      EXPECT_EQ(std::filesystem::file_size(log), grown);
+      const std::uintmax_t now = std::filesystem::file_size(log);
+      if (now != length) {
+        EXPECT_GE(now, length + 16 * 1024) << "grown by less than a stretch";
+        ++growths;
+      }
+      length = now;
     }
   }
+  EXPECT_LE(growths, 2) << "the log grew by " << growths << " stretches for " << made
+                        << " changes, to " << length << " bytes";
   set_file_observer(nullptr);
   ASSERT_EQ(Database::close(database), 0);
   expect_sound();
