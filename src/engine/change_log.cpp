@@ -226,7 +226,8 @@ constexpr std::uint64_t longest_stretch = 256 * 1024;
 std::uint64_t write_zeros(int handle, std::uint64_t from, std::uint64_t to) {
   static const std::uint8_t zeros[64 * 1024] = {};
   while (from < to) {
-    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(to - from, sizeof zeros));
+    const std::size_t piece =
+        static_cast<std::size_t>(std::min<std::uint64_t>(to - from, sizeof zeros));
     const ssize_t written = file_pwrite(handle, zeros, piece, static_cast<off_t>(from));
     if (written <= 0) break;
     from += static_cast<std::uint64_t>(written);

@@ -254,13 +254,18 @@ off_t file_length(int handle) {
   return status.st_size;
 }
 
+namespace {
+FileStatus status_of(const struct stat& found) {
+  return FileStatus{found.st_size, static_cast<std::uint64_t>(found.st_dev),
+                    static_cast<std::uint64_t>(found.st_ino)};
+}
+}  // namespace
+
 int file_status(int handle, FileStatus* status) {
   ++counts.stats;
   struct stat found;
   if (::fstat(handle, &found) != 0) return -1;
-  status->length = found.st_size;
-  status->device = static_cast<std::uint64_t>(found.st_dev);
-  status->inode = static_cast<std::uint64_t>(found.st_ino);
+  *status = status_of(found);
   return 0;
 }
 
@@ -366,9 +371,7 @@ int file_path_status(const char* path, FileStatus* status) {
   ++counts.stats;
   struct stat found;
   if (::stat(path, &found) != 0) return -1;
-  status->length = found.st_size;
-  status->device = static_cast<std::uint64_t>(found.st_dev);
-  status->inode = static_cast<std::uint64_t>(found.st_ino);
+  *status = status_of(found);
   return 0;
 }
 
@@ -377,11 +380,7 @@ int file_is_named(int handle, const char* path, FileStatus* status) {
   struct stat opened;
   struct stat named;
   if (::fstat(handle, &opened) != 0) return -1;
-  if (status != nullptr) {
-    status->length = opened.st_size;
-    status->device = static_cast<std::uint64_t>(opened.st_dev);
-    status->inode = static_cast<std::uint64_t>(opened.st_ino);
-  }
+  if (status != nullptr) *status = status_of(opened);
   if (::stat(path, &named) != 0) return errno == ENOENT ? 0 : -1;
   return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino ? 1 : 0;
 }
